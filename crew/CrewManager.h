@@ -1,0 +1,113 @@
+// The crew roster of a vessel, compatible with the outside crew add-on: members, seats,
+// readiness, mass bookkeeping, scenario lines, identity profiles, and the crew movement
+// operations (EVA, transfer, boarding) that act on it.
+#pragma once
+
+#include <cstdint>
+
+#include "crew_movement/CrewLink.h"
+#include "host/Host.h"
+
+constexpr int kCrewCapacity = 100;       // members per vessel
+constexpr int kProfileCapacity = 255;    // identity profiles
+
+struct CrewMember {
+    char name[40];       // at most 25 filled: ASCII letters, digits, spaces
+    std::int32_t age;    // years, 1..140
+    std::int32_t pulse;  // 0..180
+    double weight;       // kg, 5..300, whole
+    char function[8];    // at most 4 filled; may be empty
+};
+
+struct IdentityProfile {
+    char code[5];   // function code, at most 4
+    char word[25];  // function in full, at most 24
+    char mesh[25];  // crew vessel mesh, at most 23; empty ends the table
+};
+
+extern IdentityProfile identityProfiles[kProfileCapacity];
+extern std::int32_t profileCount;
+extern char crewMeshText[200];
+
+class CrewManager {
+public:
+    // EvaOrTransfer results.
+    static constexpr int kTransferDone = 2;
+    static constexpr int kEvaDone = 1;
+    static constexpr int kNobodyAboard = 0;
+    static constexpr int kAirlockClosed = -1;
+    static constexpr int kDockedDoorClosed = -2;
+    static constexpr int kDockedFull = -3;
+    static constexpr int kNoSuchMember = -4;
+    static constexpr int kDockedNoCrewSystem = -5;
+    static constexpr int kNotReadyOrNotMade = -6;
+    // ProcessStep results.
+    static constexpr int kNotReady = -1;
+    static constexpr int kNoArrival = 0;
+    static constexpr int kEnteredAirlock = 1;
+    static constexpr int kArrivedByTransfer = 2;
+
+    // Initialisation and setup notice.
+    int InitForVessel(OBJHANDLE vesselHandle);
+    void ShowSetupNotice(const char* vesselName);
+    static float ReadUmmuVersion();
+
+    // Roster operations.
+    static void SanitiseName(char* text);
+    int AddMember(const char* name, int age, int pulse, int weight, const char* function);
+    int RemoveMember(const char* name);
+    int SetSeatCount(int seats);
+    int CrewCount() const;
+    const char* NameAt(int index) const;
+    int AgeAt(int index) const;
+    const char* FunctionAt(int index) const;
+    int AgeOf(const char* name) const;
+    const char* FunctionOf(const char* name) const;
+    const char* LastArrivalName() const;
+    const char* LastDepartureName() const;
+    int SelectDock(int dock);
+    int SetDoorState(int door);
+    int RefreshDoorState();
+    int DefineAirlock(int door, float xMin, float xMax, float yMin, float yMax, float zMin,
+                      float zMax);
+    int SetEvaPlacement(const VECTOR3& position, const VECTOR3& rotation);
+
+    // Scenario lines.
+    int SaveToScenario(FILEHANDLE scenario) const;
+    int ParseScenarioLine(const char* line);
+
+    // Identity profiles.
+    static void BuildIdentityProfiles();
+    static void ChooseCrewMesh(const char* functionCode);
+
+    // Crew movement.
+    int EvaOrTransfer(const char* name);
+    int ProcessStep();
+
+    bool IsReady() const { return stateBits == 3; }
+    CrewLink& Link() const { return crewLinks[crewLinkIndex]; }
+
+    // The record, in field order.
+    CrewMember members[kCrewCapacity] = {};
+    std::uint32_t stateBits = 0;
+    std::int32_t memberCount = 0;
+    std::int32_t seatCount = 0;
+    double crewMass = 0.0;
+    std::int32_t crewLinesLoaded = 0;
+    std::int32_t massAccounting = 0;
+    std::int32_t doorState = 0;
+    std::int32_t evaParameter = 0;
+    VECTOR3 evaPosition = {0.0, 0.0, 0.0};
+    VECTOR3 evaRotation = {0.0, 0.0, 0.0};
+    char emptyText[1] = {};
+    char lastDepartureName[50] = {};
+    char lastArrivalName[50] = {};
+    OBJHANDLE vesselHandle = nullptr;
+    std::int32_t crewLinkIndex = 0;
+    double noticeDeadline = 0.0;
+    std::int32_t versionOutdated = 0;
+};
+
+// Module-wide values of the crew subsystem.
+extern std::int32_t nextLinkIndex;
+extern float cachedUmmuVersion;

@@ -1,0 +1,79 @@
+// The crew-presence link of a vessel: the state behind its "UMmu" presence point and its
+// boarding scan, one entry of the module-wide table crewLinks.
+#pragma once
+
+#include <cstdint>
+
+#include "host/Host.h"
+
+// The 104-byte identity record handed over through the handover files.
+struct CrewHandoverRecord {
+    char crewVesselName[40];  // "UMmu_" + crew tag, spaces kept, zero-terminated
+    char meshName[40];        // crew vessel mesh (EVA file only)
+    std::int32_t age;         // years
+    std::int32_t pulse;
+    std::int32_t evaParameter;
+    std::int32_t weight;      // kg
+    std::int32_t reserved1;   // written 0
+    std::int32_t reserved2;   // written 0
+};
+static_assert(sizeof(CrewHandoverRecord) == 104, "the handover record is 104 bytes");
+
+// Capacity of crewLinks.
+constexpr int kCrewLinkCapacity = 100;
+
+struct CrewLink {
+    std::int32_t dockIndex;             // docking port for transfers (the selected airlock)
+    OBJHANDLE pendingVessel;            // crew vessel found by the last scan
+    VESSEL* vesselInterface;            // the owning vessel's interface (not owned)
+    double scanTimer;                   // simulated seconds towards the next scan
+    OBJHANDLE vesselHandle;             // the owning vessel
+    ATTACHMENTHANDLE presenceAttachment;  // the "UMmu" point (not owned)
+    std::int32_t publishedDoorState;    // 1 open, 0 closed
+    float airlockBox[6];                // x min, x max, y min, y max, z min, z max, m
+    char boarderName[40];
+    std::int32_t boarderAge;
+    std::int32_t boarderPulse;
+    std::int32_t boarderWeight;         // kg
+    std::int32_t secondFigure;
+    std::int32_t freeSeats;
+
+    // Results.
+    static constexpr int kInstalled = 1;
+    static constexpr int kNotInstalled = -999;
+    static constexpr int kRefused = -1;
+
+    // 1 when "modules\UMmu.dll" can be opened for reading, else -999. Not cached.
+    static int CrewAddOnInstalled();
+    // Resets the entry and binds it to the vessel: 1 linked, -1 no handle or no interface,
+    // -999 crew add-on not installed.
+    int InitLink(OBJHANDLE vesselHandle);
+    // Creates or updates the presence point with the box and door: 1 published, -1 refused.
+    int PublishAirlock(int door, float xMin, float xMax, float yMin, float yMax, float zMin,
+                       float zMax);
+    int PublishDoorState(int door);
+    int PublishSecondFigure(int n);
+    int PublishFreeSeats(int n);
+    // 0 or 1; -1 when nothing is published.
+    int PublishedDoorState() const;
+    // Free-seat figure of the vessel docked at port dock, or -1 when there is none to read.
+    int DockedFreeSeats(int dock) const;
+
+    // Creates the crew vessel for an EVA (1) or the transfer vessel for a docked ship (2);
+    // -1/-2 transfer refused, -3 no vessel interface, 3 the host created no vessel.
+    int SpawnCrewVessel(const char* crewTag, int age, int evaParameter, int pulse, int weight,
+                        const char* meshName, const VECTOR3& evaPosition,
+                        const VECTOR3& evaRotation);
+    // -3 no vessel; 0 nothing found or no scan due; 1 crew vessel in the airlock box;
+    // 2 transfer vessel addressed to this vessel.
+    int ScanForBoarders();
+};
+
+// Module-wide tables of the crew movement.
+extern CrewLink crewLinks[kCrewLinkCapacity];
+extern CrewHandoverRecord handoverRecord;
+
+// Turns the crew vessel h by the three angles (radians about x, y, z).
+void OrientCrewVessel(const VECTOR3& angles, OBJHANDLE h);
+// The matrix product A.B.
+MATRIX3 MatrixProduct(const MATRIX3& A, const MATRIX3& B);

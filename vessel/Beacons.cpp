@@ -1,0 +1,4 @@
+// The 132 beacon lights.
+#include "module/Halvorn.h"
+
+void Halvorn::SetUpBeacons() {}

@@ -1,0 +1,495 @@
+// The stand-in host: a headless simulation that loads vessel modules by their module protocol,
+// owns the vessels and answers every host call declared in host/OrbiterApi.h. One World exists
+// at a time; the oapi functions and the VESSEL member functions act on the current one.
+//
+// The World is what tests and halvorn-sim drive: it creates and deletes vessels, steps the
+// simulation, delivers keys, answers input boxes, draws the HUD, reads and writes scenario
+// files, and lets a test inspect everything the module handed to the host (the class setup
+// record, attachment points, docking ports, animations) and every call it made. It can also
+// make chosen host calls fail on demand.
+//
+// The model is deliberately plain: one reference body ("Earth") at the origin of a
+// non-rotating global frame, no gravity, no atmosphere, no forces. A step moves every free
+// vessel by velocity * dt and turns it by its angular velocity; docked vessels keep their pose
+// relative to each other.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/OrbiterApi.h"
+
+namespace hostsim {
+
+class World;
+
+// ---------------------------------------------------------------------------------------------
+// Records the host keeps per vessel. Handles given to the module are the addresses of these
+// records; they stay valid for the owning vessel's life. Indices are 0-based, in creation
+// order; -1 stands for "no such record" (an unknown or null handle was passed).
+
+struct PropellantRecord {
+    double maxMass = 0.0;        // kg
+    double mass = 0.0;           // kg, current (the -1 of creation means full: maxMass)
+    double efficiency = 1.0;     // 0..1
+    double requestedMass = 0.0;  // the mass argument exactly as passed (may be -1)
+};
+
+struct ThrusterRecord {
+    VECTOR3 pos{};                                 // vessel frame, m
+    VECTOR3 dir{};                                 // thrust direction, vessel frame
+    double maxThrust = 0.0;                        // N
+    int propellant = -1;                           // index into ClassCaps::propellants, -1 none
+    PROPELLANT_HANDLE propellantHandle = nullptr;  // exactly as passed
+    double isp = 0.0;                              // m/s
+    double ispRef = 0.0;                           // m/s at reference pressure
+    double pRef = 0.0;                             // Pa
+    double level = 0.0;                            // 0..1, not driven by the stand-in
+};
+
+struct ThrusterGroupRecord {
+    int type = 0;              // THGROUP_TYPE code as passed
+    std::vector<int> members;  // thruster indices in the order handed over (-1 unknown)
+};
+
+struct ExhaustRecord {
+    int thruster = -1;             // thruster index
+    double length = 0.0;           // m
+    double width = 0.0;            // m
+    VECTOR3 pos{};                 // vessel frame, m
+    VECTOR3 dir{};                 // vessel frame
+    SURFHANDLE texture = nullptr;  // null = the host's default flame texture
+};
+
+struct MeshRecord {
+    std::string name;
+    bool hasOffset = false;
+    VECTOR3 offset{};  // vessel frame, m
+};
+
+struct AnimationComponentRecord {
+    double state0 = 0.0;                    // start of the component's state range
+    double state1 = 0.0;                    // end of it
+    MGROUP_TRANSFORM* transform = nullptr;  // the address as passed; the module keeps it alive
+    // A copy of the transform's values at the time the component was added.
+    int transformType = MGROUP_TRANSFORM::NULLTRANSFORM;
+    UINT mesh = 0;
+    std::vector<UINT> groups;  // copied from grp[0..ngrp)
+    VECTOR3 ref{};             // rotation only
+    VECTOR3 axis{};            // rotation only
+    float angle = 0.0f;        // rotation only, rad
+    int parent = -1;           // index of the parent component within the same animation
+    ANIMATIONCOMPONENT_HANDLE parentHandle = nullptr;  // as passed
+};
+
+struct AnimationRecord {
+    double initialState = 0.0;
+    double state = 0.0;  // the latest SetAnimation value (starts at initialState)
+    int setCount = 0;    // SetAnimation calls that changed or kept the state
+    std::vector<std::unique_ptr<AnimationComponentRecord>> components;
+};
+
+// Everything the module defined in class setup (and later).
+struct ClassCaps {
+    double size = 0.0;        // m
+    VECTOR3 pmi{};            // m^2
+    VECTOR3 crossSections{};  // m^2
+    bool cameraSet = false;
+    VECTOR3 cameraOffset{};  // vessel frame, m
+    std::vector<std::unique_ptr<PropellantRecord>> propellants;
+    std::vector<std::unique_ptr<ThrusterRecord>> thrusters;
+    std::vector<std::unique_ptr<ThrusterGroupRecord>> groups;
+    std::vector<ExhaustRecord> exhausts;
+    std::vector<BEACONLIGHTSPEC*> beacons;  // the addresses, as the host keeps them
+    std::vector<MeshRecord> meshes;
+    std::vector<std::unique_ptr<AnimationRecord>> animations;  // identifier = index
+};
+
+struct AttachmentRecord {
+    bool toParent = false;
+    std::string id;  // as given (null id: empty)
+    VECTOR3 pos{};   // stored bit for bit
+    VECTOR3 dir{};
+    VECTOR3 rot{};
+    bool loose = false;
+};
+
+struct VesselRecord;
+
+struct DockPortRecord {
+    VECTOR3 pos{};                 // vessel frame, m
+    VECTOR3 dir{};                 // approach direction (out of the port)
+    VECTOR3 rot{};                 // reference direction
+    VesselRecord* mate = nullptr;  // the docked vessel, or null
+    int matePort = -1;             // port index on the mate
+};
+
+// A class configuration file: `key = value` lines and the dock list.
+struct ClassConfig {
+    std::string className;  // as asked for
+    std::string path;       // the file found, relative to the root folder
+    std::vector<std::pair<std::string, std::string>> items;  // in file order
+    std::vector<DockPortRecord> ports;
+    // The value of the first item whose key equals key ignoring case; empty when absent.
+    std::string Value(const std::string& key) const;
+};
+
+struct ModuleRecord;
+
+// One vessel as the host holds it. Its address is the vessel's OBJHANDLE.
+struct VesselRecord {
+    std::string name;
+    std::string className;
+    ModuleRecord* module = nullptr;
+    VESSEL* iface = nullptr;  // what ovcInit returned
+    int flightModel = 1;
+    std::uint64_t serial = 0;  // creation order within the World
+    bool deleted = false;      // taken out of the list, destroyed after the current callback
+    bool fromScenario = false;
+
+    // Frames and motion: global (non-rotating) frame, reference body at the origin.
+    VECTOR3 pos{};                           // m
+    VECTOR3 vel{};                           // m/s
+    MATRIX3 rot{1, 0, 0, 0, 1, 0, 0, 0, 1};  // vessel frame -> global frame
+    VECTOR3 angVel{};                        // rad/s, vessel frame
+
+    double emptyMass = 0.0;  // kg
+    ClassCaps caps;
+    std::vector<std::unique_ptr<AttachmentRecord>> parentPoints;  // to a parent, in order
+    std::vector<std::unique_ptr<AttachmentRecord>> childPoints;   // for children, in order
+    std::vector<std::unique_ptr<DockPortRecord>> ports;           // from the class config
+
+    // Buffers the host hands to the module and keeps for the vessel's life.
+    char nameBuffer[256] = {};
+    char classBuffer[256] = {};
+
+    OBJHANDLE Handle() { return static_cast<OBJHANDLE>(this); }
+    int AttachmentIndex(ATTACHMENTHANDLE h, bool* toParent = nullptr) const;
+    int PortIndex(DOCKHANDLE h) const;
+    int PropellantIndex(PROPELLANT_HANDLE h) const;
+    int ThrusterIndex(THRUSTER_HANDLE h) const;
+};
+
+// A vessel module library loaded once per World.
+struct ModuleRecord {
+    std::string name;         // as named by the class config ("Halvorn")
+    std::string path;         // the file loaded
+    void* library = nullptr;  // system handle
+    HINSTANCE instance = nullptr;
+    void (*initModule)(HINSTANCE) = nullptr;
+    const char* (*moduleDate)() = nullptr;
+    int (*getModuleVersion)() = nullptr;
+    VESSEL* (*ovcInit)(OBJHANDLE, int) = nullptr;
+    void (*ovcExit)(VESSEL*) = nullptr;
+    bool initialised = false;  // InitModule called
+};
+
+// An open input box.
+struct InputBoxRecord {
+    std::string title;
+    std::string initialText;  // empty when none was given
+    bool hasInitialText = false;
+    int width = 0;
+    InputBoxCallback callback = nullptr;
+    void* context = nullptr;
+    std::uint64_t serial = 0;
+};
+
+// One Text call on the recording sketchpad: the text of exactly len characters.
+struct HudText {
+    int x = 0;
+    int y = 0;
+    std::string text;
+};
+
+// One host call as the module made it: its name and its arguments written as text.
+struct CallRecord {
+    std::string name;
+    std::string args;
+};
+
+// Outcome of answering an input box.
+enum class BoxAnswer { kNoBox = -1, kRefused = 0, kAccepted = 1 };
+
+// Modifier keys for key events.
+enum KeyModifier : unsigned {
+    kModNone = 0,
+    kModShift = 1u << 0,   // left Shift (42)
+    kModRShift = 1u << 1,  // right Shift (54)
+    kModCtrl = 1u << 2,    // left Control (29)
+    kModRCtrl = 1u << 3,   // right Control (157)
+};
+
+// The scan code of a key name: a digit or a letter ("1", "E", "e"), or "#N" for scan code N
+// (0..255). -1 when the name is not a key.
+int KeyCodeFromName(const std::string& name);
+// The scan code of a modifier name ("shift", "rshift", "ctrl", "rctrl"), or 0 when unknown.
+unsigned ModifierFromName(const std::string& name);
+
+// Converts between a rotation matrix (vessel -> global) and the three attitude angles used in
+// VESSELSTATUS::arot and the scenario AROT line (radians): R = Rx(a) * Ry(b) * Rz(c).
+MATRIX3 MatrixFromAngles(const VECTOR3& arot);
+VECTOR3 AnglesFromMatrix(const MATRIX3& R);
+
+// ---------------------------------------------------------------------------------------------
+class World {
+  public:
+    // Starts a World on a root folder: makes it the working directory (remembering the old
+    // one), and loads the sound add-on from Modules/Plugin/OrbiterSound.dll when present.
+    // Only one World may exist at a time; check Started() (false when the root folder cannot
+    // be entered or another World exists).
+    explicit World(const std::string& rootFolder);
+    // Destroys every vessel (ovcExit), unloads the modules and the sound add-on, and goes
+    // back to the previous working directory.
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World* Current();
+    bool Started() const { return started; }
+    const std::string& Root() const { return root; }
+    // The latest error text (unknown class, unreadable file, ...), for messages.
+    const std::string& LastError() const { return lastError; }
+
+    // --- Vessels -------------------------------------------------------------------------
+    // Creates a vessel of a class at a global position, at rest, without scenario lines.
+    // Null for a taken or empty name, an unknown class, a module that cannot be loaded, or
+    // when ovcInit gives no vessel.
+    VesselRecord* Create(const std::string& name, const std::string& className,
+                         const VECTOR3& pos = VECTOR3{0, 0, 0});
+    // The same with a full status record (what oapiCreateVessel does).
+    VesselRecord* Create(const std::string& name, const std::string& className,
+                         const VESSELSTATUS& status);
+    // Takes the vessel out of the list and destroys it; inside a callback the destruction
+    // waits until the callback returns. False for an unknown name.
+    bool Delete(const std::string& name);
+    bool Delete(VesselRecord* vessel);
+    // Deletes every vessel (the modules stay loaded).
+    void Clear();
+
+    std::size_t VesselCount() const { return vessels.size(); }
+    VesselRecord* VesselAt(std::size_t index) const;    // host order; null out of range
+    VesselRecord* Find(const std::string& name) const;  // exact name; null when absent
+    // The record behind a handle, or null when it is no live vessel of this World.
+    VesselRecord* FromHandle(OBJHANDLE h) const;
+    // The record behind a handle including vessels already deleted but not yet destroyed.
+    VesselRecord* FromHandleIncludingDeleted(OBJHANDLE h) const;
+    VESSEL* Interface(const std::string& name) const;  // null when absent
+    std::vector<std::string> VesselNames() const;
+
+    VesselRecord* Focus() const { return focus; }
+    std::string FocusName() const;
+    bool SetFocus(const std::string& name);
+    bool SetFocus(VesselRecord* vessel);
+
+    // --- Frames and motion -------------------------------------------------------------
+    // Positions and velocities are global, or in OTHER's vessel frame when `in` names a
+    // vessel (position: OTHER's local coordinates; velocity: relative to OTHER, turned into
+    // OTHER's frame). False for unknown names. Moving a docked vessel moves its cluster.
+    bool Place(const std::string& name, const VECTOR3& pos, const std::string& in = "");
+    bool Where(const std::string& name, VECTOR3& pos, const std::string& in = "") const;
+    bool SetVelocity(const std::string& name, const VECTOR3& vel, const std::string& in = "");
+    bool Velocity(const std::string& name, VECTOR3& vel, const std::string& in = "") const;
+    bool Spin(const std::string& name, const VECTOR3& angVel);  // rad/s, vessel frame
+    bool SetRotation(const std::string& name, const MATRIX3& R);
+    bool Rotation(const std::string& name, MATRIX3& R) const;
+
+    // --- Docking -----------------------------------------------------------------------
+    // Docks port pa of a to port pb of b: b (and what is docked to it) is moved and turned
+    // so that the ports meet facing each other, and takes a's velocity and spin. False for
+    // unknown vessels or ports, a port already in use, or a vessel docked to itself.
+    bool Dock(const std::string& a, int pa, const std::string& b, int pb);
+    // Undocks port pa of a; false when nothing is docked there.
+    bool Undock(const std::string& a, int pa);
+    // The vessel docked at a port and its port, or null.
+    VesselRecord* DockedAt(const std::string& name, int port, int* matePort = nullptr) const;
+
+    // --- Scenario files ----------------------------------------------------------------
+    // Adds the vessels of a scenario file (path relative to the root folder, or absolute) in
+    // the file's order; DOCKINFO is resolved after all of them exist. Returns the number of
+    // vessels created, -1 when the file cannot be read. Vessels of unknown classes are left
+    // out (LastError says so).
+    int LoadScenario(const std::string& path);
+    // The same from text in memory.
+    int LoadScenarioText(const std::string& text);
+    // Writes the whole world as a scenario file; false when it cannot be written.
+    bool SaveScenario(const std::string& path, const std::string& description = "");
+    std::string ScenarioText(const std::string& description = "");
+    // Runs one vessel's clbkSaveState into memory and returns the lines it wrote (each
+    // "ITEM value" as it stands in the file). False for an unknown name.
+    bool SaveVesselLines(const std::string& name, std::vector<std::string>& lines);
+
+    // --- Time and chance ---------------------------------------------------------------
+    void Seed(std::uint32_t seed);
+    double Rand();  // 0..1, deterministic for a seed
+    void SetSysTime(double seconds) { sysTime = seconds; }
+    double SysTime() const { return sysTime; }
+    double SimTime() const { return simTime; }
+    double SimStep() const { return simStep; }
+    double Mjd() const;
+    // One step: advance simulation and system time by dt, clbkPreStep of every vessel, the
+    // motion, clbkPostStep of every vessel. Vessels created in a callback join from the next
+    // step; vessels deleted are skipped and destroyed after the callback.
+    void Step(double dt);
+    void Steps(int count, double dt);
+
+    // --- User interaction --------------------------------------------------------------
+    // A buffered key event to a named vessel: the key-state array holds the modifiers as held
+    // (bit 0x80) and, for a key-down, the key itself. Returns the callback's result, or -1
+    // when there is no such vessel (or it has no callbacks).
+    int KeyDown(const std::string& name, DWORD key, unsigned modifiers = kModNone);
+    int KeyUp(const std::string& name, DWORD key, unsigned modifiers = kModNone);
+    // With a full key-state array of 256 bytes.
+    int KeyEvent(const std::string& name, DWORD key, bool down, const char* keyState256);
+
+    const std::deque<InputBoxRecord>& InputBoxes() const { return boxes; }
+    bool BoxOpen() const { return !boxes.empty(); }
+    std::string BoxTitle() const;  // the oldest open box's title, "" when none
+    // Enters text in the oldest open box: the callback's true closes the box (accepted),
+    // false keeps it open (refused).
+    BoxAnswer AnswerBox(const std::string& text);
+    // Closes the oldest open box without calling back; false when none is open.
+    bool EscapeBox();
+
+    // The debug line (kHostDebugStringSize bytes, always terminated when read here).
+    std::string DebugLine() const;
+    char* DebugBuffer() { return debugLine; }
+    void ClearDebugLine();
+
+    // Draws a vessel's HUD on a w x h surface (CX = w/2, CY = h/2) with a recording
+    // sketchpad and returns every Text call. *drawn receives clbkDrawHUD's result.
+    std::vector<HudText> DrawHud(const std::string& name, int w = 1280, int h = 720, int mode = 1,
+                                 bool* drawn = nullptr);
+
+    // --- Class setup, attachments, animations ------------------------------------------
+    // The class setup record as lines ("size 3000", "thruster 0 pos ... dir ...", ...), for
+    // halvorn-sim's caps command.
+    std::vector<std::string> CapsLines(const std::string& name) const;
+    // One line per animation: "INDEX STATE" (%.9g).
+    std::vector<std::string> AnimationLines(const std::string& name) const;
+    // One line per attachment point, parents first: "parent|child INDEX ID pos X Y Z dir X Y Z
+    // rot X Y Z" (%g).
+    std::vector<std::string> PointLines(const std::string& name) const;
+    bool EmptyMass(const std::string& name, double& mass) const;
+
+    // --- Modules -----------------------------------------------------------------------
+    // Loads a module library Modules/<name>.dll once (InitModule called once); null when it
+    // cannot be loaded or lacks an entry point.
+    ModuleRecord* LoadModule(const std::string& name);
+    ModuleRecord* FindModule(const std::string& name) const;  // loaded modules only
+    // Reads Config/Vessels/<class>.cfg; false when it does not exist.
+    bool ReadClassConfig(const std::string& className, ClassConfig& cfg);
+    // Module protocol figures as the module answers them; "" / 0 for an unknown module.
+    std::string ModuleDate(const std::string& module);
+    int ModuleVersion(const std::string& module);
+    int Date2IntCalls() const { return date2IntCalls; }
+    const std::vector<HINSTANCE>& InitLibCalls() const { return initLibCalls; }
+
+    // --- Faults and records ------------------------------------------------------------
+    // Makes a host call (by its name: "oapiCreateVessel", "GetAttachmentHandle", ...) fail
+    // for its next `count` calls, or until cleared when count < 0. A failing call returns its
+    // null / false / zero result and has no effect.
+    void FailCall(const std::string& call, int count = -1);
+    void ClearFault(const std::string& call);
+    void ClearFaults();
+    int FaultsFired(const std::string& call = "") const;  // all calls when empty
+
+    const std::deque<CallRecord>& Calls() const { return calls; }
+    std::size_t CallCount(const std::string& call) const;  // since the last ClearCalls
+    std::vector<CallRecord> CallsNamed(const std::string& call) const;
+    void ClearCalls();
+    void SetRecording(bool on) { recording = on; }
+
+    // --- Files in the root folder ------------------------------------------------------
+    // Paths are relative to the root folder, '/' or '\' separated, matched ignoring case.
+    std::string ResolvePath(const std::string& path) const;  // the existing file's path
+    bool FileExists(const std::string& path) const;
+    bool WriteFile(const std::string& path, const std::string& content);
+    bool ReadFile(const std::string& path, std::string& content) const;
+    bool DeleteFile(const std::string& path);
+
+    // --- Sound add-on ------------------------------------------------------------------
+    bool SoundLoaded() const { return soundLibrary != nullptr; }
+    std::vector<std::string> SoundLog() const;  // empty when the add-on is absent
+    void ResetSound();
+
+    // --- Used by the host functions (not for tests) ------------------------------------
+    // Records a call and tells whether a fault fires for it.
+    bool Gate(const char* call, const std::string& args);
+    void Record(const char* call, const std::string& args);
+    bool InCallback() const { return callbackDepth > 0; }
+    OBJHANDLE BodyHandle() { return static_cast<OBJHANDLE>(&body); }
+    bool IsBody(OBJHANDLE h) const { return h == static_cast<const void*>(&body); }
+    void OpenInputBox(const char* title, InputBoxCallback clbk, const char* buf, int vislen,
+                      void* usrdata);
+    void CountDate2Int() { ++date2IntCalls; }
+    void RecordInitLib(HINSTANCE h) { initLibCalls.push_back(h); }
+    void ApplyStatus(VesselRecord& v, const VESSELSTATUS& status);
+    void FillStatus(const VesselRecord& v, VESSELSTATUS& status) const;
+    // Moves a vessel and everything docked to it by the same rigid motion.
+    void MoveCluster(VesselRecord& v, const VECTOR3& newPos, const MATRIX3& newRot);
+    std::vector<VesselRecord*> Cluster(VesselRecord& v) const;
+    // Scenario reading and writing of one vessel block (FILEHANDLE = ScenarioBlock*).
+    struct ScenarioBlock;
+    struct Body {
+        char name[16] = "Earth";
+    };
+
+  private:
+    friend struct CallbackScope;
+    void EnterCallback() { ++callbackDepth; }
+    void LeaveCallback();
+    void DestroyPending();
+    void Destroy(VesselRecord* v);
+    VesselRecord* CreateInternal(const std::string& name, const std::string& className,
+                                 const VESSELSTATUS* status, ScenarioBlock* scn);
+    void UnloadModules();
+    void LoadSoundAddOn();
+    void UnloadSoundAddOn();
+    VesselRecord* Resolve(const std::string& name) const { return Find(name); }
+
+    bool started = false;
+    std::string root;
+    std::string previousDir;
+    std::string lastError;
+
+    std::vector<std::unique_ptr<VesselRecord>> vessels;  // host order
+    std::vector<std::unique_ptr<VesselRecord>> pending;  // deleted, not yet destroyed
+    VesselRecord* focus = nullptr;
+    std::uint64_t nextSerial = 1;
+    int callbackDepth = 0;
+
+    std::vector<std::unique_ptr<ModuleRecord>> modules;
+    void* soundLibrary = nullptr;
+    int (*soundLogLine)(int, char*, int) = nullptr;
+    void (*soundReset)() = nullptr;
+
+    double simTime = 0.0;
+    double simStep = 0.0;
+    double sysTime = 0.0;
+    std::uint64_t randState = 0;
+
+    std::deque<InputBoxRecord> boxes;
+    std::uint64_t nextBoxSerial = 1;
+    char debugLine[kHostDebugStringSize] = {};
+
+    struct Fault {
+        int remaining = 0;  // < 0: until cleared
+        int fired = 0;
+    };
+    std::map<std::string, Fault> faults;
+    std::deque<CallRecord> calls;
+    std::map<std::string, std::size_t> callCounts;
+    bool recording = true;
+
+    int date2IntCalls = 0;
+    std::vector<HINSTANCE> initLibCalls;
+    Body body;
+};
+
+}  // namespace hostsim

@@ -8,8 +8,19 @@
 #include "crew_movement/CrewLink.h"
 #include "host/Host.h"
 
-constexpr int kCrewCapacity = 100;       // members per vessel
-constexpr int kProfileCapacity = 255;    // identity profiles
+constexpr int kCrewCapacity = 100;     // members per vessel
+constexpr int kProfileCapacity = 255;  // identity profiles
+
+// What a stored member may hold. The scenario reader accepts exactly these, so every member
+// that the roster holds comes back from a saved scenario.
+constexpr int kMemberNameChars = 25;     // characters of a name
+constexpr int kMemberFunctionChars = 4;  // characters of a function code
+constexpr int kMinAge = 1;               // years
+constexpr int kMaxAge = 140;
+constexpr int kMinPulse = 1;
+constexpr int kMaxPulse = 180;
+constexpr int kMinWeight = 5;  // kg
+constexpr int kMaxWeight = 300;
 
 struct CrewMember {
     char name[40];       // at most 25 filled: ASCII letters, digits, spaces
@@ -30,7 +41,7 @@ extern std::int32_t profileCount;
 extern char crewMeshText[200];
 
 class CrewManager {
-public:
+  public:
     // EvaOrTransfer results.
     static constexpr int kTransferDone = 2;
     static constexpr int kEvaDone = 1;
@@ -46,14 +57,28 @@ public:
     static constexpr int kNoArrival = 0;
     static constexpr int kEnteredAirlock = 1;
     static constexpr int kArrivedByTransfer = 2;
+    // InitForVessel results.
+    static constexpr int kInitDone = 1;
+    static constexpr int kInitNoVessel = -1;    // null handle, or no vessel interface for it
+    static constexpr int kInitNoLinkLeft = -2;  // every crewLinks entry is taken
+    static constexpr int kInitNoAddOn = -999;   // the crew add-on library is not installed
+    // crewLinkIndex of a manager that holds no crewLinks entry.
+    static constexpr int kNoLink = -1;
 
     // Initialisation and setup notice.
+    // Binds the manager to its vessel and its own crewLinks entry (a manager that already
+    // holds one keeps it; otherwise it takes the next free entry). Returns kInitDone, or one of
+    // the refusals above; a refused manager holds no entry and stays not ready.
     int InitForVessel(OBJHANDLE vesselHandle);
     void ShowSetupNotice(const char* vesselName);
     static float ReadUmmuVersion();
 
     // Roster operations.
     static void SanitiseName(char* text);
+    // Makes a function code storable in a crew line: every hyphen, blank or control character
+    // becomes an underscore (the line's pieces are split at hyphens and its value ends at a
+    // blank). Null allowed.
+    static void NormaliseFunction(char* text);
     int AddMember(const char* name, int age, int pulse, int weight, const char* function);
     int RemoveMember(const char* name);
     int SetSeatCount(int seats);
@@ -85,7 +110,12 @@ public:
     int ProcessStep();
 
     bool IsReady() const { return stateBits == 3; }
-    CrewLink& Link() const { return crewLinks[crewLinkIndex]; }
+    // The manager's own crewLinks entry, or null when it holds none (InitForVessel refused).
+    // A ready manager always holds one.
+    CrewLink* Link() const {
+        if (crewLinkIndex < 0 || crewLinkIndex >= kCrewLinkCapacity) return nullptr;
+        return &crewLinks[crewLinkIndex];
+    }
 
     // The record, in field order.
     CrewMember members[kCrewCapacity] = {};
@@ -103,11 +133,14 @@ public:
     char lastDepartureName[50] = {};
     char lastArrivalName[50] = {};
     OBJHANDLE vesselHandle = nullptr;
-    std::int32_t crewLinkIndex = 0;
-    double noticeDeadline = 0.0;
+    std::int32_t crewLinkIndex = kNoLink;
+    double noticeDeadline = 0.0;  // host system time, s; 0 none, -1 finished
     std::int32_t versionOutdated = 0;
+    std::int32_t noLinkLeft = 0;  // 1 when InitForVessel found every crewLinks entry taken
 };
 
 // Module-wide values of the crew subsystem.
+// The crewLinks entry that the next manager without one takes; kCrewLinkCapacity when every
+// entry has been handed out (entries are never given back).
 extern std::int32_t nextLinkIndex;
 extern float cachedUmmuVersion;

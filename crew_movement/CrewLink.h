@@ -13,9 +13,9 @@ struct CrewHandoverRecord {
     std::int32_t age;         // years
     std::int32_t pulse;
     std::int32_t evaParameter;
-    std::int32_t weight;      // kg
-    std::int32_t reserved1;   // written 0
-    std::int32_t reserved2;   // written 0
+    std::int32_t weight;     // kg
+    std::int32_t reserved1;  // written 0
+    std::int32_t reserved2;  // written 0
 };
 static_assert(sizeof(CrewHandoverRecord) == 104, "the handover record is 104 bytes");
 
@@ -23,18 +23,18 @@ static_assert(sizeof(CrewHandoverRecord) == 104, "the handover record is 104 byt
 constexpr int kCrewLinkCapacity = 100;
 
 struct CrewLink {
-    std::int32_t dockIndex;             // docking port for transfers (the selected airlock)
-    OBJHANDLE pendingVessel;            // crew vessel found by the last scan
-    VESSEL* vesselInterface;            // the owning vessel's interface (not owned)
-    double scanTimer;                   // simulated seconds towards the next scan
-    OBJHANDLE vesselHandle;             // the owning vessel
+    std::int32_t dockIndex;               // docking port for transfers (the selected airlock)
+    OBJHANDLE pendingVessel;              // crew vessel found by the last scan
+    VESSEL* vesselInterface;              // the owning vessel's interface (not owned)
+    double scanTimer;                     // simulated seconds towards the next scan
+    OBJHANDLE vesselHandle;               // the owning vessel
     ATTACHMENTHANDLE presenceAttachment;  // the "UMmu" point (not owned)
-    std::int32_t publishedDoorState;    // 1 open, 0 closed
-    float airlockBox[6];                // x min, x max, y min, y max, z min, z max, m
+    std::int32_t publishedDoorState;      // 1 open, 0 closed
+    float airlockBox[6];                  // x min, x max, y min, y max, z min, z max, m
     char boarderName[40];
     std::int32_t boarderAge;
     std::int32_t boarderPulse;
-    std::int32_t boarderWeight;         // kg
+    std::int32_t boarderWeight;  // kg
     std::int32_t secondFigure;
     std::int32_t freeSeats;
 
@@ -42,6 +42,15 @@ struct CrewLink {
     static constexpr int kInstalled = 1;
     static constexpr int kNotInstalled = -999;
     static constexpr int kRefused = -1;
+    static constexpr int kPublished = 1;
+    static constexpr int kNothingToRead = -1;  // DockedFreeSeats: no crew system to read
+
+    // Whether point is another vessel's presence point: a point for children whose identifier
+    // is exactly "UMmu" (case-sensitive, no longer or shorter identifier matches).
+    static bool IsPresencePoint(const VESSEL& other, ATTACHMENTHANDLE point);
+    // The free-seat figure that a presence point's rotation z carries, truncated toward zero.
+    // NaN counts as no crew system (-1); values beyond the 32-bit range saturate.
+    static int FreeSeatFigure(double published);
 
     // 1 when "modules\UMmu.dll" can be opened for reading, else -999. Not cached.
     static int CrewAddOnInstalled();
@@ -56,7 +65,8 @@ struct CrewLink {
     int PublishFreeSeats(int n);
     // 0 or 1; -1 when nothing is published.
     int PublishedDoorState() const;
-    // Free-seat figure of the vessel docked at port dock, or -1 when there is none to read.
+    // Free-seat figure of the vessel docked at port dock (its first presence point), or -1
+    // when there is none to read. Refuses while this vessel has published no point itself.
     int DockedFreeSeats(int dock) const;
 
     // Creates the crew vessel for an EVA (1) or the transfer vessel for a docked ship (2);

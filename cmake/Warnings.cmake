@@ -26,5 +26,8 @@ function(halvorn_host_module target outname subdir)
   if(NOT WIN32)
     target_compile_options(${target} PRIVATE -fno-gnu-unique)
     target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,-Bsymbolic)
+  else()
+    # The runtime linked in, so that the library stands alone in a modules folder.
+    target_link_options(${target} PRIVATE -static)
   endif()
 endfunction()

@@ -5,4 +5,5 @@
 #include "host/ModuleGlue.h"
 #include "host/OrbiterApi.h"
 #include "host/PlatformFiles.h"
+#include "host/SoundLink.h"
 #include "host/Text.h"

@@ -1,12 +1,175 @@
-// Binding a crew manager to its vessel, the crew add-on's version, and the setup notice.
+// Binding a crew manager to its vessel, the crew add-on's version, and the setup notice on
+// the host's debug line.
+#include <cfloat>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
 #include "crew/CrewManager.h"
+
+#ifndef HALVORN_UMMU_DOWNLOAD_URL
+#define HALVORN_UMMU_DOWNLOAD_URL "https://crew-addon.example.org/download"
+#endif
 
 std::int32_t nextLinkIndex = 0;
 float cachedUmmuVersion = 0.0f;
 
-int CrewManager::InitForVessel(OBJHANDLE vesselHandle) {
-    (void)vesselHandle;
-    return -1;
+namespace {
+
+constexpr float kRequiredVersion = 2.0f;  // oldest crew add-on version without a notice
+constexpr double kNoticeLength = 20.0;    // s of system time
+constexpr double kBlinkPhase = 5.0;       // s before the end: the notice blinks
+constexpr double kNoticeCycle = 15.0;     // s: the download text shows for the first 10 of them
+constexpr double kDownloadShare = 10.0;
+constexpr double kBlinkShown = 0.75;   // s of every second the blinking text is shown
+constexpr int kVersionLineChars = 13;  // characters of the version file's first line read
+constexpr int kSeatsAfterInit = 8;
+constexpr int kEvaParameterAfterInit = 100;
+constexpr double kNoticeFinished = -1.0;
+
+// Formats into the host's debug line. The line keeps its fixed size: a longer text is cut,
+// and a formatting error leaves it empty.
+void WriteDebugLine(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+void WriteDebugLine(const char* format, ...) {
+    char* line = oapiDebugString();
+    if (line == nullptr) return;
+    std::va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(line, kHostDebugStringSize, format, args);
+    va_end(args);
+    if (n < 0) line[0] = '\0';
 }
-void CrewManager::ShowSetupNotice(const char* vesselName) { (void)vesselName; }
-float CrewManager::ReadUmmuVersion() { return -1.0f; }
+
+void ClearDebugLine() {
+    char* line = oapiDebugString();
+    if (line != nullptr) line[0] = '\0';
+}
+
+// The standard text-to-floating-point conversion of the first line, held to a float: NaN
+// counts as no number (0) and values beyond the float range saturate.
+float VersionFromText(const char* textLine) {
+    const double v = std::strtod(textLine, nullptr);
+    if (std::isnan(v)) return 0.0f;
+    if (v > static_cast<double>(FLT_MAX)) return FLT_MAX;
+    if (v < -static_cast<double>(FLT_MAX)) return -FLT_MAX;
+    return static_cast<float>(v);
+}
+
+}  // namespace
+
+// A null handle changes nothing. A manager that already holds an entry keeps it, so that no
+// two managers ever share one; a manager without one takes the next entry, and refuses when
+// every entry has been handed out. A refused manager keeps no entry and stays as it was, apart
+// from the notice fields.
+int CrewManager::InitForVessel(OBJHANDLE handle) {
+    if (handle == nullptr) return kInitNoVessel;
+
+    const bool ownEntry = Link() != nullptr;
+    if (!ownEntry && nextLinkIndex >= kCrewLinkCapacity) {
+        versionOutdated = 0;
+        noLinkLeft = 1;
+        noticeDeadline = oapiGetSysTime() + kNoticeLength;
+        return kInitNoLinkLeft;
+    }
+    const int index = ownEntry ? crewLinkIndex : nextLinkIndex;
+    const int r = crewLinks[index].InitLink(handle);
+    versionOutdated = 0;
+    noLinkLeft = 0;
+    if (r != 1) {
+        // The entry stays free for the next vessel; this manager must not keep it as well.
+        if (!ownEntry) crewLinkIndex = kNoLink;
+        noticeDeadline = oapiGetSysTime() + kNoticeLength;
+        return r;
+    }
+    crewLinkIndex = index;
+
+    noticeDeadline = 0.0;
+    if (ReadUmmuVersion() < kRequiredVersion) {
+        versionOutdated = 1;
+        noticeDeadline = oapiGetSysTime() + kNoticeLength;
+    }
+    if (nextLinkIndex == 0) BuildIdentityProfiles();  // first successful initialisation
+
+    for (CrewMember& m : members) m = CrewMember{};
+    crewMass = 0.0;
+    massAccounting = 1;
+    doorState = 1;
+    stateBits = 0;
+    memberCount = 0;
+    seatCount = kSeatsAfterInit;
+    crewLinesLoaded = -1;
+    evaParameter = kEvaParameterAfterInit;
+    evaPosition = {0.0, 0.0, 3.0};
+    evaRotation = {0.0, 0.0, 0.0};
+    emptyText[0] = '\0';
+    lastDepartureName[0] = '\0';
+    lastArrivalName[0] = '\0';
+    vesselHandle = handle;
+
+    stateBits |= 1u;
+    if (!ownEntry) ++nextLinkIndex;
+    return kInitDone;
+}
+
+// The installed crew add-on's version from the first line of its version file, read until a
+// non-zero version has been cached; -1 when the file cannot be opened.
+float CrewManager::ReadUmmuVersion() {
+    if (cachedUmmuVersion != 0.0f) return cachedUmmuVersion;
+    platform::File* f = platform::FileOpen(crewaddon::kVersionFile, "r");
+    if (f == nullptr) return -1.0f;
+    char firstLine[kVersionLineChars + 1] = {};
+    if (!platform::FileReadLine(f, firstLine, static_cast<int>(sizeof firstLine))) {
+        firstLine[0] = '\0';
+    }
+    platform::FileClose(f);
+    cachedUmmuVersion = VersionFromText(firstLine);
+    return cachedUmmuVersion;
+}
+
+// Called on every step. A manager that is not ready says so on every call; a ready one runs
+// its 20-second notice (download and outdated texts, then five seconds of blinking) and
+// clears the line once at its end, after which the line is left alone.
+void CrewManager::ShowSetupNotice(const char* vesselName) {
+    const char* name = vesselName != nullptr ? vesselName : "";
+    if (!IsReady()) {
+        if (noLinkLeft == 1) {
+            WriteDebugLine("%s ERROR UMMU crew features off: all %i crew links are in use.", name,
+                           kCrewLinkCapacity);
+        } else {
+            WriteDebugLine("%s ERROR UMMU 2.0 not properly initialised in your code.", name);
+        }
+        return;
+    }
+    if (!(noticeDeadline > 0.0)) return;
+
+    const double now = oapiGetSysTime();
+    const double remaining = noticeDeadline - now;
+    if (remaining > kBlinkPhase) {
+        if (std::fmod(now, kNoticeCycle) < kDownloadShare) {
+            WriteDebugLine("%s require \"Universal MMU\" ver 2.0 or higher. Download at %s (%0.0f)",
+                           name, HALVORN_UMMU_DOWNLOAD_URL, remaining);
+        } else if (versionOutdated == 1) {
+            WriteDebugLine("Your version of UMMU is outdated (%0.0f)", remaining);
+        } else {
+            WriteDebugLine("UMMU 2.0 will push this addon one step further. (%0.0f)", remaining);
+        }
+    } else if (std::fmod(now, 1.0) < kBlinkShown) {
+        if (versionOutdated == 1) {
+            WriteDebugLine("Your version of UMMU is outdated (%0.0f)", remaining);
+        } else {
+            WriteDebugLine("Don't Miss Universal MMU 2.0 for Orbiter (UMMU) (%0.0f)", remaining);
+        }
+    } else {
+        ClearDebugLine();
+    }
+
+    if (noticeDeadline < now) {
+        ClearDebugLine();
+        noticeDeadline = kNoticeFinished;
+    }
+}

@@ -1,13 +1,162 @@
-// The crew link and its "UMmu" presence point.
+// The crew link and its "UMmu" presence point: the attachment point for children through which
+// a crew-capable vessel tells others its airlock box, its door state and its free seats.
+#include <cstring>
+
 #include "crew_movement/CrewLink.h"
 
 CrewLink crewLinks[kCrewLinkCapacity] = {};
 
-int CrewLink::CrewAddOnInstalled() { return kNotInstalled; }
-int CrewLink::InitLink(OBJHANDLE) { return kNotInstalled; }
-int CrewLink::PublishAirlock(int, float, float, float, float, float, float) { return kRefused; }
-int CrewLink::PublishDoorState(int) { return kRefused; }
-int CrewLink::PublishSecondFigure(int) { return kRefused; }
-int CrewLink::PublishFreeSeats(int) { return kRefused; }
-int CrewLink::PublishedDoorState() const { return -1; }
-int CrewLink::DockedFreeSeats(int) const { return -1; }
+namespace {
+
+constexpr std::int32_t kFirstFigure = 1000;       // secondFigure and freeSeats of a new point
+constexpr std::int32_t kFirstBoarderWeight = 60;  // kg
+
+// The three vectors of the presence point: the box in position and direction, then door,
+// second figure and free seats in rotation.
+struct PointVectors {
+    VECTOR3 pos;
+    VECTOR3 dir;
+    VECTOR3 rot;
+};
+
+PointVectors BuildPoint(const CrewLink& link) {
+    const float* b = link.airlockBox;
+    PointVectors p;
+    p.pos = {static_cast<double>(b[0]), static_cast<double>(b[1]), static_cast<double>(b[2])};
+    p.dir = {static_cast<double>(b[3]), static_cast<double>(b[4]), static_cast<double>(b[5])};
+    p.rot = {static_cast<double>(link.publishedDoorState), static_cast<double>(link.secondFigure),
+             static_cast<double>(link.freeSeats)};
+    return p;
+}
+
+// Re-publishes the whole point from the stored fields; the point exists.
+void Republish(const CrewLink& link) {
+    const PointVectors p = BuildPoint(link);
+    link.vesselInterface->SetAttachmentParams(link.presenceAttachment, p.pos, p.dir, p.rot);
+}
+
+bool ValidDoor(int door) {
+    return door == 0 || door == 1;
+}
+
+}  // namespace
+
+bool CrewLink::IsPresencePoint(const VESSEL& other, ATTACHMENTHANDLE point) {
+    if (point == nullptr) return false;
+    const char* id = other.GetAttachmentId(point);
+    return id != nullptr && std::strcmp(id, crewaddon::kPresencePointId) == 0;
+}
+
+int CrewLink::FreeSeatFigure(double published) {
+    return text::TruncToInt32(published, kNothingToRead);
+}
+
+// Opens the crew add-on's library for reading and closes it at once; nothing is cached, so
+// installing the add-on while the host runs helps the next vessel.
+int CrewLink::CrewAddOnInstalled() {
+    platform::File* f = platform::FileOpen(crewaddon::kLibraryFile, "rb");
+    if (f == nullptr) return kNotInstalled;
+    platform::FileClose(f);
+    return kInstalled;
+}
+
+// Resets the whole entry first, whatever the result, then checks the add-on and the vessel.
+int CrewLink::InitLink(OBJHANDLE handle) {
+    dockIndex = 0;
+    pendingVessel = nullptr;
+    vesselInterface = nullptr;
+    scanTimer = oapiRand();
+    vesselHandle = handle;
+    presenceAttachment = nullptr;
+    publishedDoorState = 0;
+    for (float& bound : airlockBox) bound = 0.0f;
+    boarderName[0] = '\0';
+    boarderAge = 0;
+    boarderPulse = 0;
+    boarderWeight = kFirstBoarderWeight;
+    secondFigure = kFirstFigure;
+    freeSeats = kFirstFigure;
+
+    if (CrewAddOnInstalled() <= 0) return kNotInstalled;
+    if (handle == nullptr) return kRefused;
+    vesselInterface = oapiGetVesselInterface(handle);
+    return vesselInterface != nullptr ? 1 : kRefused;
+}
+
+// Refuses an inverted box or a door other than 0/1. Equal bounds pass, and so does a bound
+// that is not a number (no comparison with it is "less than"). Creates the point on the first
+// call; a point the host did not hand back is created on the next call.
+int CrewLink::PublishAirlock(int door, float xMin, float xMax, float yMin, float yMax, float zMin,
+                             float zMax) {
+    if (xMax < xMin || yMax < yMin || zMax < zMin) return kRefused;
+    if (!ValidDoor(door) || vesselInterface == nullptr) return kRefused;
+    publishedDoorState = door;
+    airlockBox[0] = xMin;
+    airlockBox[1] = xMax;
+    airlockBox[2] = yMin;
+    airlockBox[3] = yMax;
+    airlockBox[4] = zMin;
+    airlockBox[5] = zMax;
+    const PointVectors p = BuildPoint(*this);
+    if (presenceAttachment == nullptr) {
+        presenceAttachment = vesselInterface->CreateAttachment(false, p.pos, p.dir, p.rot,
+                                                               crewaddon::kPresencePointId, false);
+    } else {
+        vesselInterface->SetAttachmentParams(presenceAttachment, p.pos, p.dir, p.rot);
+    }
+    return kPublished;
+}
+
+// An unchanged door needs no host call, even before the point exists.
+int CrewLink::PublishDoorState(int door) {
+    if (door == publishedDoorState) return kPublished;
+    if (!ValidDoor(door) || presenceAttachment == nullptr || vesselInterface == nullptr) {
+        return kRefused;
+    }
+    publishedDoorState = door;
+    Republish(*this);
+    return kPublished;
+}
+
+// A figure given before the point exists is not kept.
+int CrewLink::PublishSecondFigure(int n) {
+    if (presenceAttachment == nullptr || vesselInterface == nullptr) return kRefused;
+    secondFigure = n;
+    Republish(*this);
+    return kPublished;
+}
+
+int CrewLink::PublishFreeSeats(int n) {
+    if (presenceAttachment == nullptr || vesselInterface == nullptr) return kRefused;
+    freeSeats = n;
+    Republish(*this);
+    return kPublished;
+}
+
+int CrewLink::PublishedDoorState() const {
+    if (presenceAttachment == nullptr || vesselInterface == nullptr) return -1;
+    return publishedDoorState;
+}
+
+// Reads the first presence point of the vessel docked at port dock. Its door is not looked at.
+int CrewLink::DockedFreeSeats(int dock) const {
+    if (presenceAttachment == nullptr || vesselInterface == nullptr) return kNothingToRead;
+    if (dock < 0) return kNothingToRead;
+    DOCKHANDLE port = vesselInterface->GetDockHandle(static_cast<UINT>(dock));
+    if (port == nullptr) return kNothingToRead;
+    OBJHANDLE mate = vesselInterface->GetDockStatus(port);
+    if (mate == nullptr) return kNothingToRead;
+    const VESSEL* other = oapiGetVesselInterface(mate);
+    if (other == nullptr) return kNothingToRead;
+    const DWORD count = other->AttachmentCount(false);
+    for (DWORD i = 0; i < count; ++i) {
+        ATTACHMENTHANDLE point = other->GetAttachmentHandle(false, i);
+        if (!IsPresencePoint(*other, point)) continue;
+        VECTOR3 pos = {0.0, 0.0, 0.0};
+        VECTOR3 dir = {0.0, 0.0, 0.0};
+        VECTOR3 rot = {0.0, 0.0, 0.0};
+        other->GetAttachmentParams(point, pos, dir, rot);
+        return FreeSeatFigure(rot.z);
+    }
+    return kNothingToRead;
+}

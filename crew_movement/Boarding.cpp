@@ -1,5 +1,201 @@
-// Boarding through the airlock and transfer arrivals.
-#include "crew/CrewManager.h"
+// Boarding: crew vessels that walk into the selected airlock's box, and transfer vessels
+// addressed to this vessel, are taken aboard by the periodic scan.
+#include <cstring>
 
-int CrewManager::ProcessStep() { return kNotReady; }
-int CrewLink::ScanForBoarders() { return 0; }
+#include "crew/CrewManager.h"
+#include "crew_movement/Handover.h"
+
+namespace {
+
+constexpr double kScanPeriod = 0.25;         // s of simulated time between scans
+constexpr std::size_t kObjectNameSize = 95;  // room for another vessel's name
+constexpr std::size_t kTagChars = 32;        // characters of a crew tag taken from a name
+
+int LeaverIndex(const CrewLink& link, OBJHANDLE v) {
+    for (int i = 0; i < link.recentLeaverCount && i < kRecentLeaverCapacity; ++i) {
+        if (link.recentLeavers[i] == v) return i;
+    }
+    return -1;
+}
+
+void ForgetLeaver(CrewLink& link, int index) {
+    for (int i = index + 1; i < link.recentLeaverCount; ++i) {
+        link.recentLeavers[i - 1] = link.recentLeavers[i];
+    }
+    --link.recentLeaverCount;
+}
+
+// The member named by a boarder's name: a five-character prefix, then the crew tag, split at
+// its first hyphen into function and name (without a hyphen the tag is the name).
+struct BoarderIdentity {
+    char function[kTagChars + 1];
+    char name[kMemberNameChars + 1];
+};
+
+BoarderIdentity SplitBoarderName(const char* boarderName) {
+    BoarderIdentity who = {};
+    char tag[kTagChars + 1] = {};
+    if (text::BoundedLength(boarderName, 40) > 5) text::Copy(tag, boarderName + 5, kTagChars);
+    const char* hyphen = std::strchr(tag, '-');
+    if (hyphen != nullptr) {
+        text::Copy(who.function, tag, static_cast<std::size_t>(hyphen - tag));
+        text::Copy(who.name, hyphen + 1, kMemberNameChars);
+    } else {
+        text::Copy(who.name, tag, kMemberNameChars);
+    }
+    return who;
+}
+
+// Whether the roster would take the boarder's name: one that sanitises to nothing is refused,
+// so such a crew vessel is left where it is rather than deleted.
+bool Enrollable(const char* boarderName) {
+    BoarderIdentity who = SplitBoarderName(boarderName);
+    CrewManager::SanitiseName(who.name);
+    return who.name[0] != '\0';
+}
+
+// Whether name, after the "UMmuT" prefix, addresses the own vessel: its name with every blank
+// written as an underscore, as the sender writes it.
+bool AddressedTo(const char* transferName, const char* ownName) {
+    char own[kObjectNameSize];
+    text::Copy(own, ownName);
+    handover::BlanksToUnderscores(own);
+    return std::strcmp(transferName + 5, own) == 0;
+}
+
+}  // namespace
+
+// Looks, at most every 0.25 s and only while the published door is open, for a crew vessel in
+// the airlock box (1) or a transfer vessel addressed to this vessel (2); 0 nothing found or no
+// scan due, -3 the link has no vessel. Nothing is taken while boardingRoom is below 1. Crew
+// vessels that have just left through this airlock are passed over until they have been seen
+// outside the box; transfer vessels addressed to others are passed over.
+int CrewLink::ScanForBoarders() {
+    scanTimer += oapiGetSimStep();
+    if (!(scanTimer > kScanPeriod)) return 0;
+    scanTimer = 0.0;
+    if (publishedDoorState != 1) return 0;
+    if (vesselInterface == nullptr || vesselHandle == nullptr) return -3;
+    pendingVessel = nullptr;
+    if (recentLeaverCount < 0 || recentLeaverCount > kRecentLeaverCapacity) recentLeaverCount = 0;
+
+    bool leaverExists[kRecentLeaverCapacity] = {};
+    const DWORD count = oapiGetVesselCount();
+    for (DWORD i = 0; i < count; ++i) {
+        OBJHANDLE v = oapiGetVesselByIndex(static_cast<int>(i));
+        if (v == nullptr || v == vesselHandle) continue;
+        const int leaver = LeaverIndex(*this, v);
+        if (leaver >= 0) leaverExists[leaver] = true;
+        VESSEL* vi = oapiGetVesselInterface(v);
+        if (vi == nullptr) continue;
+        const char* cls = vi->GetClassName();
+        if (cls == nullptr || std::strncmp(cls, crewaddon::kCrewClassPrefix, 4) != 0) continue;
+        const DWORD k = vi->AttachmentCount(true);
+        if (k < 2) continue;
+        char name[kObjectNameSize] = {};
+        oapiGetObjectName(v, name, static_cast<int>(sizeof name));
+        name[sizeof name - 1] = '\0';
+
+        if (std::strncmp(name, crewaddon::kTransferNamePrefix, 5) == 0) {
+            if (!AddressedTo(name, vesselInterface->GetName())) continue;
+            if (boardingRoom < 1) continue;  // full: the transfer waits where it is
+            CrewHandoverRecord record = {};
+            // The file is the member's identity; a record this library remembers for exactly
+            // this vessel stands in when the file cannot be read. Otherwise the transfer waits.
+            if (!handover::ReadFile(crewaddon::kTransferHandoverFile, record) &&
+                !handover::RecallTransfer(name, record)) {
+                continue;
+            }
+            if (!Enrollable(record.crewVesselName)) continue;
+            handoverRecord = record;
+            text::Copy(boarderName, handoverRecord.crewVesselName);
+            boarderAge = handoverRecord.age;
+            boarderPulse = handoverRecord.pulse;
+            boarderWeight = handoverRecord.weight;
+            pendingVessel = v;
+            return 2;
+        }
+
+        ATTACHMENTHANDLE identity = vi->GetAttachmentHandle(true, k - 1);
+        if (identity == nullptr) continue;
+        const char* id = vi->GetAttachmentId(identity);
+        if (id == nullptr || std::strcmp(id, crewaddon::kIdentityPointId) != 0) continue;
+        VECTOR3 pos = {}, dir = {}, rot = {};
+        vi->GetAttachmentParams(identity, pos, dir, rot);
+        text::Copy(boarderName, vi->GetName(), 39);
+        for (char* c = boarderName; *c != '\0'; ++c) {
+            if (*c == '_') *c = ' ';
+        }
+        boarderAge = text::TruncToInt32(pos.x);
+        boarderPulse = text::TruncToInt32(pos.y);
+        boarderWeight = text::TruncToInt32(pos.z);
+
+        VECTOR3 g0 = {}, g1 = {}, l0 = {}, l1 = {};
+        oapiGetGlobalPos(vesselHandle, &g0);
+        oapiGetGlobalPos(v, &g1);
+        vesselInterface->Global2Local(g0, l0);
+        vesselInterface->Global2Local(g1, l1);
+        const VECTOR3 d = {l1.x - l0.x, l1.y - l0.y, l1.z - l0.z};
+        double b[6];
+        for (int j = 0; j < 6; ++j) b[j] = static_cast<double>(airlockBox[j]);
+        const bool inside =
+            b[4] < d.z && d.z < b[5] && b[2] < d.y && d.y < b[3] && b[0] < d.x && d.x < b[1];
+        if (leaver >= 0) {
+            // Just left through this airlock: not taken until it has been outside the box.
+            if (!inside) {
+                ForgetLeaver(*this, leaver);
+                for (int j = leaver; j < recentLeaverCount; ++j) {
+                    leaverExists[j] = leaverExists[j + 1];
+                }
+                leaverExists[recentLeaverCount] = false;
+            }
+            continue;
+        }
+        if (inside && boardingRoom >= 1 && Enrollable(boarderName)) {
+            pendingVessel = v;
+            return 1;
+        }
+    }
+    // A whole walk: vessels that have left the host no longer need remembering.
+    int kept = 0;
+    for (int j = 0; j < recentLeaverCount; ++j) {
+        if (leaverExists[j]) recentLeavers[kept++] = recentLeavers[j];
+    }
+    recentLeaverCount = kept;
+    return 0;
+}
+
+// Takes aboard what the scan found: -1 not ready, 0 nothing, 1 a member walked in through the
+// airlock, 2 a member arrived by transfer. The crew or transfer vessel is deleted only when the
+// member has a seat, and the member is enrolled only once the host has deleted it, so that the
+// member is always either outside or aboard.
+int CrewManager::ProcessStep() {
+    CrewLink* link = Link();
+    if (!IsReady() || link == nullptr) return kNotReady;
+    if (doorState == 0) return kNoArrival;
+    const int limit = seatCount < kCrewCapacity ? seatCount : kCrewCapacity;
+    link->boardingRoom = limit - memberCount;
+    const int r = link->ScanForBoarders();
+    if (r <= 0) return kNoArrival;
+
+    BoarderIdentity who = SplitBoarderName(link->boarderName);
+    // The notice looks the member up by this name, so it is the name as the roster stores it.
+    SanitiseName(who.name);
+    OBJHANDLE arriving = link->pendingVessel;
+    link->pendingVessel = nullptr;
+    char arrivingName[kObjectNameSize] = {};
+    oapiGetObjectName(arriving, arrivingName, static_cast<int>(sizeof arrivingName));
+    arrivingName[sizeof arrivingName - 1] = '\0';
+
+    if (r != kArrivedByTransfer) (void)oapiSetFocusObject(vesselHandle);
+    if (!oapiDeleteVessel(arriving)) return kNoArrival;  // still outside; tried again later
+    if (r == kArrivedByTransfer) {
+        (void)platform::FileDelete(crewaddon::kTransferHandoverFile);  // may be gone already
+        handover::ForgetTransfer(arrivingName);
+    }
+    text::Copy(lastArrivalName, who.name);
+    // The seat and the name were checked before the vessel was deleted.
+    (void)AddMember(who.name, link->boarderAge, link->boarderPulse, link->boarderWeight,
+                    who.function);
+    return r == kArrivedByTransfer ? kArrivedByTransfer : kEnteredAirlock;
+}

@@ -21,6 +21,8 @@ static_assert(sizeof(CrewHandoverRecord) == 104, "the handover record is 104 byt
 
 // Capacity of crewLinks.
 constexpr int kCrewLinkCapacity = 100;
+// Crew vessels a link remembers as having just left through its airlock: one per member.
+constexpr int kRecentLeaverCapacity = 100;
 
 struct CrewLink {
     std::int32_t dockIndex;               // docking port for transfers (the selected airlock)
@@ -37,6 +39,14 @@ struct CrewLink {
     std::int32_t boarderWeight;  // kg
     std::int32_t secondFigure;
     std::int32_t freeSeats;
+    // Crew vessels that left on EVA through this airlock and have not been seen outside its
+    // box since; the scan passes them over, so a member who has just left (inside the box) is
+    // not taken straight back in.
+    OBJHANDLE recentLeavers[kRecentLeaverCapacity];
+    std::int32_t recentLeaverCount;
+    // Members the vessel can still take aboard, set by ProcessStep before every scan; the scan
+    // takes nothing while it is below 1.
+    std::int32_t boardingRoom;
 
     // Results.
     static constexpr int kInstalled = 1;

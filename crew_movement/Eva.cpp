@@ -1,15 +1,209 @@
 // EVA: sending a member out as a crew vessel, and the creation steps shared with transfers.
+#include <cmath>
+
 #include "crew/CrewManager.h"
+#include "crew_movement/Handover.h"
 
 CrewHandoverRecord handoverRecord = {};
 
-int CrewManager::EvaOrTransfer(const char*) { return kNotReadyOrNotMade; }
-int CrewLink::SpawnCrewVessel(const char*, int, int, int, int, const char*, const VECTOR3&,
-                              const VECTOR3&) {
-    return -3;
+namespace {
+
+// The figures a crew vessel carries, each held to its range by falling back to a usual value.
+constexpr int kMaxCrewVesselAge = 120;  // years
+constexpr int kUsualAge = 41;
+constexpr int kMaxEvaParameter = 4000;
+constexpr int kUsualEvaParameter = 100;
+constexpr int kMaxCrewVesselPulse = 140;
+constexpr int kUsualPulse = 60;
+constexpr double kPushPerTurnRate = 5.0;  // m/s of push per rad/s of pitch and yaw rate
+
+int HeldOr(int value, int maxValue, int usual) {
+    return (value < 0 || value > maxValue) ? usual : value;
 }
-void OrientCrewVessel(const VECTOR3&, OBJHANDLE) {}
+
+// Whether the own vessel is docked at the given port: true when the port exists and holds a
+// vessel.
+bool DockedAt(const VESSEL& own, int dock) {
+    if (dock < 0) return false;
+    DOCKHANDLE port = own.GetDockHandle(static_cast<UINT>(dock));
+    return port != nullptr && own.GetDockStatus(port) != nullptr;
+}
+
+// "function-name", or the name alone without a function.
+void BuildCrewTag(const CrewMember& member, char (&tag)[40]) {
+    tag[0] = '\0';
+    if (member.function[0] != '\0') {
+        text::Copy(tag, member.function, kMemberFunctionChars);
+        text::Append(tag, "-");
+    }
+    char name[kMemberNameChars + 1];
+    text::Copy(name, member.name, kMemberNameChars);
+    text::Append(tag, name);
+}
+
+// Remembers a crew vessel that has just left through this link's airlock, so that the scan
+// passes it over until it has been outside the box (Boarding.cpp). A full table first drops
+// vessels that no longer exist, then the oldest entry.
+void RememberLeaver(CrewLink& link, OBJHANDLE h) {
+    if (link.recentLeaverCount < 0 || link.recentLeaverCount > kRecentLeaverCapacity) {
+        link.recentLeaverCount = 0;
+    }
+    if (link.recentLeaverCount == kRecentLeaverCapacity) {
+        int kept = 0;
+        for (int i = 0; i < link.recentLeaverCount; ++i) {
+            VESSEL* v = oapiGetVesselInterface(link.recentLeavers[i]);
+            if (v != nullptr) link.recentLeavers[kept++] = link.recentLeavers[i];
+        }
+        link.recentLeaverCount = kept;
+    }
+    if (link.recentLeaverCount == kRecentLeaverCapacity) {
+        for (int i = 1; i < kRecentLeaverCapacity; ++i) {
+            link.recentLeavers[i - 1] = link.recentLeavers[i];
+        }
+        --link.recentLeaverCount;
+    }
+    link.recentLeavers[link.recentLeaverCount++] = h;
+}
+
+}  // namespace
+
+// Sends the named member out: on EVA as a crew vessel, or to the vessel docked at the selected
+// airlock's port. Returns 2 transferred, 1 on EVA, 0 nobody aboard, -1 own door closed, -2
+// docked door closed, -3 docked vessel full, -4 no such member, -5 docked vessel without the
+// crew system, -6 not ready or no vessel made. Only 1 and 2 change the roster.
+int CrewManager::EvaOrTransfer(const char* name) {
+    CrewLink* link = Link();
+    if (!IsReady() || link == nullptr) return kNotReadyOrNotMade;
+    if (name == nullptr || text::BoundedLength(name, 40) >= 40) return kNoSuchMember;
+    if (memberCount < 1) return kNobodyAboard;
+    lastDepartureName[0] = '\0';
+    if (doorState == 0) return kAirlockClosed;  // -1 (nothing published) lets it go on
+
+    VESSEL* own = oapiGetVesselInterface(vesselHandle);
+    if (own != nullptr && DockedAt(*own, link->dockIndex)) {
+        const int free = link->DockedFreeSeats(link->dockIndex);
+        if (free == 0) return kDockedFull;
+        if (free < 0) return kDockedNoCrewSystem;
+    }
+
+    int index = -1;
+    for (int i = 0; i < memberCount && i < kCrewCapacity; ++i) {
+        if (text::EqualsIgnoreCase(members[i].name, name)) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0) return kNoSuchMember;
+    const CrewMember& member = members[index];
+
+    char tag[40];
+    BuildCrewTag(member, tag);
+    ChooseCrewMesh(member.function);
+    const int r = link->SpawnCrewVessel(tag, member.age, evaParameter, member.pulse,
+                                        text::TruncToInt32(member.weight), crewMeshText,
+                                        evaPosition, evaRotation);
+    if (r == kEvaDone || r == kTransferDone) {
+        char leaving[sizeof member.name];
+        text::Copy(leaving, member.name);  // RemoveMember moves another member into the entry
+        text::Copy(lastDepartureName, leaving);
+        (void)RemoveMember(leaving);  // the member was just found aboard
+        return r;
+    }
+    if (r == -2) return kDockedDoorClosed;
+    if (r == -1) return kDockedNoCrewSystem;
+    if (r == handover::kDockedFull) return kDockedFull;
+    return kNotReadyOrNotMade;
+}
+
+// Creates the vessel that carries the member out: 1 EVA crew vessel made, 2 transfer vessel
+// made, -1 the docked vessel shows no presence point, -2 only closed ones, -3 no vessel
+// interface, -4 the docked vessel shows no free seat, 3 no vessel made (the host made none, no
+// free name, or the handover file could not be written).
+int CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParameter, int pulse, int weight,
+                              const char* meshName, const VECTOR3& evaPosition,
+                              const VECTOR3& evaRotation) {
+    age = HeldOr(age, kMaxCrewVesselAge, kUsualAge);
+    evaParameter = HeldOr(evaParameter, kMaxEvaParameter, kUsualEvaParameter);
+    pulse = HeldOr(pulse, kMaxCrewVesselPulse, kUsualPulse);
+    if (vesselInterface == nullptr) return -3;
+    if (vesselInterface->DockCount() >= 1 && DockedAt(*vesselInterface, dockIndex)) {
+        return handover::SpawnTransferVessel(*this, crewTag, age, evaParameter, pulse, weight,
+                                             evaRotation);
+    }
+
+    // EVA: the member leaves at the EVA position, moving with the vessel, pushed along +z
+    // when the vessel pitches or yaws.
+    VECTOR3 spin = {0.0, 0.0, 0.0};
+    vesselInterface->GetAngularVel(spin);
+    const double push = kPushPerTurnRate * (std::fabs(spin.x) + std::fabs(spin.y));
+    VESSELSTATUS status = {};
+    vesselInterface->GetStatus(status);
+    status.fuel = 1.0;
+    status.eng_main = 0.0;
+    status.eng_hovr = 0.0;
+    VECTOR3 pushGlobal = {0.0, 0.0, 0.0};
+    vesselInterface->GlobalRot(VECTOR3{0.0, 0.0, push}, pushGlobal);
+    status.rvel.x += pushGlobal.x;
+    status.rvel.y += pushGlobal.y;
+    status.rvel.z += pushGlobal.z;
+    vesselInterface->Local2Rel(evaPosition, status.rpos);
+    status.status = 0;  // free flight
+
+    char name[handover::kVesselNameSize];
+    text::Copy(name, crewaddon::kEvaNamePrefix);
+    text::Append(name, crewTag);
+    char vesselName[handover::kVesselNameSize];
+    text::Copy(vesselName, name);
+    handover::BlanksToUnderscores(vesselName);
+    // When every numbered name is taken too, no vessel is made rather than one whose name
+    // exists already.
+    if (!handover::MakeFreeName(vesselName, sizeof vesselName)) return 3;
+
+    // The record keeps the tag's blanks and carries no number.
+    text::Copy(handoverRecord.crewVesselName, name);
+    text::Copy(handoverRecord.meshName, meshName);
+    handoverRecord.age = age;
+    handoverRecord.pulse = pulse;
+    handoverRecord.evaParameter = evaParameter;
+    handoverRecord.weight = weight;
+    handoverRecord.reserved1 = 0;
+    handoverRecord.reserved2 = 0;
+    // The crew vessel takes its identity from this file when it is created; without it the
+    // vessel would carry whatever member left before, so the member stays aboard instead.
+    if (!handover::WriteFile(crewaddon::kEvaHandoverFile, handoverRecord)) return 3;
+
+    OBJHANDLE h = oapiCreateVessel(vesselName, crewaddon::kCrewVesselClass, status);
+    if (h == nullptr) return 3;
+    OrientCrewVessel(evaRotation, h);
+    RememberLeaver(*this, h);
+    return 1;
+}
+
+// Turns a crew vessel from its current orientation by the angles ax, ay, az (radians about
+// its x, y and z axes, in that order).
+void OrientCrewVessel(const VECTOR3& angles, OBJHANDLE h) {
+    VESSEL* v = oapiGetVesselInterface(h);
+    if (v == nullptr) return;
+    MATRIX3 R = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    v->GetRotationMatrix(R);
+    const double cx = std::cos(angles.x), sx = std::sin(angles.x);
+    const double cy = std::cos(angles.y), sy = std::sin(angles.y);
+    const double cz = std::cos(angles.z), sz = std::sin(angles.z);
+    const MATRIX3 Rx = {1, 0, 0, 0, cx, sx, 0, -sx, cx};
+    const MATRIX3 Ry = {cy, 0, sy, 0, 1, 0, -sy, 0, cy};
+    const MATRIX3 Rz = {cz, sz, 0, -sz, cz, 0, 0, 0, 1};
+    v->SetRotationMatrix(MatrixProduct(MatrixProduct(MatrixProduct(R, Rx), Ry), Rz));
+}
+
+// The ordinary product A.B of two 3x3 matrices stored row by row.
 MATRIX3 MatrixProduct(const MATRIX3& A, const MATRIX3& B) {
-    (void)B;
-    return A;
+    const double a[3][3] = {{A.m11, A.m12, A.m13}, {A.m21, A.m22, A.m23}, {A.m31, A.m32, A.m33}};
+    const double b[3][3] = {{B.m11, B.m12, B.m13}, {B.m21, B.m22, B.m23}, {B.m31, B.m32, B.m33}};
+    double c[3][3] = {};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
+        }
+    }
+    return MATRIX3{c[0][0], c[0][1], c[0][2], c[1][0], c[1][1], c[1][2], c[2][0], c[2][1], c[2][2]};
 }

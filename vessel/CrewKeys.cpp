@@ -1,8 +1,101 @@
 // The crew keys 1, 2, E, S and the arrival notices.
 #include "module/Halvorn.h"
 
-int Halvorn::KeyPreviousCrew() { return 1; }
-int Halvorn::KeyNextCrew() { return 1; }
-int Halvorn::KeyEva() { return 1; }
-int Halvorn::KeyHeadCount() { return 1; }
-void Halvorn::StepCrew() {}
+namespace {
+
+const char* OrEmpty(const char* text) {
+    return text != nullptr ? text : "";
+}
+
+// The selected member's slot, function, name and age, with the hint to press E.
+void PostSelection(Halvorn& v) {
+    v.PostStatusFormat(
+        "Slot %i %s \"%s\" aged %i Selected for EVA or Transfer, please press \"E\" to EVA",
+        v.selectedSlot, OrEmpty(v.crew.FunctionAt(v.selectedSlot)),
+        OrEmpty(v.crew.NameAt(v.selectedSlot)), v.crew.AgeAt(v.selectedSlot));
+}
+
+}  // namespace
+
+// 1: selects the previous member (slot 0 stays). Always consumed.
+int Halvorn::KeyPreviousCrew() {
+    if (crew.CrewCount() == 0) {
+        PostStatus("Sorry no one aboard unable to select");
+        return 1;
+    }
+    if (selectedSlot > 0) --selectedSlot;
+    PostSelection(*this);
+    return 1;
+}
+
+// 2: selects the next member (the last stays). Always consumed.
+int Halvorn::KeyNextCrew() {
+    if (crew.CrewCount() == 0) {
+        PostStatus("Sorry no one aboard unable to select");
+        return 1;
+    }
+    if (selectedSlot < crew.CrewCount() - 1) ++selectedSlot;
+    PostSelection(*this);
+    return 1;
+}
+
+// E: sends the selected member on EVA or to the docked vessel and shows the result. A
+// departure puts the selection back to slot 0. Always consumed.
+int Halvorn::KeyEva() {
+    char name[40];
+    text::Copy(name, crew.NameAt(selectedSlot));  // the roster changes under the call
+    const int r = crew.EvaOrTransfer(name);
+    switch (r) {
+        case CrewManager::kTransferDone:
+            PostStatusFormat("Transfer to docked ship Ok - %s transfered",
+                             OrEmpty(crew.LastDepartureName()));
+            selectedSlot = 0;
+            break;
+        case CrewManager::kEvaDone:
+            PostStatusFormat("EVA OK - %s left the ship", OrEmpty(crew.LastDepartureName()));
+            selectedSlot = 0;
+            break;
+        case CrewManager::kNobodyAboard:
+            PostStatus("Error, no one on board, unable to EVA");
+            break;
+        case CrewManager::kAirlockClosed:
+            PostStatus("Error, airlock is closed, unable to EVA");
+            break;
+        case CrewManager::kDockedDoorClosed:
+            PostStatus("Error, docked ship's airlock is closed, unable to transfer");
+            break;
+        case CrewManager::kDockedFull:
+            PostStatus("Error, docked ship is already full transfer failed");
+            break;
+        case CrewManager::kNoSuchMember:
+            PostStatus("Error, no crew by this name in ship");
+            break;
+        case CrewManager::kDockedNoCrewSystem:
+            PostStatus("Error, docked ship do not use UMmu 2.0, ask author to add it");
+            break;
+        default:
+            PostStatus("Misc error with UMMU install it again");
+            break;
+    }
+    return 1;
+}
+
+// S, whatever modifiers are held: how many are aboard this vessel. Always consumed.
+int Halvorn::KeyHeadCount() {
+    PostStatusFormat("%i souls aboard ship %s", crew.CrewCount(), OrEmpty(GetName()));
+    return 1;
+}
+
+// The crew part of every step: take aboard who walked in or was transferred, and say so.
+void Halvorn::StepCrew() {
+    const int r = crew.ProcessStep();
+    if (r != CrewManager::kEnteredAirlock && r != CrewManager::kArrivedByTransfer) return;
+    const char* n = crew.LastArrivalName();
+    if (r == CrewManager::kEnteredAirlock) {
+        PostStatusFormat("%s \"%s\" aged %i entered into our ship", OrEmpty(crew.FunctionOf(n)),
+                         OrEmpty(n), crew.AgeOf(n));
+    } else {
+        PostStatusFormat("%s \"%s\" aged %i was transfered to our ship",
+                         OrEmpty(crew.FunctionOf(n)), OrEmpty(n), crew.AgeOf(n));
+    }
+}

@@ -1,0 +1,165 @@
+// The handover record's byte form and files, crew vessel names, and the transfer in flight.
+#include "crew_movement/Handover.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "host/Host.h"
+
+namespace handover {
+namespace {
+
+constexpr std::size_t kTextBytes = 40;  // each of the record's two texts
+constexpr std::size_t kNameOffset = 0;
+constexpr std::size_t kMeshOffset = 40;
+constexpr std::size_t kAgeOffset = 80;
+constexpr std::size_t kPulseOffset = 84;
+constexpr std::size_t kEvaParameterOffset = 88;
+constexpr std::size_t kWeightOffset = 92;
+constexpr std::size_t kReserved1Offset = 96;
+constexpr std::size_t kReserved2Offset = 100;
+static_assert(kReserved2Offset + 4 == kRecordBytes, "the record's fields fill its 104 bytes");
+
+void PutInt32(unsigned char* at, std::int32_t value) {
+    const std::uint32_t u = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>((u >> (8 * i)) & 0xFFu);
+}
+
+std::int32_t GetInt32(const unsigned char* at) {
+    std::uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(at[i]) << (8 * i);
+    std::int32_t value;
+    std::memcpy(&value, &u, sizeof value);
+    return value;
+}
+
+void PutText(unsigned char* at, const char (&field)[kTextBytes]) {
+    std::memcpy(at, field, kTextBytes);
+}
+
+void GetText(const unsigned char* at, char (&field)[kTextBytes]) {
+    std::memcpy(field, at, kTextBytes);
+    field[kTextBytes - 1] = '\0';
+}
+
+// The transfer this library sent and no receiver has taken yet.
+struct RememberedTransfer {
+    bool valid;
+    char vesselName[kVesselNameSize];
+    CrewHandoverRecord record;
+};
+RememberedTransfer rememberedTransfer = {};
+
+}  // namespace
+
+void Encode(const CrewHandoverRecord& record, unsigned char (&bytes)[kRecordBytes]) {
+    PutText(bytes + kNameOffset, record.crewVesselName);
+    PutText(bytes + kMeshOffset, record.meshName);
+    PutInt32(bytes + kAgeOffset, record.age);
+    PutInt32(bytes + kPulseOffset, record.pulse);
+    PutInt32(bytes + kEvaParameterOffset, record.evaParameter);
+    PutInt32(bytes + kWeightOffset, record.weight);
+    PutInt32(bytes + kReserved1Offset, record.reserved1);
+    PutInt32(bytes + kReserved2Offset, record.reserved2);
+}
+
+void Decode(const unsigned char (&bytes)[kRecordBytes], CrewHandoverRecord& record) {
+    GetText(bytes + kNameOffset, record.crewVesselName);
+    GetText(bytes + kMeshOffset, record.meshName);
+    record.age = GetInt32(bytes + kAgeOffset);
+    record.pulse = GetInt32(bytes + kPulseOffset);
+    record.evaParameter = GetInt32(bytes + kEvaParameterOffset);
+    record.weight = GetInt32(bytes + kWeightOffset);
+    record.reserved1 = GetInt32(bytes + kReserved1Offset);
+    record.reserved2 = GetInt32(bytes + kReserved2Offset);
+}
+
+bool WriteFile(const char* path, const CrewHandoverRecord& record) {
+    unsigned char bytes[kRecordBytes];
+    Encode(record, bytes);
+    platform::File* f = platform::FileOpen(path, "wb");
+    if (f == nullptr) return false;
+    const std::size_t written = platform::FileWrite(f, bytes, kRecordBytes);
+    platform::FileClose(f);
+    if (written == kRecordBytes) return true;
+    (void)platform::FileDelete(path);  // a partial record must not be read as a whole one
+    return false;
+}
+
+bool ReadFile(const char* path, CrewHandoverRecord& record) {
+    platform::File* f = platform::FileOpen(path, "rb");
+    if (f == nullptr) return false;
+    unsigned char bytes[kRecordBytes] = {};
+    const std::size_t got = platform::FileRead(f, bytes, kRecordBytes);
+    platform::FileClose(f);
+    if (got != kRecordBytes) return false;
+    Decode(bytes, record);
+    return true;
+}
+
+void BlanksToUnderscores(char* text) {
+    if (text == nullptr) return;
+    for (; *text != '\0'; ++text) {
+        if (*text == ' ') *text = '_';
+    }
+}
+
+bool MakeFreeName(char* name, std::size_t nameSize) {
+    if (name == nullptr || nameSize == 0) return false;
+    if (oapiGetObjectByName(name) == nullptr) return true;
+    char candidate[kVesselNameSize + 8];
+    for (int n = 1; n <= kNameSuffixLimit; ++n) {
+        char digits[8];
+        const int len = std::snprintf(digits, sizeof digits, "%d", n);
+        if (len <= 0 || static_cast<std::size_t>(len) >= sizeof digits) return false;
+        text::Copy(candidate, name);
+        text::Append(candidate, digits);
+        // A candidate that does not fit the caller's field whole cannot be used.
+        if (text::BoundedLength(candidate, sizeof candidate) + 1 > nameSize) return false;
+        if (oapiGetObjectByName(candidate) == nullptr) {
+            text::Copy(name, nameSize, candidate);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TransferInFlight() {
+    const DWORD count = oapiGetVesselCount();
+    for (DWORD i = 0; i < count; ++i) {
+        OBJHANDLE v = oapiGetVesselByIndex(static_cast<int>(i));
+        if (v == nullptr) continue;
+        char name[95] = {};
+        oapiGetObjectName(v, name, sizeof name);
+        name[sizeof name - 1] = '\0';
+        if (std::strncmp(name, crewaddon::kTransferNamePrefix, 5) != 0) continue;
+        VESSEL* vi = oapiGetVesselInterface(v);
+        // Without an interface the class cannot be told; a vessel named like a transfer
+        // vessel is then taken for one, so that its record is never overwritten.
+        if (vi == nullptr) return true;
+        const char* cls = vi->GetClassName();
+        if (cls != nullptr && std::strncmp(cls, crewaddon::kCrewClassPrefix, 4) == 0) return true;
+    }
+    return false;
+}
+
+void RememberTransfer(const char* transferVesselName, const CrewHandoverRecord& record) {
+    rememberedTransfer.valid = true;
+    text::Copy(rememberedTransfer.vesselName, transferVesselName);
+    rememberedTransfer.record = record;
+}
+
+bool RecallTransfer(const char* transferVesselName, CrewHandoverRecord& record) {
+    if (!rememberedTransfer.valid || transferVesselName == nullptr) return false;
+    if (std::strcmp(rememberedTransfer.vesselName, transferVesselName) != 0) return false;
+    record = rememberedTransfer.record;
+    return true;
+}
+
+void ForgetTransfer(const char* transferVesselName) {
+    if (transferVesselName == nullptr) return;
+    if (std::strcmp(rememberedTransfer.vesselName, transferVesselName) != 0) return;
+    rememberedTransfer = RememberedTransfer{};
+}
+
+}  // namespace handover

@@ -1,0 +1,113 @@
+// Transfer: handing a member over to the vessel docked at the selected airlock's port, as a
+// short-lived transfer vessel addressed to it and the transfer handover file.
+#include <cmath>
+#include <cstring>
+
+#include "crew/CrewManager.h"
+#include "crew_movement/Handover.h"
+
+namespace handover {
+namespace {
+
+// The centre of the airlock box a presence point carries, in its vessel's frame. A box that is
+// not a number anywhere gives the vessel's origin, so the transfer vessel still gets a place.
+VECTOR3 BoxCentre(const VECTOR3& pos, const VECTOR3& dir) {
+    VECTOR3 c = {(pos.x + pos.y) / 2.0, (pos.z + dir.x) / 2.0, (dir.y + dir.z) / 2.0};
+    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) c = {0.0, 0.0, 0.0};
+    return c;
+}
+
+}  // namespace
+
+// Hands the member to the vessel docked at the link's dock: 2 transfer vessel made; -1 the
+// docked vessel shows no presence point (or a negative free-seat figure on the open one), -2
+// only closed ones, -3 no interface for it, -4 no free seat on the open one, 3 no transfer
+// vessel made. Refused before anything is written: a transfer while another is in flight (its
+// record would be overwritten), an addressee whose name does not fit a transfer vessel's name
+// whole, or a transfer vessel name that is taken (the addressee would not recognise a
+// numbered one).
+int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaParameter, int pulse,
+                        int weight, const VECTOR3& evaRotation) {
+    VESSEL& own = *link.vesselInterface;
+    OBJHANDLE mate = own.GetDockStatus(own.GetDockHandle(static_cast<UINT>(link.dockIndex)));
+    VESSEL* mi = oapiGetVesselInterface(mate);
+    if (mi == nullptr) return -3;
+
+    const DWORD n = mi->AttachmentCount(false);
+    if (n == 0) return -1;
+    bool closedSeen = false;
+    bool taken = false;
+    VECTOR3 pos = {}, dir = {}, rot = {};
+    for (DWORD i = 0; i < n && !taken; ++i) {
+        ATTACHMENTHANDLE point = mi->GetAttachmentHandle(false, i);
+        if (!CrewLink::IsPresencePoint(*mi, point)) continue;
+        mi->GetAttachmentParams(point, pos, dir, rot);
+        if (rot.x != 0.0) {
+            taken = true;
+        } else {
+            closedSeen = true;
+        }
+    }
+    if (!taken) return closedSeen ? -2 : -1;
+    const int free = CrewLink::FreeSeatFigure(rot.z);
+    if (free < 0) return -1;
+    if (free == 0) return kDockedFull;
+
+    const char* mateName = mi->GetName();
+    if (mateName == nullptr || std::strlen(mateName) > kMaxAddresseeChars) return 3;
+    char name[kVesselNameSize];
+    text::Copy(name, crewaddon::kTransferNamePrefix);
+    text::Append(name, mateName);
+    BlanksToUnderscores(name);
+    if (TransferInFlight()) return 3;
+    if (oapiGetObjectByName(name) != nullptr) return 3;
+
+    VESSELSTATUS status = {};
+    mi->GetStatus(status);
+    status.fuel = 1.0;
+    status.eng_main = 0.0;
+    status.eng_hovr = 0.0;
+    mi->Local2Rel(BoxCentre(pos, dir), status.rpos);
+    VECTOR3 noPush = {0.0, 0.0, 0.0};
+    mi->GlobalRot(VECTOR3{0.0, 0.0, 0.0}, noPush);
+    status.rvel.x += noPush.x;
+    status.rvel.y += noPush.y;
+    status.rvel.z += noPush.z;
+    status.status = 0;  // free flight
+
+    // The file is the member's identity in transit: without it written whole there is no
+    // transfer. The mesh name is not part of a transfer record.
+    text::Copy(handoverRecord.crewVesselName, crewaddon::kEvaNamePrefix);
+    text::Append(handoverRecord.crewVesselName, crewTag);
+    handoverRecord.age = age;
+    handoverRecord.pulse = pulse;
+    handoverRecord.evaParameter = evaParameter;
+    handoverRecord.weight = weight;
+    handoverRecord.reserved1 = 0;
+    handoverRecord.reserved2 = 0;
+    if (!WriteFile(crewaddon::kTransferHandoverFile, handoverRecord)) return 3;
+
+    OBJHANDLE h = oapiCreateVessel(name, crewaddon::kCrewVesselClass, status);
+    if (h == nullptr) {
+        (void)platform::FileDelete(crewaddon::kTransferHandoverFile);  // no stale record
+        return 3;
+    }
+    OrientCrewVessel(evaRotation, h);
+    VESSEL* t = oapiGetVesselInterface(h);
+    if (t == nullptr) {
+        // Without an interface the vessel cannot be given its identity point. Take it back so
+        // the member stays aboard; if the host keeps it, the member is in transit with it.
+        if (oapiDeleteVessel(h)) {
+            (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
+            return 3;
+        }
+    } else {
+        (void)t->CreateAttachment(true, VECTOR3{double(age), double(pulse), double(weight)},
+                                  VECTOR3{0.0, 0.0, 0.0}, VECTOR3{0.0, 0.0, 0.0},
+                                  crewaddon::kIdentityPointId, false);
+    }
+    RememberTransfer(name, handoverRecord);
+    return 2;
+}
+
+}  // namespace handover

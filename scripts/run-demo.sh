@@ -1,0 +1,25 @@
+#!/bin/sh
+# The main job: builds Halvorn (default preset) and runs the halvorn-sim demo, a narrated tour
+# of the crew system on the stand-in host. Installs what it needs first.
+#
+# Until the halvorn-sim tool is part of the checkout, it runs the module smoke test instead:
+# the stand-in host loads the module through its class configuration, creates a Halvorn and
+# checks what class setup handed to the host.
+#
+# Environment: HALVORN_BUILD_DIR (default <checkout>/build), HALVORN_JOBS (default: nproc).
+set -eu
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/setup-deps.sh"
+
+build_dir=${HALVORN_BUILD_DIR:-"$here/build"}
+jobs=${HALVORN_JOBS:-$(nproc 2>/dev/null || echo 2)}
+dir="$build_dir/default"
+
+cmake --preset default -S "$here" -B "$dir"
+if [ -f "$here/tools/CMakeLists.txt" ]; then
+    cmake --build "$dir" -j "$jobs" --target halvorn-sim
+    exec "$dir/bin/halvorn-sim" demo
+fi
+cmake --build "$dir" -j "$jobs" --target ModuleEntryTest
+exec "$dir/bin/ModuleEntryTest"

@@ -1,0 +1,158 @@
+// halvorn-sim's script language: splitting lines into words, the session that runs commands
+// against a stand-in host World, and the sources lines come from (files, standard input, the
+// bundled demo).
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "hostsim/World.h"
+
+namespace hsim {
+
+// A command that cannot be carried out: unknown command or vessel, missing or bad argument,
+// unreadable file. The text is what follows "FILE:LINE: error: ".
+class CommandError : public std::runtime_error {
+  public:
+    explicit CommandError(const std::string& what) : std::runtime_error(what) {}
+};
+
+// Splits a line into words. Words are separated by blanks (spaces and tabs); a double quote
+// starts a quoted part that may hold blanks and the escapes \" \\ \n (any other backslash stays
+// as written); outside quotes, '#' starts a comment, except where it begins a word and is
+// followed by a digit (a scan code such as #18). Throws CommandError for an unterminated quote.
+std::vector<std::string> SplitWords(const std::string& line);
+
+// A text written as a quoted word of the script language, so that it can be pasted back.
+std::string QuoteWord(const std::string& text);
+
+// Where the lines of a script come from.
+class LineSource {
+  public:
+    virtual ~LineSource() = default;
+    // The next line without its line end; false at the end.
+    virtual bool Next(std::string& line) = 0;
+    // Whether a person types the lines (errors then do not end the session).
+    virtual bool Interactive() const { return false; }
+};
+
+class StreamSource : public LineSource {
+  public:
+    explicit StreamSource(std::istream& in) : in(in) {}
+    bool Next(std::string& line) override;
+
+  private:
+    std::istream& in;
+};
+
+// Standard input typed at a terminal: a prompt, and line editing with history where the
+// build has a line editor.
+class TerminalSource : public LineSource {
+  public:
+    explicit TerminalSource(const char* prompt) : prompt(prompt) {}
+    bool Next(std::string& line) override;
+    bool Interactive() const override { return true; }
+
+  private:
+    const char* prompt;
+};
+
+// Exit statuses of a run.
+constexpr int kStatusOk = 0;
+constexpr int kStatusFailed = 1;  // an expectation did not hold
+constexpr int kStatusError = 2;   // a command could not be carried out
+
+// Runs commands against the current World and keeps the output that expectations look at.
+class Session {
+  public:
+    explicit Session(hostsim::World& world) : world(world) {}
+
+    // Echo every command (other than expectations and narration) before its output.
+    void SetEcho(bool on) { echo = on; }
+
+    // Runs every line of a source. A script stops at its first error or failed expectation;
+    // an interactive session reports it and goes on. Prints "N passed, M failed" at the end.
+    // Returns the worst status seen.
+    int Run(LineSource& source, const std::string& sourceName);
+
+    int Passed() const { return passed; }
+    int Failed() const { return failed; }
+
+    // Runs one command given as words; its printed lines go to out. Throws CommandError.
+    // Returns false when the command was an expectation that did not hold; failure then
+    // holds the explanation, one line each.
+    bool Execute(const std::vector<std::string>& words, std::vector<std::string>& out,
+                 std::vector<std::string>& failure);
+
+  private:
+    struct Command;
+    class Args;
+    static const Command* FindCommand(const std::string& name);
+    // Expectations and narration: not echoed, and they keep the output expectations look at.
+    static bool Quiet(const std::string& name);
+    static const std::vector<Command>& Commands();
+
+    // Command handlers: read every argument first (throwing on bad ones), then act.
+    void CmdHelp(Args& a, std::vector<std::string>& out);
+    void CmdSay(Args& a, std::vector<std::string>& out);
+    void CmdSeed(Args& a, std::vector<std::string>& out);
+    void CmdClock(Args& a, std::vector<std::string>& out);
+    void CmdStep(Args& a, std::vector<std::string>& out);
+    void CmdClear(Args& a, std::vector<std::string>& out);
+    void CmdCreate(Args& a, std::vector<std::string>& out);
+    void CmdDelete(Args& a, std::vector<std::string>& out);
+    void CmdLoad(Args& a, std::vector<std::string>& out);
+    void CmdSave(Args& a, std::vector<std::string>& out);
+    void CmdVessels(Args& a, std::vector<std::string>& out);
+    void CmdFocus(Args& a, std::vector<std::string>& out);
+    void CmdPlace(Args& a, std::vector<std::string>& out);
+    void CmdWhere(Args& a, std::vector<std::string>& out);
+    void CmdVelocity(Args& a, std::vector<std::string>& out);
+    void CmdSetVelocity(Args& a, std::vector<std::string>& out);
+    void CmdSpin(Args& a, std::vector<std::string>& out);
+    void CmdDock(Args& a, std::vector<std::string>& out);
+    void CmdUndock(Args& a, std::vector<std::string>& out);
+    void CmdKey(Args& a, std::vector<std::string>& out);
+    void CmdKeyUp(Args& a, std::vector<std::string>& out);
+    void CmdBox(Args& a, std::vector<std::string>& out);
+    void CmdAnswer(Args& a, std::vector<std::string>& out);
+    void CmdEscape(Args& a, std::vector<std::string>& out);
+    void CmdHud(Args& a, std::vector<std::string>& out);
+    void CmdDebug(Args& a, std::vector<std::string>& out);
+    void CmdCrew(Args& a, std::vector<std::string>& out);
+    void CmdScenario(Args& a, std::vector<std::string>& out);
+    void CmdMass(Args& a, std::vector<std::string>& out);
+    void CmdPoints(Args& a, std::vector<std::string>& out);
+    void CmdCaps(Args& a, std::vector<std::string>& out);
+    void CmdAnim(Args& a, std::vector<std::string>& out);
+    void CmdSounds(Args& a, std::vector<std::string>& out);
+    void CmdHandover(Args& a, std::vector<std::string>& out);
+    void CmdFile(Args& a, std::vector<std::string>& out);
+    void CmdFail(Args& a, std::vector<std::string>& out);
+    void CmdExpect(Args& a, std::vector<std::string>& out);
+    void CmdExpectContains(Args& a, std::vector<std::string>& out);
+    void CmdFails(Args& a, std::vector<std::string>& out);
+
+    void KeyEvent(Args& a, std::vector<std::string>& out, bool down);
+    // The lines of a vessel's in-memory save.
+    std::vector<std::string> SavedLines(const std::string& name);
+    // Counts an expectation; when it did not hold, explains it in pendingFailure.
+    void Expectation(bool held, const std::string& what, const std::string& expected);
+
+    hostsim::World& world;
+    bool echo = false;
+    bool haveOutput = false;  // some command has produced the output below
+    std::string lastOutput;   // output of the latest command that is not an expectation
+    int passed = 0;
+    int failed = 0;
+    std::vector<std::string> pendingFailure;  // set by a failed expectation
+};
+
+// The bundled demo script (tools/demo.hsim), embedded at build time.
+extern const unsigned char kDemoScript[];
+extern const std::size_t kDemoScriptSize;
+
+}  // namespace hsim

@@ -27,6 +27,7 @@
 namespace hostsim {
 
 class World;
+struct ScenarioStatus;
 
 // ---------------------------------------------------------------------------------------------
 // Records the host keeps per vessel. Handles given to the module are the addresses of these
@@ -83,7 +84,8 @@ struct AnimationComponentRecord {
     VECTOR3 ref{};             // rotation only
     VECTOR3 axis{};            // rotation only
     float angle = 0.0f;        // rotation only, rad
-    int parent = -1;           // index of the parent component within the same animation
+    int parentAnimation = -1;  // the parent component: its animation and index there
+    int parent = -1;
     ANIMATIONCOMPONENT_HANDLE parentHandle = nullptr;  // as passed
 };
 
@@ -150,6 +152,7 @@ struct VesselRecord {
     int flightModel = 1;
     std::uint64_t serial = 0;  // creation order within the World
     bool deleted = false;      // taken out of the list, destroyed after the current callback
+    bool destroyed = false;    // ovcExit done; the record stays so stale handles match nothing
     bool fromScenario = false;
 
     // Frames and motion: global (non-rotating) frame, reference body at the origin.
@@ -164,9 +167,9 @@ struct VesselRecord {
     std::vector<std::unique_ptr<AttachmentRecord>> childPoints;   // for children, in order
     std::vector<std::unique_ptr<DockPortRecord>> ports;           // from the class config
 
-    // Buffers the host hands to the module and keeps for the vessel's life.
-    char nameBuffer[256] = {};
-    char classBuffer[256] = {};
+    // The texts GetName and GetClassName hand out (writable, as the host's are).
+    std::string nameText;
+    std::string classText;
 
     OBJHANDLE Handle() { return static_cast<OBJHANDLE>(this); }
     int AttachmentIndex(ATTACHMENTHANDLE h, bool* toParent = nullptr) const;
@@ -187,6 +190,8 @@ struct ModuleRecord {
     VESSEL* (*ovcInit)(OBJHANDLE, int) = nullptr;
     void (*ovcExit)(VESSEL*) = nullptr;
     bool initialised = false;  // InitModule called
+    int version = 0;           // GetModuleVersion as asked once at load
+    std::string date;          // ModuleDate as read at load
 };
 
 // An open input box.
@@ -211,6 +216,7 @@ struct HudText {
 struct CallRecord {
     std::string name;
     std::string args;
+    bool failed = false;  // a fault fired for it
 };
 
 // Outcome of answering an input box.
@@ -411,7 +417,7 @@ class World {
     bool FileExists(const std::string& path) const;
     bool WriteFile(const std::string& path, const std::string& content);
     bool ReadFile(const std::string& path, std::string& content) const;
-    bool DeleteFile(const std::string& path);
+    bool RemoveFile(const std::string& path);
 
     // --- Sound add-on ------------------------------------------------------------------
     bool SoundLoaded() const { return soundLibrary != nullptr; }
@@ -434,11 +440,16 @@ class World {
     // Moves a vessel and everything docked to it by the same rigid motion.
     void MoveCluster(VesselRecord& v, const VECTOR3& newPos, const MATRIX3& newRot);
     std::vector<VesselRecord*> Cluster(VesselRecord& v) const;
-    // Scenario reading and writing of one vessel block (FILEHANDLE = ScenarioBlock*).
+    // Scenario reading and writing of one vessel block (FILEHANDLE = ScenarioBlock*): the
+    // blocks handed to a module right now, so that only those are accepted back.
     struct ScenarioBlock;
-    struct Body {
-        char name[16] = "Earth";
-    };
+    ScenarioBlock* ActiveBlock(FILEHANDLE scn) const;
+    ScenarioStatus* ActiveStatus(void* status) const;
+    // Deletes a vessel, giving the focus to alternative when it had it (oapiDeleteVessel).
+    bool Delete(VesselRecord* vessel, VesselRecord* alternative);
+    void ApplyScenarioStatus(VesselRecord& v, const ScenarioStatus& status);
+    // The one reference body; its handle is the address of `body`.
+    static constexpr const char* kBodyName = "Earth";
 
   private:
     friend struct CallbackScope;
@@ -449,6 +460,7 @@ class World {
     VesselRecord* CreateInternal(const std::string& name, const std::string& className,
                                  const VESSELSTATUS* status, ScenarioBlock* scn);
     void UnloadModules();
+    void Move(double dt);  // the motion of one step
     void LoadSoundAddOn();
     void UnloadSoundAddOn();
     VesselRecord* Resolve(const std::string& name) const { return Find(name); }
@@ -458,8 +470,9 @@ class World {
     std::string previousDir;
     std::string lastError;
 
-    std::vector<std::unique_ptr<VesselRecord>> vessels;  // host order
-    std::vector<std::unique_ptr<VesselRecord>> pending;  // deleted, not yet destroyed
+    std::vector<std::unique_ptr<VesselRecord>> records;  // every vessel ever made here
+    std::vector<VesselRecord*> vessels;                  // the live ones, host order
+    std::vector<VesselRecord*> pending;                  // deleted, not yet destroyed
     VesselRecord* focus = nullptr;
     std::uint64_t nextSerial = 1;
     int callbackDepth = 0;
@@ -473,6 +486,9 @@ class World {
     double simStep = 0.0;
     double sysTime = 0.0;
     std::uint64_t randState = 0;
+
+    std::vector<ScenarioBlock*> activeBlocks;
+    bool destroying = false;
 
     std::deque<InputBoxRecord> boxes;
     std::uint64_t nextBoxSerial = 1;
@@ -489,7 +505,7 @@ class World {
 
     int date2IntCalls = 0;
     std::vector<HINSTANCE> initLibCalls;
-    Body body;
+    char body = 0;
 };
 
 }  // namespace hostsim

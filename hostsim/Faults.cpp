@@ -1,0 +1,70 @@
+// Faults on demand and the record of host calls.
+#include "hostsim/Internal.h"
+
+namespace hostsim {
+namespace {
+constexpr std::size_t kMaxCallRecords = 200000;  // oldest records are dropped beyond this
+}
+
+void World::FailCall(const std::string& call, int count) {
+    if (count == 0) {
+        ClearFault(call);
+        return;
+    }
+    Fault& f = faults[call];
+    f.remaining = count;
+}
+
+void World::ClearFault(const std::string& call) {
+    auto it = faults.find(call);
+    if (it != faults.end()) it->second.remaining = 0;
+}
+
+void World::ClearFaults() {
+    for (auto& entry : faults) entry.second.remaining = 0;
+}
+
+int World::FaultsFired(const std::string& call) const {
+    int total = 0;
+    for (const auto& entry : faults) {
+        if (call.empty() || entry.first == call) total += entry.second.fired;
+    }
+    return total;
+}
+
+void World::Record(const char* call, const std::string& args) {
+    ++callCounts[call];
+    if (!recording) return;
+    if (calls.size() >= kMaxCallRecords) calls.pop_front();
+    calls.push_back(CallRecord{call, args, false});
+}
+
+bool World::Gate(const char* call, const std::string& args) {
+    Record(call, args);
+    auto it = faults.find(call);
+    if (it == faults.end() || it->second.remaining == 0) return false;
+    if (it->second.remaining > 0) --it->second.remaining;
+    ++it->second.fired;
+    if (recording && !calls.empty()) calls.back().failed = true;
+    return true;
+}
+
+std::size_t World::CallCount(const std::string& call) const {
+    auto it = callCounts.find(call);
+    return it == callCounts.end() ? 0 : it->second;
+}
+
+std::vector<CallRecord> World::CallsNamed(const std::string& call) const {
+    std::vector<CallRecord> out;
+    for (const CallRecord& c : calls) {
+        if (c.name == call) out.push_back(c);
+    }
+    return out;
+}
+
+void World::ClearCalls() {
+    calls.clear();
+    callCounts.clear();
+}
+
+}  // namespace hostsim

@@ -1,0 +1,166 @@
+// Files of the root folder: paths matched ignoring letter case (as the simulator's file
+// system does), reading and writing, and the class configuration files.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "host/Text.h"
+#include "hostsim/Internal.h"
+
+namespace hostsim {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> Components(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : path) {
+        if (c == '/' || c == '\\') {
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+        } else {
+            part.push_back(c);
+        }
+    }
+    if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+// A path that stays inside the root folder: relative, without "..".
+bool InsideRoot(const std::string& path) {
+    if (path.empty() || IsAbsolutePath(path)) return false;
+    for (const std::string& part : Components(path)) {
+        if (part == "..") return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsAbsolutePath(const std::string& path) {
+    if (path.empty()) return false;
+    if (path[0] == '/' || path[0] == '\\') return true;
+    return path.size() > 1 && path[1] == ':';  // a drive letter
+}
+
+std::string World::ResolvePath(const std::string& path) const {
+    fs::path out;
+    std::vector<std::string> parts;
+    if (IsAbsolutePath(path)) {
+        fs::path given(path);
+        out = given.root_path();
+        parts = Components(given.relative_path().string());
+    } else {
+        out = fs::path(root);
+        parts = Components(path);
+    }
+    bool matching = true;
+    for (const std::string& part : parts) {
+        std::error_code ec;
+        if (matching && !fs::exists(out / part, ec)) {
+            bool found = false;
+            for (fs::directory_iterator it(out, ec), end; !ec && it != end; it.increment(ec)) {
+                const std::string entry = it->path().filename().string();
+                if (text::EqualsIgnoreCase(entry.c_str(), part.c_str())) {
+                    out /= entry;
+                    found = true;
+                    break;
+                }
+            }
+            if (found) continue;
+            matching = false;  // the rest is new: kept as given
+        }
+        out /= part;
+    }
+    return out.string();
+}
+
+bool World::FileExists(const std::string& path) const {
+    if (!InsideRoot(path)) return false;
+    std::error_code ec;
+    return fs::is_regular_file(ResolvePath(path), ec);
+}
+
+bool World::WriteFile(const std::string& path, const std::string& content) {
+    if (!InsideRoot(path)) return false;
+    const fs::path target(ResolvePath(path));
+    std::error_code ec;
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    return static_cast<bool>(out);
+}
+
+bool World::ReadFile(const std::string& path, std::string& content) const {
+    if (!InsideRoot(path)) return false;
+    std::ifstream in(ResolvePath(path), std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    content = s.str();
+    return true;
+}
+
+bool World::RemoveFile(const std::string& path) {
+    if (!InsideRoot(path)) return false;
+    std::error_code ec;
+    const fs::path target(ResolvePath(path));
+    if (!fs::is_regular_file(target, ec)) return false;
+    return fs::remove(target, ec);
+}
+
+std::string ClassConfig::Value(const std::string& key) const {
+    for (const auto& item : items) {
+        if (text::EqualsIgnoreCase(item.first.c_str(), key.c_str())) return item.second;
+    }
+    return std::string();
+}
+
+// `key = value` lines, ';' comments, and one port per line between BEGIN_DOCKLIST and
+// END_DOCKLIST: nine numbers x y z dx dy dz rx ry rz. Lines that say nothing usable are
+// skipped.
+bool World::ReadClassConfig(const std::string& className, ClassConfig& cfg) {
+    cfg = ClassConfig();
+    cfg.className = className;
+    if (className.empty() || !InsideRoot(className) ||
+        className.find_first_of("/\\") != std::string::npos)
+        return false;
+    const std::string relative = "Config/Vessels/" + className + ".cfg";
+    std::string content;
+    if (!ReadFile(relative, content)) return false;
+    cfg.path = relative;
+    bool inDockList = false;
+    for (std::string line : SplitLines(content)) {
+        const std::size_t comment = line.find(';');
+        if (comment != std::string::npos) line.erase(comment);
+        line = Trim(line);
+        if (line.empty()) continue;
+        if (text::EqualsIgnoreCase(line.c_str(), "BEGIN_DOCKLIST")) {
+            inDockList = true;
+            continue;
+        }
+        if (text::EqualsIgnoreCase(line.c_str(), "END_DOCKLIST")) {
+            inDockList = false;
+            continue;
+        }
+        if (inDockList) {
+            DockPortRecord port;
+            const char* p = line.c_str();
+            if (ParseVector(p, port.pos, &p) && ParseVector(p, port.dir, &p) &&
+                ParseVector(p, port.rot, &p))
+                cfg.ports.push_back(port);
+            continue;
+        }
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = Trim(line.substr(0, eq));
+        if (!key.empty()) cfg.items.emplace_back(key, Trim(line.substr(eq + 1)));
+    }
+    return true;
+}
+
+}  // namespace hostsim

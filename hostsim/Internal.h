@@ -1,0 +1,104 @@
+// Shared pieces of the stand-in host's implementation: text formatting, vector arithmetic,
+// the platform wrappers, the scenario block handed to modules, and the guard around calls
+// into module code.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+#include <vector>
+
+#include "hostsim/World.h"
+
+namespace hostsim {
+
+// printf-style formatting into a string (bounded, result checked).
+std::string Fmt(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+// "x y z" with each number in %.17g: the form used in call records and scenario lines.
+std::string VecText(const VECTOR3& v);
+std::string PtrText(const void* p);
+std::string QuoteText(const char* s);  // "text" or null
+
+// Vector and matrix arithmetic.
+VECTOR3 Add(const VECTOR3& a, const VECTOR3& b);
+VECTOR3 Sub(const VECTOR3& a, const VECTOR3& b);
+VECTOR3 Scale(const VECTOR3& a, double f);
+double Dot(const VECTOR3& a, const VECTOR3& b);
+VECTOR3 Cross(const VECTOR3& a, const VECTOR3& b);
+double Length(const VECTOR3& a);
+VECTOR3 Mul(const MATRIX3& m, const VECTOR3& v);   // m * v
+VECTOR3 TMul(const MATRIX3& m, const VECTOR3& v);  // transpose(m) * v
+MATRIX3 MatMul(const MATRIX3& a, const MATRIX3& b);
+MATRIX3 Transpose(const MATRIX3& m);
+MATRIX3 Identity();
+// Rotation by angle (rad) about a unit axis.
+MATRIX3 AxisRotation(const VECTOR3& axis, double angle);
+// Matrix whose columns are a, b, c.
+MATRIX3 FromColumns(const VECTOR3& a, const VECTOR3& b, const VECTOR3& c);
+
+// Platform wrappers (Platform.cpp): the only place with operating-system calls.
+namespace os {
+void* LibraryOpen(const std::string& path);
+void* LibrarySymbol(void* library, const char* name);
+void LibraryClose(void* library);
+std::string LibraryError();
+}  // namespace os
+
+// The standard vessel state read from scenario lines; ParseScenarioLineEx fills it and the
+// host applies it after clbkLoadStateEx.
+struct ScenarioStatus {
+    bool hasPos = false, hasVel = false, hasArot = false, hasVrot = false;
+    VECTOR3 pos{}, vel{}, arot{}, vrot{};  // m, m/s, rad, rad/s
+    int status = 0;
+    std::vector<std::pair<int, double>> propellantLevels;  // index, level 0..1
+    struct DockInfo {
+        int port;
+        int remotePort;
+        std::string remoteName;
+    };
+    std::vector<DockInfo> docks;
+};
+
+// Size of the line buffer handed out by oapiReadScenario_nextline, terminator included.
+constexpr int kScenarioLineSize = 1024;
+// Size of the text buffer handed to input box callbacks, terminator included.
+constexpr int kInputBoxTextSize = 256;
+
+// A vessel's block of a scenario file as the module sees it (FILEHANDLE).
+struct World::ScenarioBlock {
+    std::vector<std::string> lines;  // read: the block's lines, leading blanks removed
+    std::size_t next = 0;
+    char buffer[kScenarioLineSize] = {};
+    std::vector<std::string> written;  // write: "ITEM value"
+    ScenarioStatus status;             // what ParseScenarioLineEx read
+};
+
+// Marks a call into module code: vessels deleted meanwhile are destroyed when the outermost
+// call returns.
+struct CallbackScope {
+    explicit CallbackScope(World& w) : world(w) { world.EnterCallback(); }
+    ~CallbackScope() { world.LeaveCallback(); }
+    CallbackScope(const CallbackScope&) = delete;
+    CallbackScope& operator=(const CallbackScope&) = delete;
+    World& world;
+};
+
+// The record behind a VESSEL's handle in the current World (deleted vessels not yet destroyed
+// included), or null.
+VesselRecord* RecordOf(OBJHANDLE h);
+// The callbacks of a vessel, or null when its interface is older than VESSEL2.
+VESSEL2* Callbacks(VesselRecord& v);
+VESSEL3* Callbacks3(VesselRecord& v);
+
+// Parses three numbers; false unless all three are finite.
+bool ParseVector(const char* text, VECTOR3& v, const char** end = nullptr);
+// Splits text into lines (without line ends).
+std::vector<std::string> SplitLines(const std::string& text);
+std::string Trim(const std::string& s);
+// An absolute path ("/x", "\\x" or "C:...").
+bool IsAbsolutePath(const std::string& path);
+
+}  // namespace hostsim

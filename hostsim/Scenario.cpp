@@ -1,0 +1,399 @@
+// Scenario files: reading and writing whole worlds, the vessel blocks handed to modules, the
+// host's standard vessel lines (STATUS, RPOS, RVEL, AROT, VROT, PRPLEVEL, DOCKINFO) and the
+// base VESSEL2 save and load.
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "host/Text.h"
+#include "hostsim/Internal.h"
+
+namespace hostsim {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegPerRad = 180.0 / kPi;
+constexpr long kMaxIndex = 100000;  // propellant and port indices read from a file
+
+bool IsLine(const std::string& line, const char* word) {
+    return text::EqualsIgnoreCase(Trim(line).c_str(), word);
+}
+
+bool StartsWithWord(const std::string& line, const char* word, std::string* rest) {
+    const std::string t = Trim(line);
+    const std::size_t n = std::char_traits<char>::length(word);
+    if (t.size() < n || !text::PrefixEqualsIgnoreCase(t.c_str(), word, n)) return false;
+    if (t.size() > n && t[n] != ' ' && t[n] != '\t') return false;
+    if (rest != nullptr) *rest = Trim(t.substr(n));
+    return true;
+}
+
+// A non-negative index as strtol reads it, within kMaxIndex; false otherwise.
+bool ReadIndex(const char*& p, int& index) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(p, &end, 10);
+    if (end == p || errno != 0 || v < 0 || v > kMaxIndex) return false;
+    index = static_cast<int>(v);
+    p = end;
+    return true;
+}
+
+const char* SkipBlanks(const char* p) {
+    while (*p == ' ' || *p == '\t') ++p;
+    return p;
+}
+
+// "i:level i:level ...": each pair read on its own; a bad pair ends the list.
+void ParsePropellantLevels(const char* p, ScenarioStatus& st) {
+    for (p = SkipBlanks(p); *p != '\0'; p = SkipBlanks(p)) {
+        int index = 0;
+        if (!ReadIndex(p, index) || *p != ':') return;
+        ++p;
+        char* end = nullptr;
+        const double level = std::strtod(p, &end);
+        if (end == p || !std::isfinite(level)) return;
+        p = end;
+        st.propellantLevels.emplace_back(index, std::min(1.0, std::max(0.0, level)));
+    }
+}
+
+// "port:remote_port,remote_name ...".
+void ParseDockInfo(const char* p, ScenarioStatus& st) {
+    for (p = SkipBlanks(p); *p != '\0'; p = SkipBlanks(p)) {
+        ScenarioStatus::DockInfo d{};
+        if (!ReadIndex(p, d.port) || *p != ':') return;
+        ++p;
+        if (!ReadIndex(p, d.remotePort) || *p != ',') return;
+        ++p;
+        while (*p != '\0' && *p != ' ' && *p != '\t') d.remoteName.push_back(*p++);
+        if (d.remoteName.empty()) return;
+        st.docks.push_back(d);
+    }
+}
+
+// A value written into a scenario line may not break the file into further lines.
+std::string OneLine(const char* s) {
+    std::string out = s != nullptr ? s : "";
+    for (char& c : out) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    return out;
+}
+
+// The host's standard lines of a vessel, as the base clbkSaveState writes them.
+void StandardLines(const World& world, const VesselRecord& v, std::vector<std::string>& out) {
+    (void)world;
+    out.push_back("STATUS Orbiting Earth");
+    out.push_back("RPOS " + VecText(v.pos));
+    out.push_back("RVEL " + VecText(v.vel));
+    const VECTOR3 a = AnglesFromMatrix(v.rot);
+    out.push_back("AROT " + VecText(Scale(a, kDegPerRad)));
+    out.push_back("VROT " + VecText(Scale(v.angVel, kDegPerRad)));
+    if (!v.caps.propellants.empty()) {
+        std::string line = "PRPLEVEL";
+        for (std::size_t i = 0; i < v.caps.propellants.size(); ++i) {
+            const PropellantRecord& p = *v.caps.propellants[i];
+            line += Fmt(" %zu:%.17g", i, p.maxMass > 0.0 ? p.mass / p.maxMass : 0.0);
+        }
+        out.push_back(line);
+    }
+    std::string dock;
+    for (std::size_t i = 0; i < v.ports.size(); ++i) {
+        const DockPortRecord& p = *v.ports[i];
+        if (p.mate != nullptr && !p.mate->deleted)
+            dock += Fmt(" %zu:%d,%s", i, p.matePort, p.mate->name.c_str());
+    }
+    if (!dock.empty()) out.push_back("DOCKINFO" + dock);
+}
+
+struct ParsedBlock {
+    std::string name;
+    std::string className;
+    std::unique_ptr<World::ScenarioBlock> block;
+};
+
+}  // namespace
+
+World::ScenarioBlock* World::ActiveBlock(FILEHANDLE scn) const {
+    for (ScenarioBlock* b : activeBlocks) {
+        if (b == scn) return b;
+    }
+    return nullptr;
+}
+
+ScenarioStatus* World::ActiveStatus(void* status) const {
+    for (ScenarioBlock* b : activeBlocks) {
+        if (&b->status == status) return &b->status;
+    }
+    return nullptr;
+}
+
+void World::ApplyScenarioStatus(VesselRecord& v, const ScenarioStatus& st) {
+    if (st.hasPos) v.pos = st.pos;
+    if (st.hasVel) v.vel = st.vel;
+    if (st.hasArot) v.rot = MatrixFromAngles(st.arot);
+    if (st.hasVrot) v.angVel = st.vrot;
+    for (const auto& level : st.propellantLevels) {
+        if (level.first >= 0 && static_cast<std::size_t>(level.first) < v.caps.propellants.size()) {
+            PropellantRecord& p = *v.caps.propellants[static_cast<std::size_t>(level.first)];
+            p.mass = p.maxMass * level.second;
+        }
+    }
+}
+
+int World::LoadScenario(const std::string& path) {
+    std::ifstream in(IsAbsolutePath(path) ? path : ResolvePath(path), std::ios::binary);
+    if (!in) {
+        lastError = "cannot read scenario " + path;
+        return -1;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    return LoadScenarioText(s.str());
+}
+
+int World::LoadScenarioText(const std::string& content) {
+    const std::vector<std::string> lines = SplitLines(content);
+    bool hasShipsSection = false;
+    for (const std::string& l : lines) {
+        if (IsLine(l, "BEGIN_SHIPS")) hasShipsSection = true;
+    }
+    std::vector<ParsedBlock> blocks;
+    std::string focusName;
+    std::string section;  // the BEGIN_x section we are in, "" outside
+    ParsedBlock* open = nullptr;
+    for (const std::string& raw : lines) {
+        const std::string line = Trim(raw);
+        std::string rest;
+        if (open != nullptr) {
+            if (IsLine(line, "END")) {
+                open = nullptr;
+                continue;
+            }
+            if (!(hasShipsSection && IsLine(line, "END_SHIPS"))) {
+                if (!line.empty()) open->block->lines.push_back(line);
+                continue;
+            }
+            open = nullptr;
+        }
+        if (section.empty() && StartsWithWord(line, "BEGIN_SHIPS", nullptr)) {
+            section = "SHIPS";
+            continue;
+        }
+        if (section.empty() && line.size() > 6 &&
+            text::PrefixEqualsIgnoreCase(line.c_str(), "BEGIN_", 6)) {
+            section = line.substr(6);
+            continue;
+        }
+        if (!section.empty() && line.size() > 4 &&
+            text::PrefixEqualsIgnoreCase(line.c_str(), "END_", 4) &&
+            text::EqualsIgnoreCase(line.substr(4).c_str(), section.c_str())) {
+            section.clear();
+            continue;
+        }
+        if (text::EqualsIgnoreCase(section.c_str(), "FOCUS") &&
+            StartsWithWord(line, "Ship", &rest)) {
+            focusName = rest;
+            continue;
+        }
+        const bool inShips =
+            hasShipsSection ? text::EqualsIgnoreCase(section.c_str(), "SHIPS") : section.empty();
+        if (!inShips || line.empty()) continue;
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        ParsedBlock b;
+        b.name = Trim(line.substr(0, colon));
+        b.className = Trim(line.substr(colon + 1));
+        b.block = std::make_unique<ScenarioBlock>();
+        blocks.push_back(std::move(b));
+        open = &blocks.back();
+    }
+
+    int created = 0;
+    std::string errors;
+    std::vector<std::pair<VesselRecord*, ScenarioBlock*>> made;
+    for (ParsedBlock& b : blocks) {
+        VesselRecord* v = CreateInternal(b.name, b.className, nullptr, b.block.get());
+        if (v == nullptr) {
+            if (!errors.empty()) errors += "; ";
+            errors += lastError;
+            continue;
+        }
+        ++created;
+        made.emplace_back(v, b.block.get());
+    }
+    // Docking once every vessel of the file exists; each side names the other, so a pair
+    // already joined from the other side is left as it is.
+    for (auto& entry : made) {
+        VesselRecord* v = entry.first;
+        if (v->deleted) continue;
+        for (const ScenarioStatus::DockInfo& d : entry.second->status.docks) {
+            VesselRecord* mate = Find(d.remoteName);
+            if (mate == nullptr || mate == v) continue;
+            if (static_cast<std::size_t>(d.port) >= v->ports.size() ||
+                static_cast<std::size_t>(d.remotePort) >= mate->ports.size())
+                continue;
+            DockPortRecord& p = *v->ports[static_cast<std::size_t>(d.port)];
+            DockPortRecord& q = *mate->ports[static_cast<std::size_t>(d.remotePort)];
+            if (p.mate != nullptr || q.mate != nullptr) continue;
+            p.mate = mate;
+            p.matePort = d.remotePort;
+            q.mate = v;
+            q.matePort = d.port;
+        }
+    }
+    if (!focusName.empty()) (void)SetFocus(focusName);  // an unknown name keeps the focus
+    lastError = errors;
+    return created;
+}
+
+bool World::SaveVesselLines(const std::string& name, std::vector<std::string>& lines) {
+    lines.clear();
+    VesselRecord* v = Find(name);
+    if (v == nullptr) return false;
+    ScenarioBlock block;
+    activeBlocks.push_back(&block);
+    if (VESSEL2* cb = Callbacks(*v)) {
+        CallbackScope scope(*this);
+        cb->clbkSaveState(static_cast<FILEHANDLE>(&block));
+    } else {
+        StandardLines(*this, *v, block.written);
+    }
+    activeBlocks.erase(std::remove(activeBlocks.begin(), activeBlocks.end(), &block),
+                       activeBlocks.end());
+    lines = block.written;
+    return true;
+}
+
+std::string World::ScenarioText(const std::string& description) {
+    std::string out = "BEGIN_DESC\n";
+    for (const std::string& l : SplitLines(description)) out += l + "\n";
+    out += "END_DESC\n\nBEGIN_ENVIRONMENT\n  System Sol\n";
+    out += Fmt("  Date MJD %.17g\n", Mjd());
+    out += "END_ENVIRONMENT\n\n";
+    if (focus != nullptr) out += "BEGIN_FOCUS\n  Ship " + focus->name + "\nEND_FOCUS\n\n";
+    out += "BEGIN_SHIPS\n";
+    const std::vector<VesselRecord*> all = vessels;
+    for (VesselRecord* v : all) {
+        if (v->deleted) continue;
+        std::vector<std::string> lines;
+        if (!SaveVesselLines(v->name, lines)) continue;
+        out += v->name + ":" + v->className + "\n";
+        for (const std::string& l : lines) out += "  " + l + "\n";
+        out += "END\n";
+    }
+    out += "END_SHIPS\n";
+    return out;
+}
+
+bool World::SaveScenario(const std::string& path, const std::string& description) {
+    const std::string text = ScenarioText(description);
+    const std::filesystem::path target(IsAbsolutePath(path) ? path : ResolvePath(path));
+    std::error_code ec;
+    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        lastError = "cannot write scenario " + path;
+        return false;
+    }
+    out << text;
+    return static_cast<bool>(out);
+}
+
+}  // namespace hostsim
+
+using hostsim::RecordOf;
+using hostsim::ScenarioStatus;
+using hostsim::VesselRecord;
+using hostsim::World;
+
+bool VESSEL::ParseScenarioLineEx(char* line, void* status) const {
+    World* w = World::Current();
+    if (w == nullptr || line == nullptr) return false;
+    w->Record("ParseScenarioLineEx", hostsim::QuoteText(line));
+    ScenarioStatus* st = w->ActiveStatus(status);
+    ScenarioStatus ignored;  // a status the host did not hand out: read, not kept
+    if (st == nullptr) st = &ignored;
+    const char* p = hostsim::SkipBlanks(line);
+    const char* word = p;
+    while (*p != '\0' && *p != ' ' && *p != '\t') ++p;
+    const std::string keyword(word, static_cast<std::size_t>(p - word));
+    const char* rest = hostsim::SkipBlanks(p);
+    const auto is = [&keyword](const char* k) {
+        return text::EqualsIgnoreCase(keyword.c_str(), k);
+    };
+    VECTOR3 v{};
+    // A standard line with numbers that do not read (or are not finite) is taken and ignored.
+    if (is("STATUS")) {
+        st->status = text::PrefixEqualsIgnoreCase(rest, "Landed", 6) ? 1 : 0;
+    } else if (is("RPOS")) {
+        st->hasPos = hostsim::ParseVector(rest, v) || st->hasPos;
+        if (hostsim::ParseVector(rest, v)) st->pos = v;
+    } else if (is("RVEL")) {
+        st->hasVel = hostsim::ParseVector(rest, v) || st->hasVel;
+        if (hostsim::ParseVector(rest, v)) st->vel = v;
+    } else if (is("AROT")) {
+        st->hasArot = hostsim::ParseVector(rest, v) || st->hasArot;
+        if (hostsim::ParseVector(rest, v)) st->arot = hostsim::Scale(v, 1.0 / hostsim::kDegPerRad);
+    } else if (is("VROT")) {
+        st->hasVrot = hostsim::ParseVector(rest, v) || st->hasVrot;
+        if (hostsim::ParseVector(rest, v)) st->vrot = hostsim::Scale(v, 1.0 / hostsim::kDegPerRad);
+    } else if (is("PRPLEVEL")) {
+        hostsim::ParsePropellantLevels(rest, *st);
+    } else if (is("DOCKINFO")) {
+        hostsim::ParseDockInfo(rest, *st);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void VESSEL2::clbkSaveState(FILEHANDLE scn) {
+    World* w = World::Current();
+    VesselRecord* v = RecordOf(hVessel);
+    if (w == nullptr || v == nullptr) return;
+    World::ScenarioBlock* block = w->ActiveBlock(scn);
+    if (block == nullptr) return;
+    hostsim::StandardLines(*w, *v, block->written);
+}
+
+void VESSEL2::clbkLoadStateEx(FILEHANDLE scn, void* status) {
+    World* w = World::Current();
+    if (w == nullptr) return;
+    World::ScenarioBlock* block = w->ActiveBlock(scn);
+    if (block == nullptr) return;
+    while (block->next < block->lines.size()) {
+        text::Copy(block->buffer, block->lines[block->next++].c_str());
+        (void)ParseScenarioLineEx(block->buffer, status);  // other lines: nothing to keep
+    }
+}
+
+OAPIFUNC bool oapiReadScenario_nextline(FILEHANDLE scn, char*& line) {
+    World* w = World::Current();
+    if (w == nullptr) return false;
+    World::ScenarioBlock* block = w->ActiveBlock(scn);
+    if (w->Gate("oapiReadScenario_nextline", hostsim::PtrText(scn))) return false;
+    if (block == nullptr || block->next >= block->lines.size()) return false;
+    text::Copy(block->buffer, block->lines[block->next++].c_str());  // cut to the buffer
+    line = block->buffer;
+    return true;
+}
+
+OAPIFUNC void oapiWriteScenario_string(FILEHANDLE scn, const char* item, const char* string) {
+    World* w = World::Current();
+    if (w == nullptr) return;
+    World::ScenarioBlock* block = w->ActiveBlock(scn);
+    if (w->Gate("oapiWriteScenario_string",
+                hostsim::QuoteText(item) + ", " + hostsim::QuoteText(string)))
+        return;
+    if (block == nullptr) return;
+    std::string line = hostsim::OneLine(item);
+    if (string != nullptr) line += " " + hostsim::OneLine(string);
+    block->written.push_back(line);
+}

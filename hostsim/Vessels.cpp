@@ -1,0 +1,500 @@
+// The vessel list: creation through the module protocol, names, focus, deletion, empty mass,
+// and the VESSEL / VESSEL2 base parts that belong to no other area.
+#include <algorithm>
+#include <cmath>
+
+#include "host/Text.h"
+#include "hostsim/Internal.h"
+
+namespace hostsim {
+namespace {
+
+char emptyText[1] = "";  // handed out where a vessel has no text to give
+
+// A name that a scenario file can hold and read back: not empty, no blanks, no control
+// characters and no ':' (the header separator).
+bool ValidName(const std::string& name) {
+    if (name.empty()) return false;
+    for (char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u <= ' ' || u == 0x7f || c == ':') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+VesselRecord* RecordOf(OBJHANDLE h) {
+    World* w = World::Current();
+    return w != nullptr ? w->FromHandleIncludingDeleted(h) : nullptr;
+}
+
+VESSEL2* Callbacks(VesselRecord& v) {
+    if (v.iface == nullptr || v.destroyed || v.iface->Version() < 1) return nullptr;
+    return static_cast<VESSEL2*>(v.iface);
+}
+
+VESSEL3* Callbacks3(VesselRecord& v) {
+    if (v.iface == nullptr || v.destroyed || v.iface->Version() < 2) return nullptr;
+    return static_cast<VESSEL3*>(v.iface);
+}
+
+VesselRecord* World::Create(const std::string& name, const std::string& className,
+                            const VECTOR3& pos) {
+    VESSELSTATUS status{};
+    status.rpos = pos;
+    status.rbody = BodyHandle();
+    status.fuel = 1.0;
+    return CreateInternal(name, className, &status, nullptr);
+}
+
+VesselRecord* World::Create(const std::string& name, const std::string& className,
+                            const VESSELSTATUS& status) {
+    return CreateInternal(name, className, &status, nullptr);
+}
+
+VesselRecord* World::CreateInternal(const std::string& name, const std::string& className,
+                                    const VESSELSTATUS* status, ScenarioBlock* scn) {
+    lastError.clear();
+    if (!started) {
+        lastError = "the World is not started";
+        return nullptr;
+    }
+    if (!ValidName(name)) {
+        lastError = "invalid vessel name \"" + name + "\"";
+        return nullptr;
+    }
+    if (Find(name) != nullptr) {
+        lastError = "vessel name taken: " + name;
+        return nullptr;
+    }
+    ClassConfig cfg;
+    if (!ReadClassConfig(className, cfg)) {
+        lastError = "unknown vessel class: " + className;
+        return nullptr;
+    }
+    std::string moduleName = cfg.Value("Module");
+    if (moduleName.empty()) moduleName = className;
+    ModuleRecord* module = LoadModule(moduleName);
+    if (module == nullptr) return nullptr;  // LoadModule said why
+
+    auto owned = std::make_unique<VesselRecord>();
+    VesselRecord* v = owned.get();
+    v->name = name;
+    v->className = className;
+    v->nameText = name;
+    v->classText = className;
+    v->module = module;
+    v->serial = nextSerial++;
+    v->fromScenario = scn != nullptr;
+    for (const DockPortRecord& p : cfg.ports)
+        v->ports.push_back(std::make_unique<DockPortRecord>(p));
+    if (status != nullptr) ApplyStatus(*v, *status);
+    records.push_back(std::move(owned));
+    vessels.push_back(v);
+
+    {
+        CallbackScope scope(*this);
+        v->iface = module->ovcInit(v->Handle(), v->flightModel);
+    }
+    if (v->iface == nullptr) {
+        vessels.erase(std::remove(vessels.begin(), vessels.end(), v), vessels.end());
+        v->deleted = true;
+        v->destroyed = true;
+        lastError = "the module created no vessel of class " + className;
+        return nullptr;
+    }
+    VESSEL2* cb = Callbacks(*v);
+    if (cb != nullptr && !v->deleted) {
+        CallbackScope scope(*this);
+        cb->clbkSetClassCaps(static_cast<FILEHANDLE>(&cfg));
+    }
+    if (status != nullptr && !v->caps.propellants.empty() && std::isfinite(status->fuel)) {
+        PropellantRecord& p = *v->caps.propellants[0];
+        p.mass = p.maxMass * std::min(1.0, std::max(0.0, status->fuel));
+    }
+    if (scn != nullptr && !v->deleted) {
+        activeBlocks.push_back(scn);
+        if (cb != nullptr) {
+            CallbackScope scope(*this);
+            cb->clbkLoadStateEx(static_cast<FILEHANDLE>(scn), &scn->status);
+        } else {
+            for (const std::string& line : scn->lines) {
+                text::Copy(scn->buffer, line.c_str());
+                (void)v->iface->ParseScenarioLineEx(scn->buffer, &scn->status);  // all lines
+            }
+        }
+        activeBlocks.erase(std::remove(activeBlocks.begin(), activeBlocks.end(), scn),
+                           activeBlocks.end());
+        ApplyScenarioStatus(*v, scn->status);
+    }
+    if (cb != nullptr && !v->deleted) {
+        CallbackScope scope(*this);
+        cb->clbkPostCreation();
+    }
+    if (v->deleted) {
+        lastError = "the vessel was deleted while it was being created";
+        return nullptr;
+    }
+    if (focus == nullptr) SetFocus(v);
+    return v;
+}
+
+bool World::Delete(const std::string& name) {
+    return Delete(Find(name), nullptr);
+}
+
+bool World::Delete(VesselRecord* vessel) {
+    return Delete(vessel, nullptr);
+}
+
+bool World::Delete(VesselRecord* v, VesselRecord* alternative) {
+    if (v == nullptr || v->deleted) return false;
+    v->deleted = true;
+    vessels.erase(std::remove(vessels.begin(), vessels.end(), v), vessels.end());
+    for (std::size_t i = 0; i < v->ports.size(); ++i) {
+        DockPortRecord& p = *v->ports[i];
+        if (p.mate != nullptr && p.matePort >= 0 &&
+            static_cast<std::size_t>(p.matePort) < p.mate->ports.size()) {
+            DockPortRecord& q = *p.mate->ports[static_cast<std::size_t>(p.matePort)];
+            q.mate = nullptr;
+            q.matePort = -1;
+        }
+        p.mate = nullptr;
+        p.matePort = -1;
+    }
+    if (focus == v) {
+        focus = nullptr;
+        VesselRecord* next = (alternative != nullptr && !alternative->deleted) ? alternative
+                             : vessels.empty()                                 ? nullptr
+                                                                               : vessels.front();
+        if (next != nullptr) SetFocus(next);
+    }
+    pending.push_back(v);
+    if (callbackDepth == 0) DestroyPending();
+    return true;
+}
+
+void World::Clear() {
+    const std::vector<VesselRecord*> all = vessels;
+    for (VesselRecord* v : all) (void)Delete(v, nullptr);  // each was live: always true
+    DestroyPending();
+}
+
+void World::DestroyPending() {
+    if (destroying) return;  // an ovcExit that deletes further vessels: the loop takes them
+    destroying = true;
+    while (!pending.empty()) {
+        VesselRecord* v = pending.front();
+        pending.erase(pending.begin());
+        Destroy(v);
+    }
+    destroying = false;
+}
+
+void World::Destroy(VesselRecord* v) {
+    if (v->destroyed) return;
+    if (v->iface != nullptr && v->module != nullptr && v->module->ovcExit != nullptr) {
+        CallbackScope scope(*this);
+        v->module->ovcExit(v->iface);
+    }
+    v->iface = nullptr;
+    v->destroyed = true;
+    // Everything handed out for the vessel goes; the record itself stays so that a stale
+    // handle never matches a later vessel.
+    v->caps = ClassCaps();
+    v->parentPoints.clear();
+    v->childPoints.clear();
+    v->ports.clear();
+}
+
+VesselRecord* World::VesselAt(std::size_t index) const {
+    return index < vessels.size() ? vessels[index] : nullptr;
+}
+
+VesselRecord* World::Find(const std::string& name) const {
+    for (VesselRecord* v : vessels) {
+        if (v->name == name) return v;
+    }
+    return nullptr;
+}
+
+VesselRecord* World::FromHandle(OBJHANDLE h) const {
+    if (h == nullptr) return nullptr;
+    for (VesselRecord* v : vessels) {
+        if (v == h) return v;
+    }
+    return nullptr;
+}
+
+VesselRecord* World::FromHandleIncludingDeleted(OBJHANDLE h) const {
+    if (VesselRecord* v = FromHandle(h)) return v;
+    if (h == nullptr) return nullptr;
+    for (VesselRecord* v : pending) {
+        if (v == h) return v;
+    }
+    return nullptr;
+}
+
+VESSEL* World::Interface(const std::string& name) const {
+    VesselRecord* v = Find(name);
+    return v != nullptr ? v->iface : nullptr;
+}
+
+std::vector<std::string> World::VesselNames() const {
+    std::vector<std::string> names;
+    for (const VesselRecord* v : vessels) names.push_back(v->name);
+    return names;
+}
+
+std::string World::FocusName() const {
+    return focus != nullptr ? focus->name : std::string();
+}
+
+bool World::SetFocus(const std::string& name) {
+    return SetFocus(Find(name));
+}
+
+bool World::SetFocus(VesselRecord* v) {
+    if (v == nullptr || v->deleted) return false;
+    if (v == focus) return true;
+    VesselRecord* old = focus;
+    focus = v;
+    OBJHANDLE oldHandle = old != nullptr ? old->Handle() : nullptr;
+    if (old != nullptr) {
+        if (VESSEL2* cb = Callbacks(*old)) {
+            CallbackScope scope(*this);
+            cb->clbkFocusChanged(false, v->Handle(), oldHandle);
+        }
+    }
+    if (!v->deleted) {
+        if (VESSEL2* cb = Callbacks(*v)) {
+            CallbackScope scope(*this);
+            cb->clbkFocusChanged(true, v->Handle(), oldHandle);
+        }
+    }
+    return true;
+}
+
+bool World::EmptyMass(const std::string& name, double& mass) const {
+    const VesselRecord* v = Find(name);
+    if (v == nullptr) return false;
+    mass = v->emptyMass;
+    return true;
+}
+
+}  // namespace hostsim
+
+using hostsim::Fmt;
+using hostsim::PtrText;
+using hostsim::QuoteText;
+using hostsim::RecordOf;
+using hostsim::VesselRecord;
+using hostsim::World;
+
+// --- VESSEL ------------------------------------------------------------------------------
+
+VESSEL::VESSEL(OBJHANDLE hVessel_, int fmodel)
+    : hVessel(hVessel_), flightmodel(static_cast<short>(fmodel)) {}
+
+VESSEL::~VESSEL() = default;
+
+int VESSEL::Version() const {
+    return 0;
+}
+
+OBJHANDLE VESSEL::GetHandle() const {
+    return hVessel;
+}
+
+char* VESSEL::GetName() const {
+    VesselRecord* v = RecordOf(hVessel);
+    if (v == nullptr) return hostsim::emptyText;
+    World::Current()->Record("GetName", v->name);
+    return &v->nameText[0];
+}
+
+char* VESSEL::GetClassName() const {
+    VesselRecord* v = RecordOf(hVessel);
+    if (v == nullptr) return hostsim::emptyText;
+    World::Current()->Record("GetClassName", v->name);
+    return &v->classText[0];
+}
+
+void VESSEL::SetEmptyMass(double emass) const {
+    VesselRecord* v = RecordOf(hVessel);
+    if (v == nullptr) return;
+    if (World::Current()->Gate("SetEmptyMass", Fmt("%s, %.17g", v->name.c_str(), emass))) return;
+    v->emptyMass = emass;
+}
+
+double VESSEL::GetEmptyMass() const {
+    VesselRecord* v = RecordOf(hVessel);
+    if (v == nullptr) return 0.0;
+    if (World::Current()->Gate("GetEmptyMass", v->name)) return 0.0;
+    return v->emptyMass;
+}
+
+// --- VESSEL2 / VESSEL3: the host's default callbacks --------------------------------------
+
+VESSEL2::VESSEL2(OBJHANDLE hVessel_, int fmodel) : VESSEL(hVessel_, fmodel) {}
+int VESSEL2::Version() const {
+    return 1;
+}
+void VESSEL2::clbkSetClassCaps(FILEHANDLE cfg) {
+    (void)cfg;
+}
+void VESSEL2::clbkSetStateEx(const void* status) {
+    VesselRecord* v = RecordOf(hVessel);
+    if (v == nullptr || status == nullptr) return;
+    World::Current()->ApplyStatus(*v, *static_cast<const VESSELSTATUS*>(status));
+}
+void VESSEL2::clbkPostCreation() {}
+void VESSEL2::clbkFocusChanged(bool getfocus, OBJHANDLE hNewVessel, OBJHANDLE hOldVessel) {
+    (void)getfocus;
+    (void)hNewVessel;
+    (void)hOldVessel;
+}
+void VESSEL2::clbkPreStep(double simt, double simdt, double mjd) {
+    (void)simt;
+    (void)simdt;
+    (void)mjd;
+}
+void VESSEL2::clbkPostStep(double simt, double simdt, double mjd) {
+    (void)simt;
+    (void)simdt;
+    (void)mjd;
+}
+int VESSEL2::clbkConsumeDirectKey(char* kstate) {
+    (void)kstate;
+    return 0;
+}
+int VESSEL2::clbkConsumeBufferedKey(DWORD key, bool down, char* kstate) {
+    (void)key;
+    (void)down;
+    (void)kstate;
+    return 0;
+}
+
+VESSEL3::VESSEL3(OBJHANDLE hVessel_, int fmodel) : VESSEL2(hVessel_, fmodel) {}
+int VESSEL3::Version() const {
+    return 2;
+}
+
+// --- oapi vessel functions -------------------------------------------------------------------
+
+OAPIFUNC VESSEL* oapiGetVesselInterface(OBJHANDLE hVessel) {
+    World* w = World::Current();
+    if (w == nullptr) return nullptr;
+    VesselRecord* v = w->FromHandle(hVessel);
+    if (w->Gate("oapiGetVesselInterface", v != nullptr ? v->name : PtrText(hVessel)))
+        return nullptr;
+    return v != nullptr ? v->iface : nullptr;
+}
+
+OAPIFUNC DWORD oapiGetVesselCount() {
+    World* w = World::Current();
+    if (w == nullptr) return 0;
+    w->Record("oapiGetVesselCount", "");
+    return static_cast<DWORD>(w->VesselCount());
+}
+
+OAPIFUNC OBJHANDLE oapiGetVesselByIndex(int index) {
+    World* w = World::Current();
+    if (w == nullptr) return nullptr;
+    if (w->Gate("oapiGetVesselByIndex", Fmt("%d", index))) return nullptr;
+    if (index < 0) return nullptr;
+    VesselRecord* v = w->VesselAt(static_cast<std::size_t>(index));
+    return v != nullptr ? v->Handle() : nullptr;
+}
+
+OAPIFUNC OBJHANDLE oapiGetVesselByName(const char* name) {
+    World* w = World::Current();
+    if (w == nullptr) return nullptr;
+    if (w->Gate("oapiGetVesselByName", QuoteText(name))) return nullptr;
+    if (name == nullptr) return nullptr;
+    VesselRecord* v = w->Find(name);
+    return v != nullptr ? v->Handle() : nullptr;
+}
+
+OAPIFUNC OBJHANDLE oapiGetObjectByName(const char* name) {
+    World* w = World::Current();
+    if (w == nullptr) return nullptr;
+    if (w->Gate("oapiGetObjectByName", QuoteText(name))) return nullptr;
+    if (name == nullptr) return nullptr;
+    if (VesselRecord* v = w->Find(name)) return v->Handle();
+    if (text::EqualsIgnoreCase(name, World::kBodyName)) return w->BodyHandle();
+    return nullptr;
+}
+
+OAPIFUNC void oapiGetObjectName(OBJHANDLE hObj, char* name, int n) {
+    World* w = World::Current();
+    if (name == nullptr || n <= 0) return;
+    name[0] = '\0';
+    if (w == nullptr) return;
+    w->Record("oapiGetObjectName", Fmt("%s, %d", PtrText(hObj).c_str(), n));
+    if (VesselRecord* v = w->FromHandle(hObj)) {
+        text::Copy(name, static_cast<std::size_t>(n), v->name.c_str());
+    } else if (w->IsBody(hObj)) {
+        text::Copy(name, static_cast<std::size_t>(n), World::kBodyName);
+    }
+}
+
+OAPIFUNC OBJHANDLE oapiCreateVessel(const char* name, const char* classname,
+                                    const VESSELSTATUS& status) {
+    World* w = World::Current();
+    if (w == nullptr) return nullptr;
+    if (w->Gate(
+            "oapiCreateVessel",
+            Fmt("%s, %s, rpos %s, rvel %s", QuoteText(name).c_str(), QuoteText(classname).c_str(),
+                hostsim::VecText(status.rpos).c_str(), hostsim::VecText(status.rvel).c_str())))
+        return nullptr;
+    if (name == nullptr || classname == nullptr) return nullptr;
+    VesselRecord* v = w->Create(name, classname, status);
+    return v != nullptr ? v->Handle() : nullptr;
+}
+
+OAPIFUNC bool oapiDeleteVessel(OBJHANDLE hVessel, OBJHANDLE hAlternativeCameraTarget) {
+    World* w = World::Current();
+    if (w == nullptr) return false;
+    VesselRecord* v = w->FromHandle(hVessel);
+    if (w->Gate("oapiDeleteVessel", v != nullptr ? v->name : PtrText(hVessel))) return false;
+    return w->Delete(v, w->FromHandle(hAlternativeCameraTarget));
+}
+
+OAPIFUNC OBJHANDLE oapiGetFocusObject() {
+    World* w = World::Current();
+    if (w == nullptr) return nullptr;
+    w->Record("oapiGetFocusObject", "");
+    return w->Focus() != nullptr ? w->Focus()->Handle() : nullptr;
+}
+
+OAPIFUNC OBJHANDLE oapiSetFocusObject(OBJHANDLE hVessel) {
+    World* w = World::Current();
+    if (w == nullptr) return nullptr;
+    VesselRecord* v = w->FromHandle(hVessel);
+    if (w->Gate("oapiSetFocusObject", v != nullptr ? v->name : PtrText(hVessel))) return nullptr;
+    if (v == nullptr) return nullptr;
+    VesselRecord* old = w->Focus();
+    OBJHANDLE oldHandle = old != nullptr ? old->Handle() : nullptr;
+    (void)w->SetFocus(v);  // v is live: always set
+    return oldHandle;
+}
+
+OAPIFUNC double oapiGetEmptyMass(OBJHANDLE hVessel) {
+    World* w = World::Current();
+    if (w == nullptr) return 0.0;
+    VesselRecord* v = w->FromHandle(hVessel);
+    if (w->Gate("oapiGetEmptyMass", v != nullptr ? v->name : PtrText(hVessel))) return 0.0;
+    return v != nullptr ? v->emptyMass : 0.0;
+}
+
+OAPIFUNC void oapiSetEmptyMass(OBJHANDLE hVessel, double mass) {
+    World* w = World::Current();
+    if (w == nullptr) return;
+    VesselRecord* v = w->FromHandle(hVessel);
+    if (w->Gate("oapiSetEmptyMass",
+                Fmt("%s, %.17g", v != nullptr ? v->name.c_str() : PtrText(hVessel).c_str(), mass)))
+        return;
+    if (v != nullptr) v->emptyMass = mass;
+}

@@ -1,0 +1,170 @@
+// A fixture for the crew movement tests: the crew fixture plus readers for crew vessels,
+// transfer vessels and the handover files, and a census of where every member is.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/CrewFixture.h"
+
+namespace testsupport {
+
+// Airlock 0 of a Halvorn: its box and EVA position in the ship's frame, metres.
+constexpr double kBox0[6] = {79, 83, -66, -62, 1228, 1232};
+constexpr VECTOR3 kEva0 = {81, -64, 1231};
+constexpr VECTOR3 kCentre0 = {81, -64, 1230};
+
+constexpr const char* kEvaFile = "Config/UMmutmp.cfg";
+constexpr const char* kTransferFile = "Config/UMmutmpT.cfg";
+
+// A handover record as its 104 bytes give it.
+struct HandoverView {
+    bool present = false;
+    std::size_t size = 0;
+    std::string crewVesselName;
+    std::string meshName;
+    std::int32_t age = 0, pulse = 0, evaParameter = 0, weight = 0, reserved1 = 0, reserved2 = 0;
+};
+
+inline std::int32_t LittleEndian32(const std::string& bytes, std::size_t at) {
+    std::uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) {
+        u |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    }
+    std::int32_t v;
+    std::memcpy(&v, &u, sizeof v);
+    return v;
+}
+
+inline std::string FieldText(const std::string& bytes, std::size_t at) {
+    std::string s = bytes.substr(at, 40);
+    const std::size_t end = s.find('\0');
+    return end == std::string::npos ? s : s.substr(0, end);
+}
+
+// A member as crew lines give it: "function-name-age-pulse-weight" (name with blanks).
+struct Member {
+    std::string function;
+    std::string name;
+    int age = 0, pulse = 0, weight = 0;
+};
+
+inline Member ParseCrewLine(const std::string& line) {
+    Member m;
+    std::string value = line.substr(line.find(' ') + 1);
+    std::vector<std::string> parts;
+    std::stringstream s(value);
+    std::string part;
+    while (std::getline(s, part, '-')) parts.push_back(part);
+    if (parts.size() < 5) return m;
+    m.function = parts[0];
+    m.name = parts[1];
+    std::replace(m.name.begin(), m.name.end(), '_', ' ');
+    m.age = std::atoi(parts[2].c_str());
+    m.pulse = std::atoi(parts[3].c_str());
+    m.weight = std::atoi(parts[4].c_str());
+    return m;
+}
+
+class MovementFixture : public CrewFixture {
+  protected:
+    HandoverView Handover(const std::string& path) const {
+        HandoverView h;
+        if (!root.Exists(path)) return h;
+        const std::string bytes = root.Read(path);
+        h.present = true;
+        h.size = bytes.size();
+        if (bytes.size() < 104) return h;
+        h.crewVesselName = FieldText(bytes, 0);
+        h.meshName = FieldText(bytes, 40);
+        h.age = LittleEndian32(bytes, 80);
+        h.pulse = LittleEndian32(bytes, 84);
+        h.evaParameter = LittleEndian32(bytes, 88);
+        h.weight = LittleEndian32(bytes, 92);
+        h.reserved1 = LittleEndian32(bytes, 96);
+        h.reserved2 = LittleEndian32(bytes, 100);
+        return h;
+    }
+
+    // Names of the vessels of the crew vessel class, in host order.
+    std::vector<std::string> CrewVessels() const {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < world->VesselCount(); ++i) {
+            const hostsim::VesselRecord* v = world->VesselAt(i);
+            if (v != nullptr && v->className == "UMmu") names.push_back(v->name);
+        }
+        return names;
+    }
+
+    // The names aboard a ship, from its crew lines.
+    std::vector<std::string> Aboard(const std::string& ship) {
+        std::vector<std::string> names;
+        for (const std::string& line : CrewLines(ship)) names.push_back(ParseCrewLine(line).name);
+        return names;
+    }
+
+    // Where a vessel is in another vessel's frame.
+    VECTOR3 In(const std::string& name, const std::string& frame) const {
+        VECTOR3 p = {0, 0, 0};
+        EXPECT_TRUE(world->Where(name, p, frame)) << name;
+        return p;
+    }
+
+    void PlaceIn(const std::string& name, const VECTOR3& p, const std::string& frame) {
+        ASSERT_TRUE(world->Place(name, p, frame)) << name;
+    }
+
+    // The last point to a parent of a vessel (the identity point of a crew vessel).
+    const hostsim::AttachmentRecord* LastParentPoint(const std::string& name) const {
+        const hostsim::VesselRecord* v = Record(name);
+        if (v == nullptr || v->parentPoints.empty()) return nullptr;
+        return v->parentPoints.back().get();
+    }
+
+    // Every member's whereabouts: ship names for members aboard, "outside" for crew vessels,
+    // "transit" for a transfer vessel with its record on disk. The member of a crew vessel is
+    // the rest of its name after "UMmu_" and the function, blanks for underscores.
+    std::map<std::string, std::vector<std::string>> Census(const std::vector<std::string>& ships) {
+        std::map<std::string, std::vector<std::string>> where;
+        for (const std::string& ship : ships) {
+            if (Record(ship) == nullptr) continue;
+            for (const std::string& n : Aboard(ship)) where[n].push_back(ship);
+        }
+        for (const std::string& v : CrewVessels()) {
+            if (v.compare(0, 5, "UMmuT") == 0) {
+                const HandoverView h = Handover(kTransferFile);
+                const std::string who = h.present ? MemberOfTag(h.crewVesselName.substr(5)) : "?";
+                where[who].push_back("transit " + v);
+            } else if (v.compare(0, 5, "UMmu_") == 0) {
+                where[MemberOfTag(v.substr(5))].push_back("outside " + v);
+            }
+        }
+        return where;
+    }
+
+    static std::string MemberOfTag(std::string tag) {
+        std::replace(tag.begin(), tag.end(), '_', ' ');
+        const std::size_t hyphen = tag.find('-');
+        return hyphen == std::string::npos ? tag : tag.substr(hyphen + 1);
+    }
+
+    // Loads ships from one scenario text of blocks "NAME" with their crew lines.
+    void LoadShips(const std::vector<std::pair<std::string, std::vector<std::string>>>& ships) {
+        std::ostringstream s;
+        s << "BEGIN_SHIPS\n";
+        for (const auto& ship : ships) {
+            s << ship.first << ":Halvorn\n  STATUS Orbiting Earth\n";
+            for (const std::string& line : ship.second) s << "  " << line << "\n";
+            s << "END\n";
+        }
+        s << "END_SHIPS\n";
+        ASSERT_EQ(LoadText(s.str()), static_cast<int>(ships.size()));
+    }
+};
+
+}  // namespace testsupport

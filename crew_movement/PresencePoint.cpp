@@ -76,6 +76,9 @@ int CrewLink::InitLink(OBJHANDLE handle) {
     boarderWeight = kFirstBoarderWeight;
     secondFigure = kFirstFigure;
     freeSeats = kFirstFigure;
+    for (OBJHANDLE& leaver : recentLeavers) leaver = nullptr;
+    recentLeaverCount = 0;
+    boardingRoom = 0;
 
     if (CrewAddOnInstalled() <= 0) return kNotInstalled;
     if (handle == nullptr) return kRefused;

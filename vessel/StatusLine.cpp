@@ -17,14 +17,17 @@ void Halvorn::PostStatus(const char* text) {
     messageTimer = kMessageTime;
 }
 
-// Formats into the line, cutting a text that does not fit (the head count carries the
-// vessel's name, which may be of any length); a formatting error posts an empty line.
+// Formats the message, cutting a text that does not fit the line (the head count carries the
+// vessel's name, which may be of any length); a formatting error posts an empty line. The
+// text is formatted aside first, so an argument may be the line's own text.
 void Halvorn::PostStatusFormat(const char* format, ...) {
+    char formatted[sizeof messageText];
     std::va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(messageText, sizeof messageText, format, args);
+    const int n = std::vsnprintf(formatted, sizeof formatted, format, args);
     va_end(args);
-    if (n < 0) messageText[0] = '\0';
+    if (n < 0) formatted[0] = '\0';
+    text::Copy(messageText, formatted);
     messageTimer = kMessageTime;
 }
 

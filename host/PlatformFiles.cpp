@@ -18,20 +18,33 @@ namespace {
 
 constexpr std::size_t kPathSize = 1024;
 
-FILE* AsFile(File* f) { return reinterpret_cast<FILE*>(f); }
+FILE* AsFile(File* f) {
+    return reinterpret_cast<FILE*>(f);
+}
 
-// Case-insensitive wildcard match of a name against a pattern of '*' and '?'.
+// Case-insensitive wildcard match of a name against a pattern of '*' and '?'. Backtracks only
+// to the latest '*', so the time stays within pattern length x name length whatever the
+// pattern holds.
 bool WildcardMatch(const char* pattern, const char* name) {
-    if (*pattern == '\0') return *name == '\0';
-    if (*pattern == '*') {
-        for (const char* n = name;; ++n) {
-            if (WildcardMatch(pattern + 1, n)) return true;
-            if (*n == '\0') return false;
+    const char* star = nullptr;    // the latest '*' seen in the pattern
+    const char* resume = nullptr;  // where in the name that '*' stopped matching
+    while (*name != '\0') {
+        if (*pattern == '*') {
+            star = pattern++;
+            resume = name;
+        } else if (*pattern != '\0' &&
+                   (*pattern == '?' || text::LowerAscii(*pattern) == text::LowerAscii(*name))) {
+            ++pattern;
+            ++name;
+        } else if (star != nullptr) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
         }
     }
-    if (*name == '\0') return false;
-    if (*pattern != '?' && text::LowerAscii(*pattern) != text::LowerAscii(*name)) return false;
-    return WildcardMatch(pattern + 1, name + 1);
+    while (*pattern == '*') ++pattern;
+    return *pattern == '\0';
 }
 
 #if !defined(_WIN32)
@@ -97,20 +110,24 @@ bool MapPath(const char* path, char* out, std::size_t outSize) {
 }
 #endif
 
-// Splits a search pattern into its folder and its last component.
-void SplitPattern(const char* pattern, FileSearch& search) {
+// Splits a search pattern into its folder and its last component. False when either does
+// not fit its field: a cut folder or pattern would list another folder or other names.
+bool SplitPattern(const char* pattern, FileSearch& search) {
     const char* lastSep = nullptr;
-    for (const char* p = pattern; *p != '\0'; ++p) {
+    std::size_t length = 0;
+    for (const char* p = pattern; *p != '\0'; ++p, ++length) {
         if (*p == '\\' || *p == '/') lastSep = p;
     }
-    if (lastSep == nullptr) {
-        search.folder[0] = '\0';
-        text::Copy(search.pattern, pattern);
-    } else {
-        text::Copy(search.folder, pattern,
-                   static_cast<std::size_t>(lastSep - pattern));
-        text::Copy(search.pattern, lastSep + 1);
-    }
+    const char* name = lastSep == nullptr ? pattern : lastSep + 1;
+    const std::size_t folderLength =
+        lastSep == nullptr ? 0 : static_cast<std::size_t>(lastSep - pattern);
+    const std::size_t nameLength = length - static_cast<std::size_t>(name - pattern);
+    search.folder[0] = '\0';
+    search.pattern[0] = '\0';
+    if (folderLength >= sizeof search.folder || nameLength >= sizeof search.pattern) return false;
+    text::Copy(search.folder, pattern, folderLength);
+    text::Copy(search.pattern, name);
+    return true;
 }
 
 }  // namespace
@@ -161,7 +178,7 @@ bool FileDelete(const char* path) {
 bool FileFindFirst(const char* pattern, FileSearch& search, char* name, std::size_t nameSize) {
     search.handle = nullptr;
     if (pattern == nullptr) return false;
-    SplitPattern(pattern, search);
+    if (!SplitPattern(pattern, search)) return false;
     WIN32_FIND_DATAA data;
     HANDLE h = FindFirstFileA(pattern, &data);
     if (h == INVALID_HANDLE_VALUE) return false;
@@ -188,7 +205,7 @@ void FileFindClose(FileSearch& search) {
 bool FileFindFirst(const char* pattern, FileSearch& search, char* name, std::size_t nameSize) {
     search.handle = nullptr;
     if (pattern == nullptr) return false;
-    SplitPattern(pattern, search);
+    if (!SplitPattern(pattern, search)) return false;
     char folder[kPathSize];
     if (search.folder[0] == '\0') {
         text::Copy(folder, ".");

@@ -199,6 +199,13 @@ void VESSEL::GetStatus(VESSELSTATUS& status) const {
     World::Current()->FillStatus(*v, status);
 }
 
+void VESSEL::DefSetState(const VESSELSTATUS* status) const {
+    VesselRecord* v = RecordOf(hVessel);
+    if (v == nullptr || status == nullptr) return;
+    if (World::Current()->Gate("DefSetState", v->name + ", rpos " + VecText(status->rpos))) return;
+    World::Current()->ApplyStatus(*v, *status);
+}
+
 void VESSEL::GetRotationMatrix(MATRIX3& R) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr || World::Current()->Gate("GetRotationMatrix", v->name)) {

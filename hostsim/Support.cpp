@@ -123,7 +123,7 @@ VECTOR3 AnglesFromMatrix(const MATRIX3& R) {
     const MATRIX3 m = MatMul(AxisRotation({1, 0, 0}, -a), R);  // = Ry(b) * Rz(c)
     const double c = std::atan2(m.m21, m.m22);
     const double b = std::atan2(m.m13, m.m33);
-    return {a, b, c};
+    return {a + 0.0, b + 0.0, c + 0.0};  // -0 becomes 0, so saved angles read cleanly
 }
 
 bool ParseVector(const char* text, VECTOR3& v, const char** end) {

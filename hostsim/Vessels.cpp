@@ -44,7 +44,7 @@ VesselRecord* World::Create(const std::string& name, const std::string& classNam
     VESSELSTATUS status{};
     status.rpos = pos;
     status.rbody = BodyHandle();
-    status.fuel = 1.0;
+    status.fuel = -1.0;  // the tanks stay as class setup fills them
     return CreateInternal(name, className, &status, nullptr);
 }
 
@@ -109,7 +109,8 @@ VesselRecord* World::CreateInternal(const std::string& name, const std::string& 
         CallbackScope scope(*this);
         cb->clbkSetClassCaps(static_cast<FILEHANDLE>(&cfg));
     }
-    if (status != nullptr && !v->caps.propellants.empty() && std::isfinite(status->fuel)) {
+    if (status != nullptr && !v->caps.propellants.empty() && std::isfinite(status->fuel) &&
+        status->fuel >= 0.0) {
         PropellantRecord& p = *v->caps.propellants[0];
         p.mass = p.maxMass * std::min(1.0, std::max(0.0, status->fuel));
     }

@@ -268,7 +268,9 @@ class World {
     // when ovcInit gives no vessel.
     VesselRecord* Create(const std::string& name, const std::string& className,
                          const VECTOR3& pos = VECTOR3{0, 0, 0});
-    // The same with a full status record (what oapiCreateVessel does).
+    // The same with a full status record (what oapiCreateVessel does): position, velocity,
+    // attitude and spin, and the fuel level (0..1) of the first propellant when it is not
+    // negative.
     VesselRecord* Create(const std::string& name, const std::string& className,
                          const VESSELSTATUS& status);
     // Takes the vessel out of the list and destroys it; inside a callback the destruction

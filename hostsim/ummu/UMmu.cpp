@@ -1,14 +1,223 @@
 // The stand-in crew vessel class "UMmu": the vessel that stands for one crew member outside a
-// ship. For now a plain VESSEL3 with the host's default behaviour.
+// ship. A new crew vessel takes its member's identity (age, pulse, weight, mesh) from the EVA
+// handover file, or, for a transfer vessel, from the transfer handover file; it carries one
+// attachment point to a parent of its own and then the identity point "U-Mm" as its last
+// point to a parent; it keeps its identity in its scenario block; and in an interactive
+// session it can be walked with keys.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "host/Host.h"
 
 namespace {
 
+constexpr std::size_t kRecordBytes = 104;  // the handover record on disk
+constexpr std::size_t kTextBytes = 40;     // each of its two texts
+constexpr std::size_t kMeshOffset = 40;
+constexpr std::size_t kAgeOffset = 80;
+constexpr std::size_t kPulseOffset = 84;
+constexpr std::size_t kEvaParameterOffset = 88;
+constexpr std::size_t kWeightOffset = 92;
+
+// A member whose identity could not be read.
+constexpr int kDefaultAge = 41;  // years
+constexpr int kDefaultPulse = 65;
+constexpr int kDefaultWeight = 70;  // kg
+constexpr int kDefaultEvaParameter = 100;
+constexpr const char* kDefaultMesh = "ummu/ummu";
+
+constexpr double kStepLength = 1.0;               // m per walking key press
+constexpr double kShortStepLength = 0.1;          // m with Shift held
+constexpr const char* kSeatPointId = "UMmuSeat";  // the crew vessel's own point to a parent
+
+std::int32_t GetInt32(const unsigned char* at) {
+    std::uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(at[i]) << (8 * i);
+    std::int32_t value;
+    std::memcpy(&value, &u, sizeof value);
+    return value;
+}
+
+struct Identity {
+    std::int32_t age = kDefaultAge;
+    std::int32_t pulse = kDefaultPulse;
+    std::int32_t weight = kDefaultWeight;
+    std::int32_t evaParameter = kDefaultEvaParameter;
+    char mesh[kTextBytes] = {};
+};
+
+// Reads the figures and the mesh name of a handover file. False, with identity unchanged, when
+// the file cannot be opened or holds fewer than 104 bytes. The mesh text is taken bounded, so
+// an unterminated one is cut at 39 characters.
+bool ReadHandover(const char* path, Identity& identity) {
+    platform::File* f = platform::FileOpen(path, "rb");
+    if (f == nullptr) return false;
+    unsigned char bytes[kRecordBytes] = {};
+    const std::size_t got = platform::FileRead(f, bytes, kRecordBytes);
+    platform::FileClose(f);
+    if (got != kRecordBytes) return false;
+    identity.age = GetInt32(bytes + kAgeOffset);
+    identity.pulse = GetInt32(bytes + kPulseOffset);
+    identity.evaParameter = GetInt32(bytes + kEvaParameterOffset);
+    identity.weight = GetInt32(bytes + kWeightOffset);
+    char mesh[kTextBytes];
+    std::memcpy(mesh, bytes + kMeshOffset, kTextBytes);
+    mesh[kTextBytes - 1] = '\0';
+    text::Copy(identity.mesh, mesh);
+    return true;
+}
+
+// Scenario items of a crew vessel's block.
+constexpr const char* kAgeItem = "UMMUAGE";
+constexpr const char* kPulseItem = "UMMUPULSE";
+constexpr const char* kWeightItem = "UMMUWEIGHT";
+constexpr const char* kEvaParameterItem = "UMMUEVAPARAM";
+constexpr const char* kMeshItem = "UMMUMESH";
+
+// The value after an item name at the start of a line ("ITEM value"), or null.
+const char* ItemValue(const char* line, const char* item) {
+    const std::size_t n = std::strlen(item);
+    if (!text::PrefixEqualsIgnoreCase(line, item, n)) return nullptr;
+    const char* v = line + n;
+    if (*v != ' ' && *v != '\t') return nullptr;
+    while (*v == ' ' || *v == '\t') ++v;
+    return v;
+}
+
 class UMmu : public VESSEL3 {
   public:
     UMmu(OBJHANDLE hVessel, int flightmodel) : VESSEL3(hVessel, flightmodel) {}
+
+    // A crew member's size and mass; the identity from the handover file that its creator
+    // wrote just before creating it (transfer vessels, named "UMmuT...", from the transfer
+    // file); the seat point and then the identity point, so the identity point is the last
+    // point to a parent.
+    void clbkSetClassCaps(FILEHANDLE cfg) override {
+        (void)cfg;
+        const char* name = GetName();
+        const bool transfer =
+            name != nullptr && std::strncmp(name, crewaddon::kTransferNamePrefix, 5) == 0;
+        (void)ReadHandover(
+            transfer ? crewaddon::kTransferHandoverFile : crewaddon::kEvaHandoverFile, identity);
+        if (identity.mesh[0] == '\0') text::Copy(identity.mesh, kDefaultMesh);
+        SetSize(1.0);
+        SetEmptyMass(static_cast<double>(identity.weight));
+        (void)AddMesh(identity.mesh);
+        const VECTOR3 zero = {0.0, 0.0, 0.0};
+        seatPoint = CreateAttachment(true, zero, VECTOR3{0.0, 0.0, 1.0}, VECTOR3{0.0, 1.0, 0.0},
+                                     kSeatPointId, false);
+        identityPoint = CreateAttachment(true, IdentityVector(), zero, zero,
+                                         crewaddon::kIdentityPointId, false);
+    }
+
+    // The host's lines, then the identity.
+    void clbkSaveState(FILEHANDLE scn) override {
+        VESSEL3::clbkSaveState(scn);
+        WriteInt(scn, kAgeItem, identity.age);
+        WriteInt(scn, kPulseItem, identity.pulse);
+        WriteInt(scn, kWeightItem, identity.weight);
+        WriteInt(scn, kEvaParameterItem, identity.evaParameter);
+        oapiWriteScenario_string(scn, kMeshItem, identity.mesh);
+    }
+
+    // Identity lines restore the member; every other line goes to the host's parser.
+    void clbkLoadStateEx(FILEHANDLE scn, void* status) override {
+        char* line = nullptr;
+        while (oapiReadScenario_nextline(scn, line)) {
+            if (line == nullptr) continue;
+            const char* v = nullptr;
+            if ((v = ItemValue(line, kAgeItem)) != nullptr) {
+                identity.age = text::LeadingInt32(v);
+            } else if ((v = ItemValue(line, kPulseItem)) != nullptr) {
+                identity.pulse = text::LeadingInt32(v);
+            } else if ((v = ItemValue(line, kWeightItem)) != nullptr) {
+                identity.weight = text::LeadingInt32(v);
+            } else if ((v = ItemValue(line, kEvaParameterItem)) != nullptr) {
+                identity.evaParameter = text::LeadingInt32(v);
+            } else if ((v = ItemValue(line, kMeshItem)) != nullptr) {
+                text::Copy(identity.mesh, v);
+            } else {
+                (void)ParseScenarioLineEx(line, status);
+            }
+        }
+        SetEmptyMass(static_cast<double>(identity.weight));
+        if (identityPoint != nullptr) {
+            const VECTOR3 zero = {0.0, 0.0, 0.0};
+            SetAttachmentParams(identityPoint, IdentityVector(), zero, zero);
+        }
+    }
+
+    // Walking: W and S forward and back, D and A right and left, R and F up and down, one
+    // metre a press (a tenth with Shift), in the crew vessel's own frame.
+    int clbkConsumeBufferedKey(DWORD key, bool down, char* kstate) override {
+        if (!down) return 0;
+        VECTOR3 step = {0.0, 0.0, 0.0};
+        switch (key) {
+            case kKeyW:
+                step.z = 1.0;
+                break;
+            case kKeyS:
+                step.z = -1.0;
+                break;
+            case kKeyD:
+                step.x = 1.0;
+                break;
+            case kKeyA:
+                step.x = -1.0;
+                break;
+            case kKeyR:
+                step.y = 1.0;
+                break;
+            case kKeyF:
+                step.y = -1.0;
+                break;
+            default:
+                return 0;
+        }
+        const bool shift = kstate != nullptr &&
+                           (KEYDOWN(kstate, OAPI_KEY_LSHIFT) || KEYDOWN(kstate, OAPI_KEY_RSHIFT));
+        const double len = shift ? kShortStepLength : kStepLength;
+        Walk(VECTOR3{step.x * len, step.y * len, step.z * len});
+        return 1;
+    }
+
+  private:
+    static constexpr DWORD kKeyW = 17;
+    static constexpr DWORD kKeyS = 31;
+    static constexpr DWORD kKeyD = 32;
+    static constexpr DWORD kKeyA = 30;
+    static constexpr DWORD kKeyR = 19;
+    static constexpr DWORD kKeyF = 33;
+
+    VECTOR3 IdentityVector() const {
+        return VECTOR3{static_cast<double>(identity.age), static_cast<double>(identity.pulse),
+                       static_cast<double>(identity.weight)};
+    }
+
+    static void WriteInt(FILEHANDLE scn, const char* item, std::int32_t value) {
+        char buf[16];
+        const int n = std::snprintf(buf, sizeof buf, "%d", static_cast<int>(value));
+        if (n > 0 && static_cast<std::size_t>(n) < sizeof buf)
+            oapiWriteScenario_string(scn, item, buf);
+    }
+
+    // Moves the crew vessel by a step given in its own frame.
+    void Walk(const VECTOR3& local) {
+        VESSELSTATUS status = {};
+        GetStatus(status);
+        VECTOR3 g = {0.0, 0.0, 0.0};
+        GlobalRot(local, g);
+        status.rpos.x += g.x;
+        status.rpos.y += g.y;
+        status.rpos.z += g.z;
+        DefSetState(&status);
+    }
+
+    Identity identity;
+    ATTACHMENTHANDLE seatPoint = nullptr;
+    ATTACHMENTHANDLE identityPoint = nullptr;
 };
 
 }  // namespace

@@ -1,0 +1,152 @@
+// The stand-in host's vessel list and module protocol: loading by class config, one load per
+// World, creation order and names, focus, deletion during callbacks, faults on demand.
+#include <cstring>
+
+#include "tests/support/ProbeFixture.h"
+
+namespace {
+
+using testsupport::ProbeFixture;
+
+TEST_F(ProbeFixture, LoadsTheModuleOncePerWorldThroughItsProtocol) {
+    Probe("P1");
+    Probe("P2");
+    const hostsim::ModuleRecord* m = world->FindModule("HostProbe");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->version, 20200102);
+    EXPECT_EQ(m->date, "Jan 02 2020");
+    EXPECT_EQ(world->ModuleDate("HostProbe"), "Jan 02 2020");
+    // The load glue called InitLib once, with the library's instance handle.
+    ASSERT_EQ(world->InitLibCalls().size(), 1u);
+    EXPECT_EQ(world->InitLibCalls()[0], m->instance);
+    // Module-wide state counts vessels made since the library was loaded; the empty mass
+    // shows it. A new World loads the library afresh, so the count starts over.
+    EXPECT_EQ(Record("P2")->emptyMass, 2.0);
+    RestartWorld();
+    Probe("Q1");
+    EXPECT_EQ(Record("Q1")->emptyMass, 1.0);
+}
+
+TEST_F(ProbeFixture, LoadsHalvornByItsClassConfig) {
+    Create("H1", "Halvorn");
+    const hostsim::ModuleRecord* m = world->FindModule("Halvorn");
+    ASSERT_NE(m, nullptr);
+    EXPECT_NE(m->path.find("Halvorn.dll"), std::string::npos);
+    EXPECT_EQ(Record("H1")->ports.size(), 24u);
+    EXPECT_EQ(world->ModuleVersion("Halvorn"), world->ModuleVersion("Halvorn"));
+}
+
+TEST_F(ProbeFixture, RefusesBadNamesAndUnknownClasses) {
+    Probe("P1");
+    const char* const bad[] = {"", "P1", "two words", "a:b", "tab\there"};
+    for (const char* name : bad) {
+        EXPECT_EQ(world->Create(name, "HostProbe"), nullptr) << name;
+    }
+    EXPECT_EQ(world->Create("X", "NoSuchClass"), nullptr);
+    EXPECT_EQ(world->Create("Y", "../Vessels/HostProbe"), nullptr);
+    ASSERT_TRUE(root.Write("Config/Vessels/Ghost.cfg", "Module = Ghost\n"));
+    EXPECT_EQ(world->Create("Z", "Ghost"), nullptr);  // no Modules/Ghost.dll
+    EXPECT_EQ(world->VesselCount(), 1u);
+}
+
+TEST_F(ProbeFixture, KeepsCreationOrderAndFocusThroughDeletion) {
+    Probe("A");
+    Probe("B");
+    Probe("C");
+    EXPECT_EQ(world->FocusName(), "A");  // the first vessel takes the focus
+    EXPECT_EQ(oapiGetVesselCount(), 3u);
+    EXPECT_EQ(oapiGetVesselByIndex(1), Record("B")->Handle());
+    EXPECT_EQ(oapiGetVesselByIndex(3), nullptr);
+    EXPECT_EQ(oapiGetVesselByIndex(-1), nullptr);
+    EXPECT_EQ(oapiGetVesselByName("C"), Record("C")->Handle());
+    EXPECT_EQ(oapiGetObjectByName("Earth"), world->BodyHandle());
+    EXPECT_EQ(oapiGetVesselInterface(Record("B")->Handle()), Vessel("B"));
+
+    OBJHANDLE a = Record("A")->Handle();
+    EXPECT_TRUE(oapiDeleteVessel(a, Record("C")->Handle()));
+    EXPECT_EQ(world->VesselNames(), (std::vector<std::string>{"B", "C"}));
+    EXPECT_EQ(world->FocusName(), "C");  // the alternative named in the deletion
+    EXPECT_EQ(Debug(), "destroyed");     // outside a callback: destroyed at once
+    // A stale handle matches nothing, even after new vessels are made.
+    Probe("D");
+    EXPECT_EQ(oapiGetVesselInterface(a), nullptr);
+    EXPECT_FALSE(oapiDeleteVessel(a));
+}
+
+TEST_F(ProbeFixture, NamesAreCopiedBounded) {
+    Probe("LongerName");
+    char buf[8];
+    std::memset(buf, 'x', sizeof buf);
+    oapiGetObjectName(Record("LongerName")->Handle(), buf, 5);
+    EXPECT_STREQ(buf, "Long");
+    EXPECT_EQ(buf[5], 'x');  // nothing written past n
+    oapiGetObjectName(nullptr, buf, 8);
+    EXPECT_STREQ(buf, "");
+}
+
+TEST_F(ProbeFixture, DeletionInsideACallbackWaitsUntilItReturns) {
+    Probe("A");
+    Probe("B");
+    EXPECT_EQ(Key("A", 32), 1);  // D: deletes itself, then reads its own name
+    EXPECT_EQ(world->VesselNames(), (std::vector<std::string>{"B"}));
+    // The name was written during the callback, "destroyed" once ovcExit ran after it.
+    EXPECT_EQ(Debug(), "destroyed");
+    EXPECT_EQ(world->FocusName(), "B");
+}
+
+TEST_F(ProbeFixture, StepsSurviveVesselsDeletedAndCreatedDuringCallbacks) {
+    ASSERT_EQ(world->LoadScenarioText("BEGIN_SHIPS\n"
+                                      "A:HostProbe\nEND\n"
+                                      "B:HostProbe\n  PROBE delete-on-step\nEND\n"
+                                      "C:HostProbe\n  PROBE spawn-on-step\nEND\n"
+                                      "D:HostProbe\nEND\n"
+                                      "END_SHIPS\n"),
+              4);
+    Step();
+    EXPECT_EQ(world->VesselNames(), (std::vector<std::string>{"A", "C", "D", "C_child"}));
+    for (const char* name : {"A", "C", "D"}) EXPECT_EQ(ProbeSteps(name), 1001.0) << name;
+    EXPECT_EQ(ProbeSteps("C_child"), 0.0);  // joins from the next step
+    Step();
+    EXPECT_EQ(ProbeSteps("A"), 2002.0);
+    EXPECT_EQ(ProbeSteps("C_child"), 1001.0);
+}
+
+TEST_F(ProbeFixture, FaultsFailTheNamedCallForTheNextNCalls) {
+    Probe("A");
+    world->FailCall("oapiCreateVessel", 2);
+    EXPECT_EQ(Key("A", 46), 0);  // C: creation refused
+    EXPECT_EQ(Key("A", 46), 0);
+    EXPECT_EQ(Key("A", 46), 1);
+    EXPECT_EQ(world->FaultsFired("oapiCreateVessel"), 2);
+    EXPECT_NE(world->Find("A_child"), nullptr);
+
+    world->FailCall("GetAttachmentHandle");  // until cleared
+    VESSEL* a = Vessel("A");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(a->GetAttachmentHandle(false, 0), nullptr);
+    world->ClearFault("GetAttachmentHandle");
+    EXPECT_NE(a->GetAttachmentHandle(false, 0), nullptr);
+    EXPECT_EQ(world->FaultsFired(), 5);
+
+    // Calls are recorded by name with their arguments, failed ones marked.
+    const std::vector<hostsim::CallRecord> creates = world->CallsNamed("oapiCreateVessel");
+    ASSERT_EQ(creates.size(), 3u);
+    EXPECT_TRUE(creates[0].failed);
+    EXPECT_FALSE(creates[2].failed);
+    EXPECT_EQ(creates[2].args.rfind("\"A_child\", \"HostProbe\"", 0), 0u) << creates[2].args;
+}
+
+TEST_F(ProbeFixture, FaultsCoverInterfaceDeletionAndAttachments) {
+    Probe("A");
+    Probe("B");
+    world->FailCall("oapiGetVesselInterface", 1);
+    EXPECT_EQ(oapiGetVesselInterface(Record("A")->Handle()), nullptr);
+    EXPECT_EQ(oapiGetVesselInterface(Record("A")->Handle()), Vessel("A"));
+    world->FailCall("oapiDeleteVessel", 1);
+    EXPECT_FALSE(oapiDeleteVessel(Record("B")->Handle()));
+    EXPECT_EQ(world->VesselCount(), 2u);
+    world->FailCall("CreateAttachment", 1);
+    EXPECT_EQ(Vessel("A")->CreateAttachment(true, {}, {}, {}, "X"), nullptr);
+    EXPECT_EQ(Vessel("A")->AttachmentCount(true), 0u);
+}
+
+}  // namespace

@@ -220,8 +220,8 @@ TEST_F(BeaconsTest, VesselsShareTheRecordsAndLaterSetupsChangeNoValue) {
         const BEACONLIGHTSPEC& now = *after[i];
         const Snapshot& then = before[i];
         EXPECT_EQ(now.shape, then.spec.shape);
-        EXPECT_EQ(now.pos, then.spec.pos);
-        EXPECT_EQ(now.col, then.spec.col);
+        ASSERT_EQ(now.pos, then.spec.pos);
+        ASSERT_EQ(now.col, then.spec.col);
         EXPECT_EQ(now.size, then.spec.size);
         EXPECT_EQ(now.falloff, then.spec.falloff);
         EXPECT_EQ(now.period, then.spec.period);

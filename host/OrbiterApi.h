@@ -211,6 +211,8 @@ public:
     void Local2Global(const VECTOR3& local, VECTOR3& global) const;
     void Global2Local(const VECTOR3& global, VECTOR3& local) const;
     void Local2Rel(const VECTOR3& local, VECTOR3& rel) const;
+    // Sets position, velocity, attitude and spin from a status record.
+    void DefSetState(const VESSELSTATUS* status) const;
 
     // Docking.
     UINT DockCount() const;

@@ -205,15 +205,16 @@ void CheckRootPath(const std::string& path) {
     }
 }
 
-// A vessel name that a scenario file can hold: not empty, no ':' and no control characters.
+// A vessel name that a scenario file can hold as its NAME:CLASS header: not empty, without
+// blanks, ':' or control characters.
 void CheckVesselName(const std::string& name) {
     bool bad = name.empty();
     for (const char c : name) {
-        if (c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) bad = true;
+        if (c == ':' || static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) bad = true;
     }
     if (bad) {
         throw CommandError("bad vessel name " + QuoteWord(name) +
-                           " (not empty, without ':' or control characters)");
+                           " (not empty, without blanks, ':' or control characters)");
     }
 }
 
@@ -416,9 +417,13 @@ void Session::CmdHelp(Args& a, Lines& out) {
 
 void Session::CmdSay(Args& a, Lines& out) {
     const std::string text = a.Rest("TEXT");
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) out.push_back(line);
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        out.push_back(text.substr(start, end == std::string::npos ? end : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
 }
 
 void Session::CmdExpect(Args& a, Lines& out) {

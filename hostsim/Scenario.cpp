@@ -63,6 +63,17 @@ void ParsePropellantLevels(const char* p, ScenarioStatus& st) {
     }
 }
 
+// Whether blanks, then "digits:digits," start at p.
+bool StartsPair(const char* p) {
+    p = SkipBlanks(p);
+    if (*p < '0' || *p > '9') return false;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (*p++ != ':') return false;
+    if (*p < '0' || *p > '9') return false;
+    while (*p >= '0' && *p <= '9') ++p;
+    return *p == ',';
+}
+
 // "port:remote_port,remote_name ...".
 void ParseDockInfo(const char* p, ScenarioStatus& st) {
     for (p = SkipBlanks(p); *p != '\0'; p = SkipBlanks(p)) {
@@ -71,7 +82,11 @@ void ParseDockInfo(const char* p, ScenarioStatus& st) {
         ++p;
         if (!ReadIndex(p, d.remotePort) || *p != ',') return;
         ++p;
-        while (*p != '\0' && *p != ' ' && *p != '\t') d.remoteName.push_back(*p++);
+        // The name runs to the end of the line or to the blank before the next pair, so that
+        // names with blanks read back.
+        while (*p != '\0' && !((*p == ' ' || *p == '\t') && StartsPair(p)))
+            d.remoteName.push_back(*p++);
+        d.remoteName = Trim(d.remoteName);
         if (d.remoteName.empty()) return;
         st.docks.push_back(d);
     }

@@ -11,13 +11,13 @@ namespace {
 
 char emptyText[1] = "";  // handed out where a vessel has no text to give
 
-// A name that a scenario file can hold and read back: not empty, no blanks, no control
-// characters and no ':' (the header separator).
+// A name that a scenario file can hold and read back: not empty, no blank at either end, no
+// control characters and no ':' (the header separator). Blanks inside are allowed.
 bool ValidName(const std::string& name) {
-    if (name.empty()) return false;
+    if (name.empty() || name.front() == ' ' || name.back() == ' ') return false;
     for (char c : name) {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (u <= ' ' || u == 0x7f || c == ':') return false;
+        if (u < ' ' || u == 0x7f || c == ':') return false;
     }
     return true;
 }

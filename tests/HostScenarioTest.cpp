@@ -31,13 +31,13 @@ TEST_F(ProbeFixture, SavedWorldLoadsBackTheSameInAFreshWorld) {
     Create("Ship1", "Halvorn", {1000, -20, 3});
     Create("Ship2", "Halvorn", {9000, 0, 0});
     Probe("Probe1", {-50, 60, 70});
-    Probe("Probe2", {5, 5, 5});
+    Probe("Probe 2", {5, 5, 5});
     ASSERT_TRUE(world->SetRotation("Ship1", hostsim::MatrixFromAngles({0.1, -0.7, 2.5})));
     ASSERT_TRUE(world->SetVelocity("Ship1", {7.25, -1.5, 0.125}));
     ASSERT_TRUE(world->Spin("Ship1", {0.01, 0.02, -0.03}));
     ASSERT_TRUE(world->Dock("Ship1", 3, "Ship2", 7));
-    ASSERT_TRUE(world->Dock("Probe1", 1, "Probe2", 0));
-    ASSERT_TRUE(world->SetFocus("Probe1"));
+    ASSERT_TRUE(world->Dock("Probe1", 1, "Probe 2", 0));
+    ASSERT_TRUE(world->SetFocus("Probe 2"));
     Step(10, 0.1);
     const std::vector<std::string> names = world->VesselNames();
     std::vector<Pose> poses;
@@ -53,10 +53,10 @@ TEST_F(ProbeFixture, SavedWorldLoadsBackTheSameInAFreshWorld) {
     int matePort = -1;
     EXPECT_EQ(world->DockedAt("Ship1", 3, &matePort), Record("Ship2"));
     EXPECT_EQ(matePort, 7);
-    EXPECT_EQ(world->DockedAt("Probe2", 0, &matePort), Record("Probe1"));
+    EXPECT_EQ(world->DockedAt("Probe 2", 0, &matePort), Record("Probe1"));
     EXPECT_EQ(matePort, 1);
     EXPECT_EQ(world->DockedAt("Ship1", 0), nullptr);
-    EXPECT_EQ(world->FocusName(), "Probe1");
+    EXPECT_EQ(world->FocusName(), "Probe 2");
 }
 
 TEST_F(ProbeFixture, StandardLinesAndTheModulesOwnLinesAreSaved) {

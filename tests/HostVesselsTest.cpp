@@ -38,7 +38,7 @@ TEST_F(ProbeFixture, LoadsHalvornByItsClassConfig) {
 
 TEST_F(ProbeFixture, RefusesBadNamesAndUnknownClasses) {
     Probe("P1");
-    const char* const bad[] = {"", "P1", "two words", "a:b", "tab\there"};
+    const char* const bad[] = {"", "P1", " lead", "trail ", "a:b", "tab\there"};
     for (const char* name : bad) {
         EXPECT_EQ(world->Create(name, "HostProbe"), nullptr) << name;
     }

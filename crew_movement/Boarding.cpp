@@ -1,6 +1,7 @@
 // Boarding: crew vessels that walk into the selected airlock's box, and transfer vessels
 // addressed to this vessel, are taken aboard by the periodic scan.
 #include <cstring>
+#include <limits>
 
 #include "crew/CrewManager.h"
 #include "crew_movement/Handover.h"
@@ -16,6 +17,21 @@ int LeaverIndex(const CrewLink& link, OBJHANDLE v) {
         if (link.recentLeavers[i] == v) return i;
     }
     return -1;
+}
+
+// Whether v has just left through the airlock of another vessel that still exists and has not
+// yet seen it outside its box: docked ships' boxes may overlap, and a member who has just left
+// one ship is not to be taken in by the other at once either.
+bool LeftThroughAnotherAirlock(const CrewLink& self, OBJHANDLE v) {
+    for (const CrewLink& other : crewLinks) {
+        if (&other == &self || other.recentLeaverCount <= 0 || other.vesselHandle == nullptr) {
+            continue;
+        }
+        if (LeaverIndex(other, v) < 0) continue;
+        if (oapiGetVesselInterface(other.vesselHandle) != other.vesselInterface) continue;
+        return true;
+    }
+    return false;
 }
 
 void ForgetLeaver(CrewLink& link, int index) {
@@ -130,7 +146,9 @@ int CrewLink::ScanForBoarders() {
         boarderPulse = text::TruncToInt32(pos.y);
         boarderWeight = text::TruncToInt32(pos.z);
 
-        VECTOR3 g0 = {}, g1 = {}, l0 = {}, l1 = {};
+        // Positions the host does not give stay not-a-number, which no box holds.
+        const double unknown = std::numeric_limits<double>::quiet_NaN();
+        VECTOR3 g0 = {unknown, unknown, unknown}, g1 = g0, l0 = g0, l1 = g0;
         oapiGetGlobalPos(vesselHandle, &g0);
         oapiGetGlobalPos(v, &g1);
         vesselInterface->Global2Local(g0, l0);
@@ -151,7 +169,8 @@ int CrewLink::ScanForBoarders() {
             }
             continue;
         }
-        if (inside && boardingRoom >= 1 && Enrollable(boarderName)) {
+        if (inside && boardingRoom >= 1 && Enrollable(boarderName) &&
+            !LeftThroughAnotherAirlock(*this, v)) {
             pendingVessel = v;
             return 1;
         }

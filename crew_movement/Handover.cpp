@@ -128,17 +128,17 @@ bool TransferInFlight() {
     const DWORD count = oapiGetVesselCount();
     for (DWORD i = 0; i < count; ++i) {
         OBJHANDLE v = oapiGetVesselByIndex(static_cast<int>(i));
-        if (v == nullptr) continue;
+        // A vessel that cannot be looked at may be the transfer in flight: the walk then
+        // cannot tell, and a record that may be the only copy is not risked.
+        if (v == nullptr) return true;
         char name[95] = {};
         oapiGetObjectName(v, name, sizeof name);
         name[sizeof name - 1] = '\0';
         if (std::strncmp(name, crewaddon::kTransferNamePrefix, 5) != 0) continue;
         VESSEL* vi = oapiGetVesselInterface(v);
-        // Without an interface the class cannot be told; a vessel named like a transfer
-        // vessel is then taken for one, so that its record is never overwritten.
         if (vi == nullptr) return true;
         const char* cls = vi->GetClassName();
-        if (cls != nullptr && std::strncmp(cls, crewaddon::kCrewClassPrefix, 4) == 0) return true;
+        if (cls == nullptr || std::strncmp(cls, crewaddon::kCrewClassPrefix, 4) == 0) return true;
     }
     return false;
 }

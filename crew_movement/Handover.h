@@ -40,7 +40,8 @@ void BlanksToUnderscores(char* text);
 bool MakeFreeName(char* name, std::size_t nameSize);
 
 // Whether a vessel of the crew vessel class whose name begins with "UMmuT" exists, that is, a
-// transfer whose member has not been received yet.
+// transfer whose member has not been received yet. True also when the host's vessel list
+// cannot be walked in full, since the transfer in flight may be among the vessels missed.
 bool TransferInFlight();
 
 // The transfer in flight that this library sent: its vessel's name and the record written to

@@ -2,9 +2,8 @@
 # The main job: builds Halvorn (default preset) and runs the halvorn-sim demo, a narrated tour
 # of the crew system on the stand-in host. Installs what it needs first.
 #
-# Until the halvorn-sim tool is part of the checkout, it runs the module smoke test instead:
-# the stand-in host loads the module through its class configuration, creates a Halvorn and
-# checks what class setup handed to the host.
+# Without the halvorn-sim tool in the checkout it falls back to the module smoke test: the
+# stand-in host loads the module through its class configuration and creates a Halvorn.
 #
 # Environment: HALVORN_BUILD_DIR (default <checkout>/build), HALVORN_JOBS (default: nproc).
 set -eu

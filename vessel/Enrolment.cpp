@@ -37,10 +37,10 @@ constexpr int kNewMemberWeight = 70;        // kg
 
 // A box that a vessel's dialog waits for: at most one per vessel. serial 0 marks a free entry.
 struct AwaitedBox {
-    std::uint32_t serial;
     Halvorn* vessel;
     const VESSEL* vesselInterface;  // the vessel as the host holds it, to tell it is still there
     OBJHANDLE handle;
+    std::uint32_t serial;
     std::uint8_t awaitedState;
 };
 constexpr std::size_t kMaxAwaitedBoxes = 100;  // one per vessel of the module's crew links
@@ -100,8 +100,8 @@ AwaitedBox& EntryForNewBox(const Halvorn* vessel) {
 // Opens a box for vessel's dialog, which now waits in awaitedState for its answer.
 void OpenEnrolBox(Halvorn* vessel, const char* title, std::uint8_t awaitedState) {
     AwaitedBox& box = EntryForNewBox(vessel);
-    if (++lastSerial == 0) lastSerial = 1;  // 0 marks a free entry
-    box = AwaitedBox{lastSerial, vessel, vessel, vessel->GetHandle(), awaitedState};
+    lastSerial = lastSerial == UINT32_MAX ? 1 : lastSerial + 1;  // 0 marks a free entry
+    box = AwaitedBox{vessel, vessel, vessel->GetHandle(), lastSerial, awaitedState};
     oapiOpenInputBox(title, &Halvorn::EnrolInputCallback, nullptr, kBoxWidth, TokenOf(box.serial));
 }
 

@@ -42,9 +42,9 @@ std::vector<std::string> World::PointLines(const std::string& name) const {
     const VesselRecord* v = Find(name);
     if (v == nullptr) return out;
     const auto line = [&out](const char* kind, std::size_t i, const AttachmentRecord& a) {
-        out.push_back(Fmt("%s %zu %s pos %g %g %g dir %g %g %g rot %g %g %g", kind, i, a.id.c_str(),
-                          a.pos.x, a.pos.y, a.pos.z, a.dir.x, a.dir.y, a.dir.z, a.rot.x, a.rot.y,
-                          a.rot.z));
+        out.push_back(Fmt("%s %u %s pos %g %g %g dir %g %g %g rot %g %g %g", kind,
+                          static_cast<unsigned>(i), a.id.c_str(), a.pos.x, a.pos.y, a.pos.z,
+                          a.dir.x, a.dir.y, a.dir.z, a.rot.x, a.rot.y, a.rot.z));
     };
     for (std::size_t i = 0; i < v->parentPoints.size(); ++i) line("parent", i, *v->parentPoints[i]);
     for (std::size_t i = 0; i < v->childPoints.size(); ++i) line("child", i, *v->childPoints[i]);

@@ -36,34 +36,35 @@ std::vector<std::string> World::CapsLines(const std::string& name) const {
         Fmt("cross_sections %g %g %g", c.crossSections.x, c.crossSections.y, c.crossSections.z));
     for (std::size_t i = 0; i < c.propellants.size(); ++i) {
         const PropellantRecord& p = *c.propellants[i];
-        out.push_back(
-            Fmt("propellant %zu max %g mass %g efficiency %g", i, p.maxMass, p.mass, p.efficiency));
+        out.push_back(Fmt("propellant %u max %g mass %g efficiency %g", static_cast<unsigned>(i),
+                          p.maxMass, p.mass, p.efficiency));
     }
     for (std::size_t i = 0; i < c.thrusters.size(); ++i) {
         const ThrusterRecord& t = *c.thrusters[i];
         out.push_back(
-            Fmt("thruster %zu pos %g %g %g dir %g %g %g thrust %g propellant %d isp %g "
+            Fmt("thruster %u pos %g %g %g dir %g %g %g thrust %g propellant %d isp %g "
                 "isp_ref %g p_ref %g",
-                i, t.pos.x, t.pos.y, t.pos.z, t.dir.x, t.dir.y, t.dir.z, t.maxThrust, t.propellant,
-                t.isp, t.ispRef, t.pRef));
+                static_cast<unsigned>(i), t.pos.x, t.pos.y, t.pos.z, t.dir.x, t.dir.y, t.dir.z,
+                t.maxThrust, t.propellant, t.isp, t.ispRef, t.pRef));
     }
     for (std::size_t i = 0; i < c.groups.size(); ++i) {
         std::string members;
         for (int m : c.groups[i]->members) members += Fmt(" %d", m);
-        out.push_back(Fmt("group %zu type %d members%s", i, c.groups[i]->type, members.c_str()));
+        out.push_back(Fmt("group %u type %d members%s", static_cast<unsigned>(i), c.groups[i]->type,
+                          members.c_str()));
     }
     for (std::size_t i = 0; i < c.exhausts.size(); ++i) {
         const ExhaustRecord& e = c.exhausts[i];
         out.push_back(
-            Fmt("exhaust %zu thruster %d length %g width %g pos %g %g %g dir %g %g %g "
+            Fmt("exhaust %u thruster %d length %g width %g pos %g %g %g dir %g %g %g "
                 "texture %s",
-                i, e.thruster, e.length, e.width, e.pos.x, e.pos.y, e.pos.z, e.dir.x, e.dir.y,
-                e.dir.z, e.texture == nullptr ? "default" : "own"));
+                static_cast<unsigned>(i), e.thruster, e.length, e.width, e.pos.x, e.pos.y, e.pos.z,
+                e.dir.x, e.dir.y, e.dir.z, e.texture == nullptr ? "default" : "own"));
     }
     for (std::size_t i = 0; i < c.beacons.size(); ++i) {
         const BEACONLIGHTSPEC* b = c.beacons[i];
         if (b == nullptr) {
-            out.push_back(Fmt("beacon %zu null", i));
+            out.push_back(Fmt("beacon %u null", static_cast<unsigned>(i)));
             continue;
         }
         const std::string pos = b->pos != nullptr ? Fmt("%g %g %g", b->pos->x, b->pos->y, b->pos->z)
@@ -71,30 +72,32 @@ std::vector<std::string> World::CapsLines(const std::string& name) const {
         const std::string col = b->col != nullptr ? Fmt("%g %g %g", b->col->x, b->col->y, b->col->z)
                                                   : std::string("null");
         out.push_back(
-            Fmt("beacon %zu shape %u pos %s col %s size %g falloff %g period %g "
+            Fmt("beacon %u shape %u pos %s col %s size %g falloff %g period %g "
                 "duration %g tofs %g active %d",
-                i, static_cast<unsigned>(b->shape), pos.c_str(), col.c_str(), b->size, b->falloff,
-                b->period, b->duration, b->tofs, b->active ? 1 : 0));
+                static_cast<unsigned>(i), static_cast<unsigned>(b->shape), pos.c_str(), col.c_str(),
+                b->size, b->falloff, b->period, b->duration, b->tofs, b->active ? 1 : 0));
     }
     if (c.cameraSet) {
         out.push_back(Fmt("camera %g %g %g", c.cameraOffset.x, c.cameraOffset.y, c.cameraOffset.z));
     }
     for (std::size_t i = 0; i < c.meshes.size(); ++i) {
         const MeshRecord& m = c.meshes[i];
-        out.push_back(m.hasOffset ? Fmt("mesh %zu %s offset %g %g %g", i, m.name.c_str(),
-                                        m.offset.x, m.offset.y, m.offset.z)
-                                  : Fmt("mesh %zu %s", i, m.name.c_str()));
+        out.push_back(m.hasOffset ? Fmt("mesh %u %s offset %g %g %g", static_cast<unsigned>(i),
+                                        m.name.c_str(), m.offset.x, m.offset.y, m.offset.z)
+                                  : Fmt("mesh %u %s", static_cast<unsigned>(i), m.name.c_str()));
     }
     for (std::size_t i = 0; i < c.animations.size(); ++i) {
         const AnimationRecord& a = *c.animations[i];
-        out.push_back(Fmt("animation %zu initial %.9g state %.9g components %zu", i, a.initialState,
-                          a.state, a.components.size()));
+        out.push_back(Fmt("animation %u initial %.9g state %.9g components %u",
+                          static_cast<unsigned>(i), a.initialState, a.state,
+                          static_cast<unsigned>(a.components.size())));
         for (std::size_t k = 0; k < a.components.size(); ++k) {
             const AnimationComponentRecord& ac = *a.components[k];
             std::string groups;
             for (UINT g : ac.groups) groups += Fmt(" %u", g);
-            std::string line = Fmt("component %zu %zu range %g %g mesh %u groups%s", i, k,
-                                   ac.state0, ac.state1, ac.mesh, groups.c_str());
+            std::string line =
+                Fmt("component %u %u range %g %g mesh %u groups%s", static_cast<unsigned>(i),
+                    static_cast<unsigned>(k), ac.state0, ac.state1, ac.mesh, groups.c_str());
             if (ac.transformType == MGROUP_TRANSFORM::ROTATE) {
                 line +=
                     Fmt(" rotate ref %g %g %g axis %g %g %g angle %.9g", ac.ref.x, ac.ref.y,
@@ -112,7 +115,7 @@ std::vector<std::string> World::AnimationLines(const std::string& name) const {
     const VesselRecord* v = Find(name);
     if (v == nullptr) return out;
     for (std::size_t i = 0; i < v->caps.animations.size(); ++i)
-        out.push_back(Fmt("%zu %.9g", i, v->caps.animations[i]->state));
+        out.push_back(Fmt("%u %.9g", static_cast<unsigned>(i), v->caps.animations[i]->state));
     return out;
 }
 

@@ -114,7 +114,8 @@ void StandardLines(const World& world, const VesselRecord& v, std::vector<std::s
         std::string line = "PRPLEVEL";
         for (std::size_t i = 0; i < v.caps.propellants.size(); ++i) {
             const PropellantRecord& p = *v.caps.propellants[i];
-            line += Fmt(" %zu:%.17g", i, p.maxMass > 0.0 ? p.mass / p.maxMass : 0.0);
+            line += Fmt(" %u:%.17g", static_cast<unsigned>(i),
+                        p.maxMass > 0.0 ? p.mass / p.maxMass : 0.0);
         }
         out.push_back(line);
     }
@@ -122,7 +123,7 @@ void StandardLines(const World& world, const VesselRecord& v, std::vector<std::s
     for (std::size_t i = 0; i < v.ports.size(); ++i) {
         const DockPortRecord& p = *v.ports[i];
         if (p.mate != nullptr && !p.mate->deleted)
-            dock += Fmt(" %zu:%d,%s", i, p.matePort, p.mate->name.c_str());
+            dock += Fmt(" %u:%d,%s", static_cast<unsigned>(i), p.matePort, p.mate->name.c_str());
     }
     if (!dock.empty()) out.push_back("DOCKINFO" + dock);
 }

@@ -22,6 +22,7 @@ FILE* AsFile(File* f) {
     return reinterpret_cast<FILE*>(f);
 }
 
+#if !defined(_WIN32)
 // Case-insensitive wildcard match of a name against a pattern of '*' and '?'. Backtracks only
 // to the latest '*', so the time stays within pattern length x name length whatever the
 // pattern holds.
@@ -47,7 +48,6 @@ bool WildcardMatch(const char* pattern, const char* name) {
     return *pattern == '\0';
 }
 
-#if !defined(_WIN32)
 // Finds the entry of folder whose name equals component ignoring letter case; the exact name
 // wins over other spellings. Writes the entry's name; false when there is none.
 bool MatchComponent(const char* folder, const char* component, char* out, std::size_t outSize) {

@@ -1,7 +1,9 @@
 // Identity profiles: which mesh a crew vessel gets for its member's function code. Built once
 // per library load from the default profile, the names of the crew add-on's profile files and
 // the built-in profiles.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "crew/CrewManager.h"
 
@@ -82,7 +84,7 @@ void SetRow(IdentityProfile& row, const char* code, const char* word, const char
 // Row 0 is the default passenger; file rows follow in the order the search reports them
 // (at most 252); the built-in rows are appended when at most 13 came from files.
 void CrewManager::BuildIdentityProfiles() {
-    for (IdentityProfile& row : identityProfiles) row = IdentityProfile{};
+    std::fill(std::begin(identityProfiles), std::end(identityProfiles), IdentityProfile{});
     SetRow(identityProfiles[0], "", "passenger", kDefaultMesh);
     profileCount = 1;
 

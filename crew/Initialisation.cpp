@@ -1,10 +1,12 @@
 // Binding a crew manager to its vessel, the crew add-on's version, and the setup notice on
 // the host's debug line.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "crew/CrewManager.h"
 
@@ -95,7 +97,7 @@ int CrewManager::InitForVessel(OBJHANDLE handle) {
     }
     if (nextLinkIndex == 0) BuildIdentityProfiles();  // first successful initialisation
 
-    for (CrewMember& m : members) m = CrewMember{};
+    std::fill(std::begin(members), std::end(members), CrewMember{});
     crewMass = 0.0;
     massAccounting = 1;
     doorState = 1;

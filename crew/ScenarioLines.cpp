@@ -1,7 +1,9 @@
 // Crew lines of the scenario file: one "UMMUCREW function-name-age-pulse-weight" line per
 // member, the format that other crew-capable vessels read and write.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "crew/CrewManager.h"
 
@@ -100,7 +102,7 @@ int CrewManager::ParseScenarioLine(const char* line) {
         if (vesselHandle != nullptr && massAccounting == 1) {
             oapiSetEmptyMass(vesselHandle, oapiGetEmptyMass(vesselHandle) - crewMass);
         }
-        for (CrewMember& m : members) m = CrewMember{};
+        std::fill(std::begin(members), std::end(members), CrewMember{});
         crewMass = 0.0;
         crewLinesLoaded = 0;
         memberCount = 0;

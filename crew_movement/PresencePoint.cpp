@@ -1,6 +1,8 @@
 // The crew link and its "UMmu" presence point: the attachment point for children through which
 // a crew-capable vessel tells others its airlock box, its door state and its free seats.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "crew_movement/CrewLink.h"
 
@@ -69,14 +71,14 @@ int CrewLink::InitLink(OBJHANDLE handle) {
     vesselHandle = handle;
     presenceAttachment = nullptr;
     publishedDoorState = 0;
-    for (float& bound : airlockBox) bound = 0.0f;
+    std::fill(std::begin(airlockBox), std::end(airlockBox), 0.0f);
     boarderName[0] = '\0';
     boarderAge = 0;
     boarderPulse = 0;
     boarderWeight = kFirstBoarderWeight;
     secondFigure = kFirstFigure;
     freeSeats = kFirstFigure;
-    for (OBJHANDLE& leaver : recentLeavers) leaver = nullptr;
+    std::fill(std::begin(recentLeavers), std::end(recentLeavers), nullptr);
     recentLeaverCount = 0;
     boardingRoom = 0;
 

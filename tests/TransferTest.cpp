@@ -118,8 +118,9 @@ TEST_F(TransferTest, FullDockedShipRefuses) {
     EXPECT_TRUE(CrewVessels().empty());
 }
 
-// The addressee must recognise its transfer vessel: a name too long to be carried whole, or a
-// transfer vessel name that is taken, refuses the transfer instead of stranding the member.
+// The addressee must recognise its transfer vessel: a blank in its name is carried as an
+// underscore on both sides; a name too long to be carried whole, or a transfer vessel name
+// that is taken, refuses the transfer instead of stranding the member.
 TEST_F(TransferTest, AddresseeNamesThatCannotBeCarriedRefuse) {
     struct Case {
         std::string habitat;
@@ -127,6 +128,7 @@ TEST_F(TransferTest, AddresseeNamesThatCannotBeCarriedRefuse) {
         bool done;
     };
     const Case cases[] = {
+        {"Habitat Two", "", true},
         {std::string(33, 'H'), "", true},
         {std::string(34, 'H'), "", false},
         {"Habitat", "UMmuTHabitat", false},

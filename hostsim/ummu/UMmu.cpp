@@ -104,13 +104,15 @@ class UMmu : public VESSEL3 {
         if (identity.mesh[0] == '\0') text::Copy(identity.mesh, kDefaultMesh);
         SetSize(1.0);
         SetEmptyMass(static_cast<double>(identity.weight));
-        (void)AddMesh(identity.mesh);
         const VECTOR3 zero = {0.0, 0.0, 0.0};
         seatPoint = CreateAttachment(true, zero, VECTOR3{0.0, 0.0, 1.0}, VECTOR3{0.0, 1.0, 0.0},
                                      kSeatPointId, false);
         identityPoint = CreateAttachment(true, IdentityVector(), zero, zero,
                                          crewaddon::kIdentityPointId, false);
     }
+
+    // The mesh once the identity is final: from the handover file, or from the scenario.
+    void clbkPostCreation() override { (void)AddMesh(identity.mesh); }
 
     // The host's lines, then the identity.
     void clbkSaveState(FILEHANDLE scn) override {

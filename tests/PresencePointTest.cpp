@@ -176,3 +176,35 @@ TEST_F(DockedPresencePointTest, OnlyAnExactIdentifierIsAPresencePoint) {
     // A closed door still shows its free seats to this reading.
     EXPECT_EQ(SendWith({{"UMmu", {0, 0, 0}}}), kFull);
 }
+
+TEST_F(PresencePointTest, PointTheHostDidNotHandBackIsMadeByTheNextDefinition) {
+    world->FailCall("CreateAttachment", 1);
+    Create("H");
+    EXPECT_EQ(world->FaultsFired("CreateAttachment"), 1);
+    EXPECT_FALSE(Presence("H").present);
+    EXPECT_EQ(CrewLines("H"), testsupport::DefaultCrewLines());  // the manager is ready
+
+    ASSERT_EQ(Key("H", OAPI_KEY_2, hostsim::kModShift), 1);
+    const PresenceView p = Presence("H");
+    EXPECT_EQ(p.count, 1);
+    ExpectBox(p, kAirlock1, "made by Shift+2");
+    EXPECT_EQ(p.door, 1.0);
+    EXPECT_EQ(p.secondFigure, 1000.0);  // no roster change since the point was made
+    EXPECT_EQ(p.freeSeats, 96.0);
+}
+
+TEST_F(PresencePointTest, VesselWithoutInterfaceStartsWithCrewFeaturesOff) {
+    world->FailCall("oapiGetVesselInterface", 1);
+    Create("H");
+    EXPECT_EQ(world->FaultsFired("oapiGetVesselInterface"), 1);
+    EXPECT_FALSE(Presence("H").present);
+    EXPECT_TRUE(CrewLines("H").empty());
+    Step();
+    EXPECT_EQ(Debug(), "Halvorn ERROR UMMU 2.0 not properly initialised in your code.");
+    // The entry it could not use goes to the next vessel, which starts normally.
+    Create("Next");
+    EXPECT_EQ(CrewLines("Next"), testsupport::DefaultCrewLines());
+    ExpectBox(Presence("Next"), kAirlock0, "Next");
+    ASSERT_EQ(Key("H", OAPI_KEY_2, hostsim::kModShift), 1);
+    ExpectBox(Presence("Next"), kAirlock0, "Next after H's Shift+2");
+}

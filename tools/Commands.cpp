@@ -250,30 +250,63 @@ std::int32_t LittleEndianInt32(const unsigned char* p) {
 
 constexpr std::size_t kHandoverRecordSize = 104;  // bytes: two texts of 40, six int32
 
-// The ships of a scenario text: the NAME:CLASS headers of its BEGIN_SHIPS block.
-std::vector<std::pair<std::string, std::string>> ScenarioShips(const std::string& text) {
+std::string TrimBlanks(const std::string& s) {
+    const char* blanks = " \t\r\n";
+    const std::size_t first = s.find_first_not_of(blanks);
+    if (first == std::string::npos) return std::string();
+    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
+bool IsWord(const std::string& line, const char* word) {
+    return text::EqualsIgnoreCase(line.c_str(), word);
+}
+
+// The ships of a scenario text, NAME and CLASS of each block header, found the way the host
+// reads the file: the blocks of the BEGIN_SHIPS section (section names in any case), or, in a
+// file without one, the blocks outside every section.
+std::vector<std::pair<std::string, std::string>> ScenarioShips(const std::string& content) {
+    std::vector<std::string> lines;
+    std::istringstream in(content);
+    for (std::string raw; std::getline(in, raw);) lines.push_back(TrimBlanks(raw));
+    bool hasShipsSection = false;
+    for (const std::string& line : lines) {
+        if (IsWord(line, "BEGIN_SHIPS")) hasShipsSection = true;
+    }
     std::vector<std::pair<std::string, std::string>> ships;
-    std::istringstream in(text);
-    std::string line;
-    bool inShips = false;
+    std::string section;
     bool inBlock = false;
-    while (std::getline(in, line)) {
-        const std::size_t first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos) continue;
-        const std::size_t last = line.find_last_not_of(" \t\r");
-        const std::string t = line.substr(first, last - first + 1);
-        if (!inShips) {
-            if (t == "BEGIN_SHIPS") inShips = true;
-            continue;
-        }
-        if (t == "END_SHIPS") break;
+    for (const std::string& line : lines) {
         if (inBlock) {
-            if (t == "END") inBlock = false;
+            if (IsWord(line, "END")) {
+                inBlock = false;
+                continue;
+            }
+            if (!(hasShipsSection && IsWord(line, "END_SHIPS"))) continue;
+            inBlock = false;
+        }
+        const bool beginShips = text::PrefixEqualsIgnoreCase(line.c_str(), "BEGIN_SHIPS", 11) &&
+                                (line.size() == 11 || line[11] == ' ' || line[11] == '\t');
+        if (section.empty() && beginShips) {
+            section = "SHIPS";
             continue;
         }
-        const std::size_t colon = t.find(':');
+        if (section.empty() && line.size() > 6 &&
+            text::PrefixEqualsIgnoreCase(line.c_str(), "BEGIN_", 6)) {
+            section = line.substr(6);
+            continue;
+        }
+        if (!section.empty() && line.size() > 4 &&
+            text::PrefixEqualsIgnoreCase(line.c_str(), "END_", 4) &&
+            text::EqualsIgnoreCase(line.substr(4).c_str(), section.c_str())) {
+            section.clear();
+            continue;
+        }
+        const bool inShips =
+            hasShipsSection ? text::EqualsIgnoreCase(section.c_str(), "SHIPS") : section.empty();
+        if (!inShips || line.empty()) continue;
+        const std::size_t colon = line.find(':');
         if (colon == std::string::npos) continue;
-        ships.emplace_back(t.substr(0, colon), t.substr(colon + 1));
+        ships.emplace_back(TrimBlanks(line.substr(0, colon)), TrimBlanks(line.substr(colon + 1)));
         inBlock = true;
     }
     return ships;

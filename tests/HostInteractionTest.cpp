@@ -101,6 +101,11 @@ class NoSoundFixture : public ProbeFixture {
     }
 };
 
+TEST_F(ProbeFixture, SoundAddOnIsLoadedAtStartWithAFreshLog) {
+    EXPECT_TRUE(world->SoundLoaded());
+    EXPECT_TRUE(world->SoundLog().empty());
+}
+
 TEST_F(NoSoundFixture, SoundLogIsEmptyWithoutTheAddOn) {
     EXPECT_FALSE(world->SoundLoaded());
     EXPECT_TRUE(world->SoundLog().empty());

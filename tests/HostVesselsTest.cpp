@@ -1,5 +1,7 @@
 // The stand-in host's vessel list and module protocol: loading by class config, one load per
 // World, creation order and names, focus, deletion during callbacks, faults on demand.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "tests/support/ProbeFixture.h"
@@ -147,6 +149,84 @@ TEST_F(ProbeFixture, FaultsCoverInterfaceDeletionAndAttachments) {
     world->FailCall("CreateAttachment", 1);
     EXPECT_EQ(Vessel("A")->CreateAttachment(true, {}, {}, {}, "X"), nullptr);
     EXPECT_EQ(Vessel("A")->AttachmentCount(true), 0u);
+}
+
+TEST_F(ProbeFixture, OnlyOneWorldAtATime) {
+    hostsim::World second(root.Path());
+    EXPECT_FALSE(second.Started());
+    EXPECT_EQ(hostsim::World::Current(), world.get());
+}
+
+TEST_F(ProbeFixture, AttachmentPointsKeepTheirVectorsBitForBit) {
+    Probe("A");
+    Probe("B");
+    VESSEL* a = Vessel("A");
+    const VECTOR3 pos{std::nan(""), -0.0, 1e308};
+    const VECTOR3 dir{4.9e-324, 0.1, -1e-300};
+    const VECTOR3 rot{1.0, 1000.0, -7.5};
+    ATTACHMENTHANDLE h = a->CreateAttachment(false, pos, dir, rot, "UMmu");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(a->AttachmentCount(false), 2u);  // after the probe's own point
+    EXPECT_EQ(a->GetAttachmentHandle(false, 1), h);
+    EXPECT_EQ(a->GetAttachmentHandle(false, 2), nullptr);
+    EXPECT_EQ(a->GetAttachmentHandle(true, 0), nullptr);
+    EXPECT_STREQ(a->GetAttachmentId(h), "UMmu");
+    VECTOR3 p{}, d{}, r{};
+    a->GetAttachmentParams(h, p, d, r);
+    EXPECT_EQ(std::memcmp(&p, &pos, sizeof p), 0);
+    EXPECT_EQ(std::memcmp(&d, &dir, sizeof d), 0);
+    EXPECT_EQ(std::memcmp(&r, &rot, sizeof r), 0);
+    // Another vessel's handle is not this vessel's point.
+    VESSEL* b = Vessel("B");
+    EXPECT_EQ(b->GetAttachmentId(h), nullptr);
+    b->GetAttachmentParams(h, p, d, r);
+    EXPECT_EQ(p.x, 0.0);
+    b->SetAttachmentParams(h, rot, rot, rot);
+    a->GetAttachmentParams(h, p, d, r);
+    EXPECT_EQ(std::memcmp(&d, &dir, sizeof d), 0);
+
+    EXPECT_EQ(world->PointLines("B"),
+              std::vector<std::string>{"child 0 PROBE pos 1 2 3 dir 0 0 1 rot 0 1 0"});
+}
+
+TEST_F(ProbeFixture, ClassSetupRecordHoldsWhatTheModuleDefined) {
+    Probe("A");
+    Probe("B");
+    const hostsim::ClassCaps& caps = Record("A")->caps;
+    ASSERT_EQ(caps.thrusters.size(), 1u);
+    EXPECT_EQ(caps.thrusters[0]->propellant, 0);
+    EXPECT_EQ(caps.thrusters[0]->pRef, 101.4e3);  // the default reference pressure
+    ASSERT_EQ(caps.groups.size(), 1u);
+    EXPECT_EQ(caps.groups[0]->members, std::vector<int>{0});
+    EXPECT_EQ(caps.exhausts[0].texture, nullptr);
+    // Both vessels point at the module's one beacon record.
+    ASSERT_EQ(caps.beacons.size(), 1u);
+    EXPECT_EQ(caps.beacons[0], Record("B")->caps.beacons[0]);
+    ASSERT_EQ(caps.animations.size(), 1u);
+    const hostsim::AnimationComponentRecord& c = *caps.animations[0]->components[0];
+    EXPECT_EQ(c.transformType, MGROUP_TRANSFORM::ROTATE);
+    EXPECT_EQ(c.groups, (std::vector<UINT>{0, 1}));
+    EXPECT_EQ(c.ref.z, 3.0);
+    EXPECT_EQ(c.angle, 1.5f);
+    EXPECT_EQ(Vessel("A")->SetAnimation(1, 0.5), false);  // no such animation
+
+    const std::vector<std::string> lines = world->CapsLines("A");
+    const std::vector<std::string> expected = {
+        "size 10",
+        "propellant 0 max 100 mass 50 efficiency 1",
+        "thruster 0 pos 0 0 -5 dir 0 0 1 thrust 1000 propellant 0 isp 3000 isp_ref 0 p_ref 101400",
+        "group 0 type 0 members 0",
+        "exhaust 0 thruster 0 length 2 width 0.5 pos 0 0 -6 dir 0 0 -1 texture default",
+        "beacon 0 shape 2 pos 0 5 0 col 1 0 0 size 1 falloff 0.4 period 2 duration 0.1 tofs 0.5 "
+        "active 1",
+        "camera 0 1 2",
+        "mesh 0 Probe",
+        "component 0 0 range 0 1 mesh 0 groups 0 1 rotate ref 1 2 3 axis 0 0 1 angle 1.5",
+    };
+    for (const std::string& e : expected) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), e), lines.end()) << e;
+    }
+    EXPECT_EQ(world->AnimationLines("A"), std::vector<std::string>{"0 0"});
 }
 
 }  // namespace

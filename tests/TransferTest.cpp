@@ -231,6 +231,41 @@ TEST_F(TransferTest, FullReceiverLetsTheTransferWait) {
     EXPECT_EQ(census.size(), 104u);
 }
 
+// A transfer record is read bounded: one too short is not taken as a record (the sender's own
+// copy stands in for a transfer this library sent; any other transfer waits), and texts
+// without a terminator are cut to their field.
+TEST_F(TransferTest, TransferRecordsAreReadBounded) {
+    auto bytes = [](const std::string& name, int age) {
+        std::string b(104, '\0');
+        b.replace(0, std::min<std::size_t>(name.size(), 40), name.substr(0, 40));
+        b[80] = static_cast<char>(age);
+        b[84] = 70;
+        b[92] = 66;
+        return b;
+    };
+    // Sent by this library, then cut short on disk.
+    Create("Ship");
+    Create("Habitat", "Halvorn", VECTOR3{0, 0, 5000});
+    ASSERT_TRUE(world->Dock("Ship", 0, "Habitat", 0));
+    ASSERT_EQ(Key("Ship", OAPI_KEY_E), 1);
+    ASSERT_TRUE(root.Write(kTransferFile, bytes("UMmu_Capt-Oren Thale", 41).substr(0, 60)));
+    Scan();
+    EXPECT_EQ(CrewLines("Habitat").back(), "UMMUCREW Capt-Oren_Thale-41-65-74");
+    EXPECT_TRUE(CrewVessels().empty());
+
+    // A transfer vessel this library did not send, with a short record: it waits.
+    ASSERT_NE(Create("UMmuTHabitat", "UMmu", VECTOR3{0, 9000, 0}), nullptr);
+    ASSERT_TRUE(root.Write(kTransferFile, bytes("UMmu_Doc-Ivo Rask", 50).substr(0, 103)));
+    Scan();
+    EXPECT_NE(Record("UMmuTHabitat"), nullptr);
+    EXPECT_EQ(Aboard("Habitat").size(), 5u);
+    // The whole record, its name without a terminator: the name is cut to its field.
+    ASSERT_TRUE(root.Write(kTransferFile, bytes(std::string(40, 'A'), 50)));
+    Scan();
+    EXPECT_EQ(Record("UMmuTHabitat"), nullptr);
+    EXPECT_EQ(CrewLines("Habitat").back(), "UMMUCREW -" + std::string(25, 'A') + "-50-70-66");
+}
+
 // Docked at another port than the selected airlock's: the member goes on EVA.
 TEST_F(TransferTest, DockedAtAnotherPortTheMemberGoesOnEva) {
     Create("Ship");

@@ -1,12 +1,13 @@
 # Runs halvorn-sim once and checks its exit status and output (see tests/scripts/CMakeLists.txt).
-# -DTOOL, -DARGS (|-separated), -DSTATUS, -DSTDIN (a file or empty), -DSTDOUT and -DSTDERR
-# (|-separated texts that must each appear).
+# -DTOOL, -DEMULATOR (what runs TOOL in a cross build, or empty), -DARGS (|-separated),
+# -DSTATUS, -DSTDIN (a file or empty), -DSTDOUT and -DSTDERR (|-separated texts that must each
+# appear).
 string(REPLACE "|" ";" args "${ARGS}")
 set(input)
 if(STDIN)
   set(input INPUT_FILE ${STDIN})
 endif()
-execute_process(COMMAND ${TOOL} ${args} ${input}
+execute_process(COMMAND ${EMULATOR} ${TOOL} ${args} ${input}
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(problems "")
 if(NOT "${status}" STREQUAL "${STATUS}")

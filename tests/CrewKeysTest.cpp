@@ -138,3 +138,33 @@ TEST_F(CrewKeysWithoutAddOnTest, CrewKeysAreHarmlessAndTheNoticeIsWrittenEverySt
 }
 
 }  // namespace
+
+namespace {
+
+// With an outdated crew add-on the setup notice runs for 20 s; it is written on every step,
+// the step of an arrival notice included.
+class CrewKeysOutdatedAddOnTest : public CrewKeysTest {
+  protected:
+    void PrepareRoot(testsupport::TempRoot& folder) override {
+        ASSERT_TRUE(folder.Write("Meshes/UMmu/ver.dtf", "1.5\n"));
+    }
+};
+
+TEST_F(CrewKeysOutdatedAddOnTest, SetupNoticeIsWrittenOnTheStepOfAnArrival) {
+    Create("Ship");
+    ASSERT_EQ(Key("Ship", OAPI_KEY_E), 1);
+    PlaceIn("UMmu_Capt-Oren_Thale", VECTOR3{81, -64, 1240}, "Ship");
+    Step(25);
+    PlaceIn("UMmu_Capt-Oren_Thale", testsupport::kEva0, "Ship");
+    bool arrived = false;
+    for (int i = 0; i < 50 && !arrived; ++i) {
+        world->ClearDebugLine();
+        Step();
+        arrived = Record("UMmu_Capt-Oren_Thale") == nullptr;
+        EXPECT_FALSE(Debug().empty()) << "step " << i;
+    }
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(HudLine("Ship"), "Capt \"Oren Thale\" aged 41 entered into our ship");
+}
+
+}  // namespace

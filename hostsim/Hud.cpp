@@ -39,7 +39,7 @@ std::vector<HudText> World::DrawHud(const std::string& name, int w, int h, int m
     spec.Scale = h / 40.0;  // pixels per degree of a 40-degree field of view
     spec.Markersize = h / 30;
     RecordingSketchpad pad(texts);
-    CallbackScope scope(*this);
+    CallbackScope scope(*this, v);
     const bool result = cb->clbkDrawHUD(mode, &spec, &pad);
     if (drawn != nullptr) *drawn = result;
     return texts;

@@ -83,7 +83,7 @@ int World::KeyEvent(const std::string& name, DWORD key, bool down, const char* k
     // The vessel gets a copy it may write to, as the host's own array.
     char state[kKeyStateSize] = {};
     if (keyState256 != nullptr) std::memcpy(state, keyState256, sizeof state);
-    CallbackScope scope(*this);
+    CallbackScope scope(*this, v);
     return cb->clbkConsumeBufferedKey(key, down, state);
 }
 
@@ -96,6 +96,7 @@ void World::OpenInputBox(const char* title, InputBoxCallback clbk, const char* b
     box.width = vislen;
     box.callback = clbk;
     box.context = usrdata;
+    box.owner = callbackVessels.empty() ? nullptr : callbackVessels.back();
     box.serial = nextBoxSerial++;
     boxes.push_back(box);
 }
@@ -111,7 +112,7 @@ BoxAnswer World::AnswerBox(const std::string& answer) {
     if (box.callback != nullptr) {
         char buffer[kInputBoxTextSize];
         text::Copy(buffer, answer.c_str());  // the box holds at most kInputBoxTextSize - 1
-        CallbackScope scope(*this);
+        CallbackScope scope(*this, box.owner);
         accepted = box.callback(reinterpret_cast<void*>(static_cast<std::uintptr_t>(box.serial)),
                                 buffer, box.context);
     }

@@ -13,7 +13,9 @@ namespace hostsim {
 
 // printf-style formatting into a string (bounded, result checked).
 std::string Fmt(const char* format, ...)
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+    __attribute__((format(gnu_printf, 1, 2)))  // MinGW's C99 printf, not the msvcrt one
+#elif defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
@@ -78,8 +80,11 @@ struct World::ScenarioBlock {
 
 // Marks a call into module code: vessels deleted meanwhile are destroyed when the outermost
 // call returns.
+// The vessel whose code runs (null for module-wide entry points) owns what it opens meanwhile.
 struct CallbackScope {
-    explicit CallbackScope(World& w) : world(w) { world.EnterCallback(); }
+    explicit CallbackScope(World& w, VesselRecord* vessel = nullptr) : world(w) {
+        world.EnterCallback(vessel);
+    }
     ~CallbackScope() { world.LeaveCallback(); }
     CallbackScope(const CallbackScope&) = delete;
     CallbackScope& operator=(const CallbackScope&) = delete;

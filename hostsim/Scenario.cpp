@@ -276,7 +276,7 @@ bool World::SaveVesselLines(const std::string& name, std::vector<std::string>& l
     ScenarioBlock block;
     activeBlocks.push_back(&block);
     if (VESSEL2* cb = Callbacks(*v)) {
-        CallbackScope scope(*this);
+        CallbackScope scope(*this, v);
         cb->clbkSaveState(static_cast<FILEHANDLE>(&block));
     } else {
         StandardLines(*this, *v, block.written);

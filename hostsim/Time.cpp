@@ -39,7 +39,7 @@ void World::Step(double dt) {
     for (VesselRecord* v : phase) {
         if (v->deleted) continue;
         if (VESSEL2* cb = Callbacks(*v)) {
-            CallbackScope scope(*this);
+            CallbackScope scope(*this, v);
             cb->clbkPreStep(simTime, dt, mjd);
         }
     }
@@ -48,7 +48,7 @@ void World::Step(double dt) {
     for (VesselRecord* v : phase) {
         if (v->deleted) continue;
         if (VESSEL2* cb = Callbacks(*v)) {
-            CallbackScope scope(*this);
+            CallbackScope scope(*this, v);
             cb->clbkPostStep(simTime, dt, mjd);
         }
     }

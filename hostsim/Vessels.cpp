@@ -94,7 +94,7 @@ VesselRecord* World::CreateInternal(const std::string& name, const std::string& 
     vessels.push_back(v);
 
     {
-        CallbackScope scope(*this);
+        CallbackScope scope(*this, v);
         v->iface = module->ovcInit(v->Handle(), v->flightModel);
     }
     if (v->iface == nullptr) {
@@ -106,7 +106,7 @@ VesselRecord* World::CreateInternal(const std::string& name, const std::string& 
     }
     VESSEL2* cb = Callbacks(*v);
     if (cb != nullptr && !v->deleted) {
-        CallbackScope scope(*this);
+        CallbackScope scope(*this, v);
         cb->clbkSetClassCaps(static_cast<FILEHANDLE>(&cfg));
     }
     if (status != nullptr && !v->caps.propellants.empty() && std::isfinite(status->fuel) &&
@@ -117,7 +117,7 @@ VesselRecord* World::CreateInternal(const std::string& name, const std::string& 
     if (scn != nullptr && !v->deleted) {
         activeBlocks.push_back(scn);
         if (cb != nullptr) {
-            CallbackScope scope(*this);
+            CallbackScope scope(*this, v);
             cb->clbkLoadStateEx(static_cast<FILEHANDLE>(scn), &scn->status);
         } else {
             for (const std::string& line : scn->lines) {
@@ -130,7 +130,7 @@ VesselRecord* World::CreateInternal(const std::string& name, const std::string& 
         ApplyScenarioStatus(*v, scn->status);
     }
     if (cb != nullptr && !v->deleted) {
-        CallbackScope scope(*this);
+        CallbackScope scope(*this, v);
         cb->clbkPostCreation();
     }
     if (v->deleted) {
@@ -177,6 +177,7 @@ bool World::Delete(VesselRecord* v, VesselRecord* alternative) {
 }
 
 void World::Clear() {
+    focus = nullptr;  // no focus hand-over from vessel to vessel while all of them go
     const std::vector<VesselRecord*> all = vessels;
     for (VesselRecord* v : all) (void)Delete(v, nullptr);  // each was live: always true
     DestroyPending();
@@ -196,7 +197,7 @@ void World::DestroyPending() {
 void World::Destroy(VesselRecord* v) {
     if (v->destroyed) return;
     if (v->iface != nullptr && v->module != nullptr && v->module->ovcExit != nullptr) {
-        CallbackScope scope(*this);
+        CallbackScope scope(*this, v);
         v->module->ovcExit(v->iface);
     }
     v->iface = nullptr;
@@ -264,13 +265,13 @@ bool World::SetFocus(VesselRecord* v) {
     OBJHANDLE oldHandle = old != nullptr ? old->Handle() : nullptr;
     if (old != nullptr) {
         if (VESSEL2* cb = Callbacks(*old)) {
-            CallbackScope scope(*this);
+            CallbackScope scope(*this, old);
             cb->clbkFocusChanged(false, v->Handle(), oldHandle);
         }
     }
     if (!v->deleted) {
         if (VESSEL2* cb = Callbacks(*v)) {
-            CallbackScope scope(*this);
+            CallbackScope scope(*this, v);
             cb->clbkFocusChanged(true, v->Handle(), oldHandle);
         }
     }

@@ -53,6 +53,7 @@ World::~World() {
 
 void World::LeaveCallback() {
     if (callbackDepth > 0) --callbackDepth;
+    if (!callbackVessels.empty()) callbackVessels.pop_back();
     if (callbackDepth == 0) DestroyPending();
 }
 

@@ -202,6 +202,9 @@ struct InputBoxRecord {
     int width = 0;
     InputBoxCallback callback = nullptr;
     void* context = nullptr;
+    // The vessel whose callback opened it. The box outlives it, as the simulator's dialogs do:
+    // a module must not let an answer reach a vessel that is gone.
+    VesselRecord* owner = nullptr;
     std::uint64_t serial = 0;
 };
 
@@ -455,7 +458,10 @@ class World {
 
   private:
     friend struct CallbackScope;
-    void EnterCallback() { ++callbackDepth; }
+    void EnterCallback(VesselRecord* vessel) {
+        ++callbackDepth;
+        callbackVessels.push_back(vessel);
+    }
     void LeaveCallback();
     void DestroyPending();
     void Destroy(VesselRecord* v);
@@ -478,6 +484,7 @@ class World {
     VesselRecord* focus = nullptr;
     std::uint64_t nextSerial = 1;
     int callbackDepth = 0;
+    std::vector<VesselRecord*> callbackVessels;  // whose code runs, innermost last
 
     std::vector<std::unique_ptr<ModuleRecord>> modules;
     void* soundLibrary = nullptr;

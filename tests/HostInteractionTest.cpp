@@ -50,6 +50,22 @@ TEST_F(ProbeFixture, InputBoxesRefuseAcceptAndEscape) {
     EXPECT_FALSE(world->EscapeBox());
 }
 
+TEST_F(ProbeFixture, InputBoxesKnowTheVesselThatOpenedThemAndOutliveIt) {
+    Probe("P");
+    Probe("Q");
+    EXPECT_EQ(Key("Q", 48), 1);
+    EXPECT_EQ(Key("P", 48), 1);
+    ASSERT_EQ(world->InputBoxes().size(), 2u);
+    EXPECT_EQ(world->InputBoxes()[0].owner, Record("Q"));
+    const hostsim::VesselRecord* q = Record("Q");
+    ASSERT_TRUE(world->Delete("Q"));
+    ASSERT_EQ(world->InputBoxes().size(), 2u);
+    EXPECT_TRUE(world->InputBoxes()[0].owner->destroyed);
+    EXPECT_EQ(world->InputBoxes()[0].owner, q);
+    EXPECT_TRUE(world->EscapeBox());  // the probe itself would not survive an answer
+    EXPECT_EQ(world->AnswerBox("yes"), hostsim::BoxAnswer::kAccepted);
+}
+
 TEST_F(ProbeFixture, HudRecordsEveryTextWithItsLength) {
     Probe("P");
     bool drawn = false;

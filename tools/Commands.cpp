@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <system_error>
 
 #include "host/Text.h"
 #include "tools/Script.h"
@@ -246,6 +248,13 @@ std::int32_t LittleEndianInt32(const unsigned char* p) {
     std::int32_t v = 0;
     std::memcpy(&v, &u, sizeof v);
     return v;
+}
+
+// Reads a whole file of the root folder (a regular file, not a folder); false when it cannot.
+bool ReadRootFile(const hostsim::World& world, const std::string& path, std::string& content) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(world.ResolvePath(path), ec)) return false;
+    return world.ReadFile(path, content);
 }
 
 constexpr std::size_t kHandoverRecordSize = 104;  // bytes: two texts of 40, six int32
@@ -578,15 +587,16 @@ void Session::CmdLoad(Args& a, Lines& out) {
     std::string content;
     bool read = false;
     if (!path.empty() && (path[0] == '/' || (path.size() >= 2 && path[1] == ':'))) {
+        std::error_code ec;
         std::ifstream in(path, std::ios::binary);
-        if (in) {
+        if (std::filesystem::is_regular_file(path, ec) && in) {
             std::ostringstream all;
             all << in.rdbuf();
             content = all.str();
             read = !in.bad();
         }
     } else if (!path.empty()) {
-        read = world.ReadFile(path, content);
+        read = ReadRootFile(world, path, content);
     }
     if (!read) throw CommandError("cannot read " + QuoteWord(path));
     // Every vessel of the file must be creatable before the first one is made.
@@ -895,7 +905,9 @@ void Session::CmdHandover(Args& a, Lines& out) {
     a.End();
     CheckRootPath(path);
     std::string content;
-    if (!world.ReadFile(path, content)) throw CommandError("cannot read " + QuoteWord(path));
+    if (!ReadRootFile(world, path, content)) {
+        throw CommandError("cannot read " + QuoteWord(path));
+    }
     if (content.size() < kHandoverRecordSize) {
         throw CommandError(QuoteWord(path) + " holds " + std::to_string(content.size()) +
                            " bytes, not a " + std::to_string(kHandoverRecordSize) +
@@ -936,7 +948,9 @@ void Session::CmdFile(Args& a, Lines& out) {
         a.End();
         CheckRootPath(path);
         std::string content;
-        if (!world.ReadFile(path, content)) throw CommandError("cannot read " + QuoteWord(path));
+        if (!ReadRootFile(world, path, content)) {
+            throw CommandError("cannot read " + QuoteWord(path));
+        }
         std::size_t start = 0;
         while (start < content.size()) {
             std::size_t end = content.find('\n', start);

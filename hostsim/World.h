@@ -471,7 +471,6 @@ class World {
     void Move(double dt);  // the motion of one step
     void LoadSoundAddOn();
     void UnloadSoundAddOn();
-    VesselRecord* Resolve(const std::string& name) const { return Find(name); }
 
     bool started = false;
     std::string root;

@@ -18,6 +18,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# Floating point in SSE2 registers, as on x86-64, not in the x87 unit's 80-bit registers: the
+# same double arithmetic gives the same results in both builds. printf and friends from
+# MinGW's C99 implementation (the one its C++ runtime uses) in every file, so that numbers
+# are formatted as on Linux ("1e+08", not "1e+008") and %zu is understood.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -D__USE_MINGW_ANSI_STDIO=1")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -D__USE_MINGW_ANSI_STDIO=1")
+
 # The runtime: module libraries (Halvorn.dll and the stand-in add-ons) link libgcc, libstdc++
 # and winpthread statically so that each stands alone in a host's modules folder, as the
 # simulator expects; the stand-in host, the tools and the tests share the runtime DLLs, which

@@ -26,7 +26,7 @@ installed() {
 install_packages() {
     local needed=()
     local pkg
-    for pkg in g++-mingw-w64-i686 wine wine32:i386 googletest cmake ninja-build; do
+    for pkg in g++-mingw-w64-i686 wine wine32:i386 googletest libcli11-dev cmake ninja-build; do
         installed "$pkg" || needed+=("$pkg")
     done
     if [ "${#needed[@]}" -eq 0 ]; then

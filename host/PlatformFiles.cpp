@@ -22,7 +22,6 @@ FILE* AsFile(File* f) {
     return reinterpret_cast<FILE*>(f);
 }
 
-#if !defined(_WIN32)
 // Case-insensitive wildcard match of a name against a pattern of '*' and '?'. Backtracks only
 // to the latest '*', so the time stays within pattern length x name length whatever the
 // pattern holds.
@@ -48,6 +47,7 @@ bool WildcardMatch(const char* pattern, const char* name) {
     return *pattern == '\0';
 }
 
+#if !defined(_WIN32)
 // Finds the entry of folder whose name equals component ignoring letter case; the exact name
 // wins over other spellings. Writes the entry's name; false when there is none.
 bool MatchComponent(const char* folder, const char* component, char* out, std::size_t outSize) {
@@ -175,6 +175,17 @@ bool FileDelete(const char* path) {
 
 #if defined(_WIN32)
 
+namespace {
+// FindFirstFileA also reports "." and "..", and matches short 8.3 aliases of long names; an
+// entry is listed only when its own name matches, as on Linux.
+bool Listed(const WIN32_FIND_DATAA& data, const char* pattern) {
+    if (std::strcmp(data.cFileName, ".") == 0 || std::strcmp(data.cFileName, "..") == 0) {
+        return false;
+    }
+    return WildcardMatch(pattern, data.cFileName);
+}
+}  // namespace
+
 bool FileFindFirst(const char* pattern, FileSearch& search, char* name, std::size_t nameSize) {
     search.handle = nullptr;
     if (pattern == nullptr) return false;
@@ -183,16 +194,25 @@ bool FileFindFirst(const char* pattern, FileSearch& search, char* name, std::siz
     HANDLE h = FindFirstFileA(pattern, &data);
     if (h == INVALID_HANDLE_VALUE) return false;
     search.handle = h;
-    text::Copy(name, nameSize, data.cFileName);
-    return true;
+    if (Listed(data, search.pattern)) {
+        text::Copy(name, nameSize, data.cFileName);
+        return true;
+    }
+    if (FileFindNext(search, name, nameSize)) return true;
+    FileFindClose(search);
+    return false;
 }
 
 bool FileFindNext(FileSearch& search, char* name, std::size_t nameSize) {
     if (search.handle == nullptr) return false;
     WIN32_FIND_DATAA data;
-    if (!FindNextFileA(static_cast<HANDLE>(search.handle), &data)) return false;
-    text::Copy(name, nameSize, data.cFileName);
-    return true;
+    while (FindNextFileA(static_cast<HANDLE>(search.handle), &data)) {
+        if (Listed(data, search.pattern)) {
+            text::Copy(name, nameSize, data.cFileName);
+            return true;
+        }
+    }
+    return false;
 }
 
 void FileFindClose(FileSearch& search) {

@@ -3,6 +3,7 @@
 // letter case as the Windows file system does, new files created under the matched folders.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -97,7 +98,14 @@ TEST_F(PlatformFilesTest, ReadsLinesBounded) {
 TEST_F(PlatformFilesTest, WritesUnderTheMatchedFolders) {
     ASSERT_TRUE(WriteThrough("config\\UMmutmp.cfg", "record"));
     EXPECT_EQ(root.Read("Config/UMmutmp.cfg"), "record");
-    EXPECT_FALSE(fs::exists(fs::path(root.Path()) / "config"));
+    int configFolders = 0;  // "config" in any spelling: on Windows fs::exists cannot tell them
+    for (const auto& entry : fs::directory_iterator(root.Path())) {
+        std::string entryName = entry.path().filename().string();
+        for (char& c : entryName)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (entryName == "config") ++configFolders;
+    }
+    EXPECT_EQ(configFolders, 1) << "no second spelling of the folder";
 
     ASSERT_TRUE(WriteThrough("CONFIG\\ummutmp.CFG", "again"));
     EXPECT_EQ(root.Read("Config/UMmutmp.cfg"), "again");
@@ -177,7 +185,11 @@ TEST_F(PlatformFilesTest, RefusesASearchFolderItCannotHoldWhole) {
     ASSERT_TRUE(root.Write(prefix + longName + "/Capt.cfg", "captain\n"));
     const std::string existing = "config\\" + longName;
     ASSERT_EQ(existing.size(), field - 1);
+#if !defined(_WIN32)
+    // Windows' ANSI file functions take no path longer than MAX_PATH (260) as a whole, so there
+    // a folder this long cannot be searched at all.
     EXPECT_EQ(List((existing + "\\*.cfg").c_str()), (std::set<std::string>{"Capt.cfg"}));
+#endif
     EXPECT_TRUE(List((existing + "\\sub\\*.cfg").c_str()).empty());
     EXPECT_TRUE(List(("config\\UMMUIdConfig\\" + std::string(100, '*') + ".cfg").c_str()).empty());
 }

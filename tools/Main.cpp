@@ -133,6 +133,8 @@ int main(int argc, char** argv) {
         "halvorn-sim: flies the Halvorn's crew system on the stand-in host, from scripts or "
         "commands typed on standard input (\"help\" lists them).",
         "halvorn-sim"};
+    // Options are written --name on every platform: on Windows, too, "/tmp/a.hsim" is a script.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", "halvorn-sim " HALVORN_SIM_VERSION);
     app.add_option("--root", options.root, "host root folder (default: the build's root)")
         ->type_name("DIR");

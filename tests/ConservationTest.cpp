@@ -164,10 +164,18 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
                 }
                 case 6: {  // save and reload: every airlock selection starts again at 0
                     world->ClearFaults();
-                    SaveAndReload();
+                    if (pick(2) == 0) {
+                        SaveAndReload();  // in a new process, as it were: modules loaded anew
+                        what += "save and reload";
+                    } else {
+                        // With the modules staying loaded, as halvorn-sim's clear and load do.
+                        const std::string text = world->ScenarioText();
+                        world->Clear();
+                        ASSERT_GE(LoadText(text), 3) << text;
+                        what += "save, clear and load";
+                    }
                     ASSERT_FALSE(HasFatalFailure());
                     for (int& a : airlock) a = 0;
-                    what += "save and reload";
                     break;
                 }
                 default: {

@@ -88,7 +88,7 @@ bool AddressedTo(const char* transferName, const char* ownName) {
 // outside the box; transfer vessels addressed to others are passed over.
 int CrewLink::ScanForBoarders() {
     scanTimer += oapiGetSimStep();
-    if (!(scanTimer > kScanPeriod)) return 0;
+    if (scanTimer <= kScanPeriod) return 0;
     scanTimer = 0.0;
     if (publishedDoorState != 1) return 0;
     if (vesselInterface == nullptr || vesselHandle == nullptr) return -3;

@@ -1,5 +1,6 @@
 // Boarding: crew vessels that walk into the selected airlock's box, and transfer vessels
 // addressed to this vessel, are taken aboard by the periodic scan.
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -96,9 +97,11 @@ int CrewLink::ScanForBoarders() {
     if (recentLeaverCount < 0 || recentLeaverCount > kRecentLeaverCapacity) recentLeaverCount = 0;
 
     bool leaverExists[kRecentLeaverCapacity] = {};
+    bool wholeList = true;  // every vessel of the host's list was looked at
     const DWORD count = oapiGetVesselCount();
     for (DWORD i = 0; i < count; ++i) {
         OBJHANDLE v = oapiGetVesselByIndex(static_cast<int>(i));
+        if (v == nullptr) wholeList = false;
         if (v == nullptr || v == vesselHandle) continue;
         const int leaver = LeaverIndex(*this, v);
         if (leaver >= 0) leaverExists[leaver] = true;
@@ -158,9 +161,10 @@ int CrewLink::ScanForBoarders() {
         for (int j = 0; j < 6; ++j) b[j] = static_cast<double>(airlockBox[j]);
         const bool inside =
             b[4] < d.z && d.z < b[5] && b[2] < d.y && d.y < b[3] && b[0] < d.x && d.x < b[1];
+        const bool known = std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z);
         if (leaver >= 0) {
             // Just left through this airlock: not taken until it has been outside the box.
-            if (!inside) {
+            if (known && !inside) {
                 ForgetLeaver(*this, leaver);
                 for (int j = leaver; j < recentLeaverCount; ++j) {
                     leaverExists[j] = leaverExists[j + 1];
@@ -176,6 +180,7 @@ int CrewLink::ScanForBoarders() {
         }
     }
     // A whole walk: vessels that have left the host no longer need remembering.
+    if (!wholeList) return 0;
     int kept = 0;
     for (int j = 0; j < recentLeaverCount; ++j) {
         if (leaverExists[j]) recentLeavers[kept++] = recentLeavers[j];

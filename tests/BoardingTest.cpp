@@ -47,6 +47,22 @@ TEST_F(BoardingTest, MemberWhoJustLeftStaysOutsideUntilWalkingBackIn) {
     EXPECT_EQ(Presence("Ship").freeSeats, 96);
 }
 
+// A scan that cannot look at the member, or cannot walk the whole list, does not take that for
+// having walked out: the member who just left still stays outside.
+TEST_F(BoardingTest, MemberWhoJustLeftStaysOutsideWhileLookupsFail) {
+    for (const char* call :
+         {"oapiGetVesselByIndex", "oapiGetVesselInterface", "GetAttachmentHandle"}) {
+        RestartWorld();
+        Create("Ship");
+        ASSERT_EQ(Key("Ship", OAPI_KEY_E), 1);
+        world->FailCall(call, 2);
+        Step(100, 0.02);
+        EXPECT_GT(world->FaultsFired(call), 0) << call;
+        EXPECT_NE(Record("UMmu_Capt-Oren_Thale"), nullptr) << call;
+        EXPECT_EQ(Aboard("Ship").size(), 3u) << call;
+    }
+}
+
 // The box is open: a crew vessel on a face is outside, one a millimetre inside is taken.
 TEST_F(BoardingTest, BoxFacesAreOutsideAndAMillimetreInsideIsIn) {
     struct Face {

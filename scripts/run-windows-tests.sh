@@ -59,16 +59,16 @@ start=$SECONDS
 cmake --build "$build_dir" -j "$jobs"
 log "built in $((SECONDS - start)) s"
 
-# One Wine server for the whole run, started here and stopped on the way out.
+# The prefix made once (the runner does that on first use), then one Wine server for the whole
+# run, started here and stopped on the way out, instead of one per test program. Its helper
+# processes (services.exe, ...) start with the first program: one whose output goes nowhere,
+# since they keep that program's output open as long as they live and CTest would wait on it.
 mkdir -p "$build_dir"
 "$source_dir/tests/windows/wine-run.sh" cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
-wineserver -p
+wineserver -w >/dev/null 2>&1 || true
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-
-log "running the tests under Wine"
-start=$SECONDS
-ctest --test-dir "$build_dir" --output-on-failure --timeout 900 -j "$jobs" </dev/null
-log "tests ran in $((SECONDS - start)) s"
+wineserver -p >/dev/null 2>&1 || true
+"$source_dir/tests/windows/wine-run.sh" cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
 
 demo="$build_dir/bin/halvorn-sim.exe"
 if [ -f "$demo" ]; then
@@ -77,4 +77,7 @@ if [ -f "$demo" ]; then
 else
     log "no halvorn-sim.exe in this build: demo skipped"
 fi
-log "windows build: all checks passed"
+
+# The test suite last, so that its summary closes the output.
+log "running the tests under Wine"
+ctest --test-dir "$build_dir" --output-on-failure --timeout 900 -j "$jobs" </dev/null

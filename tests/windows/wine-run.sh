@@ -41,4 +41,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     ) 9>"$WINEPREFIX.lock"
 fi
 
+# Wine's helper processes (services.exe, ...) start with the first program of a server session
+# and keep that program's output open for as long as they live. Started here, when they are not
+# running yet, by a program whose output goes nowhere, so that whoever reads a test's output
+# (CTest) sees it end when the test ends.
+"$WINE" cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
+
 exec "$WINE" "$@"

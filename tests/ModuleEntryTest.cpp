@@ -185,12 +185,18 @@ TEST_F(ModuleEntryTest, NoExitRoutineIsFoundAndTheLibraryUnloads) {
     EXPECT_NE(world->InitLibCalls()[0], nullptr);
     EXPECT_EQ(world->InitLibCalls()[0], module->instance);
     const std::string path = module->path;
+#if defined(_WIN32)
+    EXPECT_NE(GetModuleHandleA("Halvorn.dll"), nullptr) << "loaded, by its file name";
+#endif
 
     world.reset();  // destroys the vessel and unloads the module
 #if !defined(_WIN32)
     void* still = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
     EXPECT_EQ(still, nullptr) << "the module stayed loaded after the World went";
     if (still != nullptr) dlclose(still);
+#else
+    EXPECT_EQ(GetModuleHandleA("Halvorn.dll"), nullptr)
+        << "the module stayed loaded after the World went";
 #endif
     RestartWorld();
     EXPECT_NE(Create("Halvorn-1"), nullptr);

@@ -12,6 +12,7 @@
 
 #include "host/Text.h"
 #include "hostsim/Internal.h"
+#include "hostsim/ScenarioFile.h"
 
 namespace hostsim {
 namespace {
@@ -19,19 +20,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegPerRad = 180.0 / kPi;
 constexpr long kMaxIndex = 100000;  // propellant and port indices read from a file
-
-bool IsLine(const std::string& line, const char* word) {
-    return text::EqualsIgnoreCase(Trim(line).c_str(), word);
-}
-
-bool StartsWithWord(const std::string& line, const char* word, std::string* rest) {
-    const std::string t = Trim(line);
-    const std::size_t n = std::char_traits<char>::length(word);
-    if (t.size() < n || !text::PrefixEqualsIgnoreCase(t.c_str(), word, n)) return false;
-    if (t.size() > n && t[n] != ' ' && t[n] != '\t') return false;
-    if (rest != nullptr) *rest = Trim(t.substr(n));
-    return true;
-}
 
 // A non-negative index as strtol reads it, within kMaxIndex; false otherwise.
 bool ReadIndex(const char*& p, int& index) {
@@ -128,12 +116,6 @@ void StandardLines(const World& world, const VesselRecord& v, std::vector<std::s
     if (!dock.empty()) out.push_back("DOCKINFO" + dock);
 }
 
-struct ParsedBlock {
-    std::string name;
-    std::string className;
-    std::unique_ptr<World::ScenarioBlock> block;
-};
-
 }  // namespace
 
 World::ScenarioBlock* World::ActiveBlock(FILEHANDLE scn) const {
@@ -175,74 +157,23 @@ int World::LoadScenario(const std::string& path) {
 }
 
 int World::LoadScenarioText(const std::string& content) {
-    const std::vector<std::string> lines = SplitLines(content);
-    bool hasShipsSection = false;
-    for (const std::string& l : lines) {
-        if (IsLine(l, "BEGIN_SHIPS")) hasShipsSection = true;
-    }
-    std::vector<ParsedBlock> blocks;
-    std::string focusName;
-    std::string section;  // the BEGIN_x section we are in, "" outside
-    ParsedBlock* open = nullptr;
-    for (const std::string& raw : lines) {
-        const std::string line = Trim(raw);
-        std::string rest;
-        if (open != nullptr) {
-            if (IsLine(line, "END")) {
-                open = nullptr;
-                continue;
-            }
-            if (!(hasShipsSection && IsLine(line, "END_SHIPS"))) {
-                if (!line.empty()) open->block->lines.push_back(line);
-                continue;
-            }
-            open = nullptr;
-        }
-        if (section.empty() && StartsWithWord(line, "BEGIN_SHIPS", nullptr)) {
-            section = "SHIPS";
-            continue;
-        }
-        if (section.empty() && line.size() > 6 &&
-            text::PrefixEqualsIgnoreCase(line.c_str(), "BEGIN_", 6)) {
-            section = line.substr(6);
-            continue;
-        }
-        if (!section.empty() && line.size() > 4 &&
-            text::PrefixEqualsIgnoreCase(line.c_str(), "END_", 4) &&
-            text::EqualsIgnoreCase(line.substr(4).c_str(), section.c_str())) {
-            section.clear();
-            continue;
-        }
-        if (text::EqualsIgnoreCase(section.c_str(), "FOCUS") &&
-            StartsWithWord(line, "Ship", &rest)) {
-            focusName = rest;
-            continue;
-        }
-        const bool inShips =
-            hasShipsSection ? text::EqualsIgnoreCase(section.c_str(), "SHIPS") : section.empty();
-        if (!inShips || line.empty()) continue;
-        const std::size_t colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        ParsedBlock b;
-        b.name = Trim(line.substr(0, colon));
-        b.className = Trim(line.substr(colon + 1));
-        b.block = std::make_unique<ScenarioBlock>();
-        blocks.push_back(std::move(b));
-        open = &blocks.back();
-    }
-
+    ScenarioFileBlocks file = ParseScenarioFile(content);
     int created = 0;
     std::string errors;
+    std::vector<std::unique_ptr<ScenarioBlock>> blocks;
     std::vector<std::pair<VesselRecord*, ScenarioBlock*>> made;
-    for (ParsedBlock& b : blocks) {
-        VesselRecord* v = CreateInternal(b.name, b.className, nullptr, b.block.get());
+    for (ScenarioShipBlock& ship : file.ships) {
+        blocks.push_back(std::make_unique<ScenarioBlock>());
+        ScenarioBlock* block = blocks.back().get();
+        block->lines = std::move(ship.lines);
+        VesselRecord* v = CreateInternal(ship.name, ship.className, nullptr, block);
         if (v == nullptr) {
             if (!errors.empty()) errors += "; ";
             errors += lastError;
             continue;
         }
         ++created;
-        made.emplace_back(v, b.block.get());
+        made.emplace_back(v, block);
     }
     // Docking once every vessel of the file exists; each side names the other, so a pair
     // already joined from the other side is left as it is.
@@ -264,7 +195,7 @@ int World::LoadScenarioText(const std::string& content) {
             q.matePort = d.port;
         }
     }
-    if (!focusName.empty()) (void)SetFocus(focusName);  // an unknown name keeps the focus
+    if (!file.focus.empty()) (void)SetFocus(file.focus);  // an unknown name keeps the focus
     lastError = errors;
     return created;
 }

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "host/Text.h"
+#include "hostsim/ScenarioFile.h"
 #include "tools/Script.h"
 
 namespace hsim {
@@ -258,68 +259,6 @@ bool ReadRootFile(const hostsim::World& world, const std::string& path, std::str
 }
 
 constexpr std::size_t kHandoverRecordSize = 104;  // bytes: two texts of 40, six int32
-
-std::string TrimBlanks(const std::string& s) {
-    const char* blanks = " \t\r\n";
-    const std::size_t first = s.find_first_not_of(blanks);
-    if (first == std::string::npos) return std::string();
-    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
-}
-
-bool IsWord(const std::string& line, const char* word) {
-    return text::EqualsIgnoreCase(line.c_str(), word);
-}
-
-// The ships of a scenario text, NAME and CLASS of each block header, found the way the host
-// reads the file: the blocks of the BEGIN_SHIPS section (section names in any case), or, in a
-// file without one, the blocks outside every section.
-std::vector<std::pair<std::string, std::string>> ScenarioShips(const std::string& content) {
-    std::vector<std::string> lines;
-    std::istringstream in(content);
-    for (std::string raw; std::getline(in, raw);) lines.push_back(TrimBlanks(raw));
-    bool hasShipsSection = false;
-    for (const std::string& line : lines) {
-        if (IsWord(line, "BEGIN_SHIPS")) hasShipsSection = true;
-    }
-    std::vector<std::pair<std::string, std::string>> ships;
-    std::string section;
-    bool inBlock = false;
-    for (const std::string& line : lines) {
-        if (inBlock) {
-            if (IsWord(line, "END")) {
-                inBlock = false;
-                continue;
-            }
-            if (!(hasShipsSection && IsWord(line, "END_SHIPS"))) continue;
-            inBlock = false;
-        }
-        const bool beginShips = text::PrefixEqualsIgnoreCase(line.c_str(), "BEGIN_SHIPS", 11) &&
-                                (line.size() == 11 || line[11] == ' ' || line[11] == '\t');
-        if (section.empty() && beginShips) {
-            section = "SHIPS";
-            continue;
-        }
-        if (section.empty() && line.size() > 6 &&
-            text::PrefixEqualsIgnoreCase(line.c_str(), "BEGIN_", 6)) {
-            section = line.substr(6);
-            continue;
-        }
-        if (!section.empty() && line.size() > 4 &&
-            text::PrefixEqualsIgnoreCase(line.c_str(), "END_", 4) &&
-            text::EqualsIgnoreCase(line.substr(4).c_str(), section.c_str())) {
-            section.clear();
-            continue;
-        }
-        const bool inShips =
-            hasShipsSection ? text::EqualsIgnoreCase(section.c_str(), "SHIPS") : section.empty();
-        if (!inShips || line.empty()) continue;
-        const std::size_t colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        ships.emplace_back(TrimBlanks(line.substr(0, colon)), TrimBlanks(line.substr(colon + 1)));
-        inBlock = true;
-    }
-    return ships;
-}
 
 }  // namespace
 
@@ -601,22 +540,22 @@ void Session::CmdLoad(Args& a, Lines& out) {
     if (!read) throw CommandError("cannot read " + QuoteWord(path));
     // Every vessel of the file must be creatable before the first one is made.
     std::set<std::string> names;
-    const auto ships = ScenarioShips(content);
-    for (const auto& ship : ships) {
-        CheckVesselName(ship.first);
-        if (world.Find(ship.first) != nullptr || !names.insert(ship.first).second) {
-            throw CommandError(QuoteWord(path) + ": a vessel named " + QuoteWord(ship.first) +
+    const std::vector<hostsim::ScenarioShipBlock> ships = hostsim::ParseScenarioFile(content).ships;
+    for (const hostsim::ScenarioShipBlock& ship : ships) {
+        CheckVesselName(ship.name);
+        if (world.Find(ship.name) != nullptr || !names.insert(ship.name).second) {
+            throw CommandError(QuoteWord(path) + ": a vessel named " + QuoteWord(ship.name) +
                                " exists already");
         }
         hostsim::ClassConfig cfg;
-        if (!world.ReadClassConfig(ship.second, cfg)) {
+        if (!world.ReadClassConfig(ship.className, cfg)) {
             throw CommandError(QuoteWord(path) + ": unknown vessel class " +
-                               QuoteWord(ship.second) + " of " + QuoteWord(ship.first));
+                               QuoteWord(ship.className) + " of " + QuoteWord(ship.name));
         }
         const std::string module = cfg.Value("Module");
         if (module.empty() || world.LoadModule(module) == nullptr) {
             throw CommandError(QuoteWord(path) + ": cannot load the module " + QuoteWord(module) +
-                               " of class " + QuoteWord(ship.second));
+                               " of class " + QuoteWord(ship.className));
         }
     }
     const int created = world.LoadScenarioText(content);

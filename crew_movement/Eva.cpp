@@ -162,12 +162,7 @@ int CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParameter, in
     // The record keeps the tag's blanks and carries no number.
     text::Copy(handoverRecord.crewVesselName, name);
     text::Copy(handoverRecord.meshName, meshName);
-    handoverRecord.age = age;
-    handoverRecord.pulse = pulse;
-    handoverRecord.evaParameter = evaParameter;
-    handoverRecord.weight = weight;
-    handoverRecord.reserved1 = 0;
-    handoverRecord.reserved2 = 0;
+    handover::SetFigures(handoverRecord, age, pulse, evaParameter, weight);
     // The crew vessel takes its identity from this file when it is created; without it the
     // vessel would carry whatever member left before, so the member stays aboard instead.
     if (!handover::WriteFile(crewaddon::kEvaHandoverFile, handoverRecord)) return 3;

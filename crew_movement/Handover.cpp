@@ -52,6 +52,15 @@ RememberedTransfer rememberedTransfer = {};
 
 }  // namespace
 
+void SetFigures(CrewHandoverRecord& record, int age, int pulse, int evaParameter, int weight) {
+    record.age = age;
+    record.pulse = pulse;
+    record.evaParameter = evaParameter;
+    record.weight = weight;
+    record.reserved1 = 0;
+    record.reserved2 = 0;
+}
+
 void Encode(const CrewHandoverRecord& record, unsigned char (&bytes)[kRecordBytes]) {
     PutText(bytes + kNameOffset, record.crewVesselName);
     PutText(bytes + kMeshOffset, record.meshName);

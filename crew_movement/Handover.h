@@ -18,6 +18,10 @@ constexpr std::size_t kVesselNameSize = 48;
 // the name fill the record's 38 characters.
 constexpr std::size_t kMaxAddresseeChars = 33;
 
+// Puts a departing member's figures into the record: age (years), pulse, EVA parameter and
+// weight (kg) as given, both reserved figures 0. The texts are left as they are.
+void SetFigures(CrewHandoverRecord& record, int age, int pulse, int evaParameter, int weight);
+
 // The record as its 104 bytes on disk: integers little-endian, no gaps.
 void Encode(const CrewHandoverRecord& record, unsigned char (&bytes)[kRecordBytes]);
 // The record from its 104 bytes. Both texts are cut to 39 characters and terminated, so a

@@ -79,12 +79,7 @@ int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaPar
     // transfer. The mesh name is not part of a transfer record.
     text::Copy(handoverRecord.crewVesselName, crewaddon::kEvaNamePrefix);
     text::Append(handoverRecord.crewVesselName, crewTag);
-    handoverRecord.age = age;
-    handoverRecord.pulse = pulse;
-    handoverRecord.evaParameter = evaParameter;
-    handoverRecord.weight = weight;
-    handoverRecord.reserved1 = 0;
-    handoverRecord.reserved2 = 0;
+    SetFigures(handoverRecord, age, pulse, evaParameter, weight);
     if (!WriteFile(crewaddon::kTransferHandoverFile, handoverRecord)) return 3;
 
     OBJHANDLE h = oapiCreateVessel(name, crewaddon::kCrewVesselClass, status);

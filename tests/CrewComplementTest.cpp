@@ -1,6 +1,7 @@
 // The crew block of class setup: a new Halvorn has a ready crew manager, 100 seats, its default
 // crew of four and the welcome text; without the crew add-on it has no crew at all.
 #include "tests/support/CrewFixture.h"
+#include "tests/support/WithoutCrewAddOn.h"
 
 namespace {
 
@@ -41,12 +42,7 @@ TEST_F(CrewComplementTest, RemovingTheDefaultCrewLeavesTheEmptyMassWithoutTheirW
     EXPECT_EQ(Presence("Empty").freeSeats, 100.0);
 }
 
-class CrewComplementWithoutAddOnTest : public CrewFixture {
-  protected:
-    void PrepareRoot(testsupport::TempRoot& folder) override {
-        ASSERT_TRUE(folder.Remove("Modules/UMmu.dll"));
-    }
-};
+class CrewComplementWithoutAddOnTest : public testsupport::WithoutCrewAddOn<CrewFixture> {};
 
 TEST_F(CrewComplementWithoutAddOnTest, VesselStartsWithoutCrewButWithWelcomeText) {
     Create("Lonely");

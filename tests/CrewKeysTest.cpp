@@ -2,6 +2,7 @@
 // is consumed, the selection and head-count messages, and the harmless keys of a crew system
 // that is not ready.
 #include "tests/support/MovementFixture.h"
+#include "tests/support/WithoutCrewAddOn.h"
 
 namespace {
 
@@ -113,12 +114,7 @@ TEST_F(CrewKeysTest, NobodyAboardKeysSaySo) {
 
 // Without the crew add-on the crew manager is never ready: the crew keys are harmless and the
 // setup notice is written on every step.
-class CrewKeysWithoutAddOnTest : public CrewKeysTest {
-  protected:
-    void PrepareRoot(testsupport::TempRoot& folder) override {
-        ASSERT_TRUE(folder.Remove("Modules/UMmu.dll"));
-    }
-};
+class CrewKeysWithoutAddOnTest : public testsupport::WithoutCrewAddOn<CrewKeysTest> {};
 
 TEST_F(CrewKeysWithoutAddOnTest, CrewKeysAreHarmlessAndTheNoticeIsWrittenEveryStep) {
     Create("Ship");

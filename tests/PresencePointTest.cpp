@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/CrewFixture.h"
+#include "tests/support/WithoutCrewAddOn.h"
 
 namespace {
 
@@ -83,16 +84,11 @@ TEST_F(PresencePointTest, VesselBeyondTheHundredthGetsNoLinkAndSharesNone) {
     EXPECT_EQ(CrewLines("Ship100"), testsupport::DefaultCrewLines());
 }
 
-class PresencePointAddOnLateTest : public CrewFixture {
-  protected:
-    void PrepareRoot(testsupport::TempRoot& folder) override {
-        ASSERT_TRUE(folder.Remove("Modules/UMmu.dll"));
-    }
-};
+class PresencePointAddOnLateTest : public testsupport::WithoutCrewAddOn<CrewFixture> {};
 
 TEST_F(PresencePointAddOnLateTest, VesselThatFailedToStartCannotReachTheNextVesselsPoint) {
     Create("Failed");
-    ASSERT_TRUE(world->WriteFile("Modules/UMmu.dll", "stand-in"));
+    ASSERT_TRUE(world->WriteFile(testsupport::kCrewAddOnLibrary, "stand-in"));
     Create("Started");
     ExpectBox(Presence("Started"), kAirlock0, "Started");
 

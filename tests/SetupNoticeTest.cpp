@@ -5,6 +5,7 @@
 
 #include "host/Text.h"
 #include "tests/support/CrewFixture.h"
+#include "tests/support/WithoutCrewAddOn.h"
 
 namespace {
 
@@ -116,12 +117,7 @@ TEST_F(SetupNoticeTest, MissingVersionFileIsLookedForAgainByTheNextVessel) {
     EXPECT_EQ(LineAt(10.7), "untouched");
 }
 
-class SetupNoticeWithoutAddOnTest : public SetupNoticeTest {
-  protected:
-    void PrepareRoot(testsupport::TempRoot& folder) override {
-        ASSERT_TRUE(folder.Remove("Modules/UMmu.dll"));
-    }
-};
+class SetupNoticeWithoutAddOnTest : public testsupport::WithoutCrewAddOn<SetupNoticeTest> {};
 
 TEST_F(SetupNoticeWithoutAddOnTest, NotInitialisedLineOnEveryStep) {
     world->SetSysTime(10.0);
@@ -134,7 +130,7 @@ TEST_F(SetupNoticeWithoutAddOnTest, NotInitialisedLineOnEveryStep) {
 
 TEST_F(SetupNoticeWithoutAddOnTest, AddOnInstalledWhileRunningHelpsTheNextVessel) {
     Create("Before");
-    ASSERT_TRUE(world->WriteFile("Modules/UMmu.dll", "stand-in"));
+    ASSERT_TRUE(world->WriteFile(testsupport::kCrewAddOnLibrary, "stand-in"));
     Create("After");
     EXPECT_TRUE(CrewLines("Before").empty());
     EXPECT_EQ(CrewLines("After"), testsupport::DefaultCrewLines());

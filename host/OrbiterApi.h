@@ -118,10 +118,10 @@ struct BEACONLIGHTSPEC {
 // A mesh group transformation of an animation; the host keeps its address.
 struct MGROUP_TRANSFORM {
     enum TYPE { NULLTRANSFORM, ROTATE, TRANSLATE, SCALE };
-    TYPE type;
-    UINT mesh;   // mesh index
-    UINT* grp;   // mesh group indices
-    UINT ngrp;   // number of groups
+    TYPE type = NULLTRANSFORM;
+    UINT mesh = 0;         // mesh index
+    UINT* grp = nullptr;   // mesh group indices
+    UINT ngrp = 0;         // number of groups
 };
 
 struct MGROUP_ROTATE : MGROUP_TRANSFORM {

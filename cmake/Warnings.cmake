@@ -13,10 +13,13 @@ function(halvorn_target_defaults target)
   endif()
 endfunction()
 
-# A loadable module of the host root folder: named <name>.dll on every platform, placed in
+# A loadable module of the host root folder, built on the host interface and the host library: named <name>.dll on every platform, placed in
 # the root folder's Modules/ folder, exporting only what it marks for export, and free of
 # unique symbols so that unloading it really drops its module-wide state.
 function(halvorn_host_module target outname subdir)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE hostif hostsim)
+  halvorn_target_defaults(${target})
   set_target_properties(${target} PROPERTIES
     PREFIX "" SUFFIX ".dll" OUTPUT_NAME ${outname}
     LIBRARY_OUTPUT_DIRECTORY "${HALVORN_MODULES_DIR}/${subdir}"
@@ -28,6 +31,6 @@ function(halvorn_host_module target outname subdir)
     target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,-Bsymbolic)
   else()
     # The runtime linked in, so that the library stands alone in a modules folder.
-    target_link_options(${target} PRIVATE -static)
+    target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
   endif()
 endfunction()

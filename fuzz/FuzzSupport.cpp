@@ -1,0 +1,339 @@
+// The shared parts of the fuzz drivers.
+#include "fuzz/FuzzSupport.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "module/Halvorn.h"
+
+namespace fuzz {
+
+std::uint64_t Rng::Next() {
+    state += 0x9E3779B97F4A7C15ull;
+    std::uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+std::string Mutate(const std::string& input, Rng& rng, const std::vector<std::string>& seeds,
+                   const std::vector<std::string>& dictionary, std::size_t maxLength) {
+    std::string s = input;
+    const std::size_t rounds = 1 + rng.Below(6);
+    for (std::size_t r = 0; r < rounds; ++r) {
+        const std::size_t at = rng.Below(s.size() + 1);
+        switch (rng.Below(9)) {
+            case 0:  // flip a bit
+                if (!s.empty()) s[rng.Below(s.size())] ^= static_cast<char>(1u << rng.Below(8));
+                break;
+            case 1:  // any byte
+                if (!s.empty()) s[rng.Below(s.size())] = static_cast<char>(rng.Below(256));
+                break;
+            case 2:  // insert a few random bytes
+                for (std::size_t n = 1 + rng.Below(8); n > 0; --n) {
+                    s.insert(s.begin() + static_cast<std::ptrdiff_t>(at),
+                             static_cast<char>(rng.Below(256)));
+                }
+                break;
+            case 3:  // delete a run
+                if (at < s.size()) s.erase(at, 1 + rng.Below(16));
+                break;
+            case 4:
+            case 5:  // a dictionary word
+                if (!dictionary.empty()) s.insert(at, dictionary[rng.Below(dictionary.size())]);
+                break;
+            case 6: {  // a long run of one byte
+                const char c = rng.OneIn(2) ? 'A' : static_cast<char>(rng.Below(256));
+                s.insert(at, std::string(1 + rng.Below(400), c));
+                break;
+            }
+            case 7:  // a piece of another seed
+                if (!seeds.empty()) {
+                    const std::string& other = seeds[rng.Below(seeds.size())];
+                    const std::size_t from = rng.Below(other.size() + 1);
+                    s.insert(at, other.substr(from, rng.Below(other.size() - from + 1)));
+                }
+                break;
+            default:  // duplicate a run
+                if (at < s.size()) s.insert(at, s.substr(at, 1 + rng.Below(64)));
+                break;
+        }
+    }
+    if (s.size() > maxLength) s.resize(maxLength);
+    return s;
+}
+
+std::string Reader::Bytes(std::size_t n) {
+    const std::size_t take = std::min(n, data.size() - at);
+    std::string s = data.substr(at, take);
+    at += take;
+    return s;
+}
+
+double Reader::Number() {
+    const double specials[] = {std::numeric_limits<double>::quiet_NaN(),
+                               -std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::max(),
+                               -std::numeric_limits<double>::max(),
+                               std::numeric_limits<double>::denorm_min(),
+                               -0.0,
+                               0.0,
+                               1e300,
+                               -1e300,
+                               2147483647.0,
+                               2147483648.0,
+                               -2147483649.0,
+                               4294967296.0,
+                               9.3e18,
+                               -9.3e18,
+                               3.5e38,
+                               0.5,
+                               1.0,
+                               -1.0,
+                               30.0,
+                               70.0,
+                               100.0,
+                               101.0,
+                               141.0,
+                               181.0,
+                               301.0};
+    const std::size_t count = sizeof specials / sizeof specials[0];
+    const std::uint8_t b = Byte();
+    if (b < 0xC0) return specials[b % count];
+    if (b < 0xE0) return static_cast<double>(static_cast<std::int8_t>(Byte())) * 7.0;
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>(Byte()) << (8 * i);
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+std::string Escape(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c >= 32 && c < 127 && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            const int n = std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            if (n > 0) out.append(hex, static_cast<std::size_t>(n));
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Session::Session() {
+    if (!root.Ok()) {
+        std::fprintf(stderr, "fuzz: no temporary root folder\n");
+        std::abort();
+    }
+    Restart();
+}
+
+Session::~Session() {
+    world.reset();
+}
+
+void Session::Restart() {
+    world.reset();
+    world = std::make_unique<hostsim::World>(root.Path());
+    if (!world->Started()) {
+        std::fprintf(stderr, "fuzz: the World does not start: %s\n", world->LastError().c_str());
+        std::abort();
+    }
+    world->SetRecording(false);
+    shipsMade = 0;
+}
+
+void Session::Fresh(int ships) {
+    if (shipsMade + 2 * ships > kCrewLinkCapacity) Restart();
+    world->Clear();
+    world->ClearFaults();
+}
+
+std::vector<std::string> CrewLines(hostsim::World& world, const std::string& name) {
+    std::vector<std::string> lines, crew;
+    (void)world.SaveVesselLines(name, lines);
+    for (const std::string& line : lines) {
+        if (line.compare(0, 9, "UMMUCREW ") == 0) crew.push_back(line);
+    }
+    return crew;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+long shipsChecked = 0;
+long membersChecked = 0;
+
+bool Terminated(const char* field, std::size_t size) {
+    return std::memchr(field, '\0', size) != nullptr;
+}
+
+std::vector<std::string> Ships(hostsim::World& world) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < world.VesselCount(); ++i) {
+        const hostsim::VesselRecord* v = world.VesselAt(i);
+        if (v != nullptr && v->className == "Halvorn") names.push_back(v->name);
+    }
+    return names;
+}
+
+}  // namespace
+
+void Checker::Fail(const std::string& why) {
+    std::fprintf(stderr, "fuzz: invariant broken: %s\n  input (%zu bytes): \"%s\"\n", why.c_str(),
+                 input.size(), Escape(input).c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+void Checker::Ship(const std::string& name) {
+    hostsim::World& world = session.World();
+    VESSEL* v = world.Interface(name);
+    if (v == nullptr) Fail("no interface for " + name);
+    // The object the module made for this vessel; its fields are read as the module laid
+    // them out (the same compiler and header).
+    const Halvorn& ship = *static_cast<const Halvorn*>(v);
+    const CrewManager& crew = ship.crew;
+    const std::string who = name + ": ";
+    ++shipsChecked;
+    membersChecked += crew.memberCount;
+    if (crew.seatCount < 0 || crew.seatCount > kCrewCapacity) {
+        Fail(who + "seats " + std::to_string(crew.seatCount));
+    }
+    if (crew.memberCount < 0 || crew.memberCount > crew.seatCount) {
+        Fail(who + "members " + std::to_string(crew.memberCount) + " of seats " +
+             std::to_string(crew.seatCount));
+    }
+    for (int i = 0; i < crew.memberCount; ++i) {
+        const CrewMember& m = crew.members[i];
+        const std::string slot = who + "slot " + std::to_string(i) + " ";
+        if (!Terminated(m.name, sizeof m.name)) Fail(slot + "name not terminated");
+        const std::size_t length = std::strlen(m.name);
+        if (length == 0 || length > static_cast<std::size_t>(kMemberNameChars)) {
+            Fail(slot + "name length " + std::to_string(length));
+        }
+        for (std::size_t k = 0; k < length; ++k) {
+            const unsigned char c = static_cast<unsigned char>(m.name[k]);
+            const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                            (c >= '0' && c <= '9') || c == ' ';
+            if (!ok) Fail(slot + "name holds byte " + std::to_string(c));
+        }
+        if (!Terminated(m.function, sizeof m.function) ||
+            std::strlen(m.function) > static_cast<std::size_t>(kMemberFunctionChars)) {
+            Fail(slot + "function code");
+        }
+        if (m.age < kMinAge || m.age > kMaxAge || m.pulse < 0 || m.pulse > kMaxPulse ||
+            !(m.weight >= kMinWeight && m.weight <= kMaxWeight)) {
+            Fail(slot + "figures out of range");
+        }
+    }
+    if (!Terminated(ship.messageText, sizeof ship.messageText)) Fail(who + "status line");
+    if (!Terminated(ship.enrolName, sizeof ship.enrolName) ||
+        !Terminated(ship.enrolAge, sizeof ship.enrolAge) ||
+        !Terminated(ship.enrolFunction, sizeof ship.enrolFunction)) {
+        Fail(who + "dialog texts");
+    }
+    if (!Terminated(crew.lastArrivalName, sizeof crew.lastArrivalName) ||
+        !Terminated(crew.lastDepartureName, sizeof crew.lastDepartureName)) {
+        Fail(who + "arrival or departure name");
+    }
+    if (!std::isfinite(ship.messageTimer)) Fail(who + "status timer");
+    for (const hostsim::HudText& t : world.DrawHud(name)) {
+        if (t.text.size() >= sizeof ship.messageText) Fail(who + "HUD text too long");
+    }
+    if (crew.IsReady()) {
+        const std::vector<std::string> lines = CrewLines(world, name);
+        if (lines.size() != static_cast<std::size_t>(crew.memberCount)) {
+            Fail(who + "saves " + std::to_string(lines.size()) + " crew lines for " +
+                 std::to_string(crew.memberCount) + " members");
+        }
+    }
+}
+
+void Checker::DebugLine() {
+    if (!Terminated(session.World().DebugBuffer(), kHostDebugStringSize)) Fail("debug line");
+}
+
+void Checker::AllShips() {
+    for (const std::string& name : Ships(session.World())) Ship(name);
+    DebugLine();
+}
+
+void Checker::RoundTrip(bool anew) {
+    hostsim::World& world = session.World();
+    std::map<std::string, std::vector<std::string>> before;
+    for (const std::string& name : Ships(world)) {
+        const VESSEL* v = world.Interface(name);
+        if (v != nullptr && static_cast<const Halvorn*>(v)->crew.IsReady()) {
+            before[name] = CrewLines(world, name);
+        }
+    }
+    const std::string text = world.ScenarioText();
+    const int ships = static_cast<int>(Ships(world).size());
+    if (anew) {
+        session.Restart();
+    } else {
+        session.Fresh(ships);  // restarts when the reload could run out of link entries
+    }
+    if (session.World().LoadScenarioText(text) < 0) Fail("saved scenario does not load");
+    session.CountShip(ships);
+    for (const auto& entry : before) {
+        if (session.World().Find(entry.first) == nullptr) {
+            Fail(entry.first + " missing after reload:\n" + text);
+        }
+        const std::vector<std::string> after = CrewLines(session.World(), entry.first);
+        if (after != entry.second) {
+            std::string why = entry.first + " crew lines differ after reload:";
+            for (const std::string& l : entry.second) why += "\n  before " + l;
+            for (const std::string& l : after) why += "\n  after  " + l;
+            Fail(why);
+        }
+    }
+    AllShips();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+int Main(const Target& target, int argc, char** argv) {
+    long iterations = target.defaultIterations;
+    std::uint64_t seed = 1;
+    if (argc > 1) iterations = std::strtol(argv[1], nullptr, 10);
+    if (argc > 2) seed = std::strtoull(argv[2], nullptr, 10);
+    const auto start = std::chrono::steady_clock::now();
+    Session session;
+    for (const std::string& s : target.seeds) target.run(session, s);
+    Rng rng(seed);
+    std::vector<std::string> pool = target.seeds;
+    constexpr std::size_t kPool = 64;
+    for (long i = 0; i < iterations; ++i) {
+        const std::string& base = pool[rng.Below(pool.size())];
+        std::string input = Mutate(base, rng, target.seeds, target.dictionary, target.maxLength);
+        target.run(session, input);
+        if (pool.size() < kPool) {
+            pool.push_back(std::move(input));
+        } else if (rng.OneIn(4)) {
+            pool[target.seeds.size() + rng.Below(kPool - target.seeds.size())] = std::move(input);
+        }
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf(
+        "%s: %zu seeds and %ld mutated inputs (seed %llu) passed in %.1f s; %ld ship "
+        "checks, %ld members\n",
+        target.name, target.seeds.size(), iterations, static_cast<unsigned long long>(seed),
+        seconds, shipsChecked, membersChecked);
+    return 0;
+}
+
+}  // namespace fuzz

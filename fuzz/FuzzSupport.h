@@ -1,0 +1,141 @@
+// Shared parts of the fuzz drivers: a deterministic mutator, a World on a temporary copy of the
+// build's root folder, and the invariants every Halvorn must keep whatever came from outside.
+//
+// Each driver is a plain program: it mutates its seed inputs in a loop seeded by a fixed number,
+// feeds each input to the real module through the stand-in host and checks the invariants
+// after it. A broken invariant prints the input (escaped) and aborts, so that a sanitizer report
+// or a test failure follows. Arguments: [ITERATIONS [SEED]].
+//
+// Built with clang and HALVORN_LIBFUZZER, the same driver is a libFuzzer target instead.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hostsim/World.h"
+#include "tests/support/TempRoot.h"
+
+namespace fuzz {
+
+// A small deterministic generator (splitmix64): the same seed gives the same run everywhere.
+class Rng {
+  public:
+    explicit Rng(std::uint64_t seed) : state(seed) {}
+    std::uint64_t Next();
+    // 0..n-1; 0 when n is 0.
+    std::size_t Below(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(Next() % n); }
+    bool OneIn(std::size_t n) { return Below(n) == 0; }
+
+  private:
+    std::uint64_t state;
+};
+
+// Changes an input a few times: byte flips, inserted and deleted runs, dictionary words, long
+// runs of one byte, splices of another seed. The result holds at most maxLength bytes.
+std::string Mutate(const std::string& input, Rng& rng, const std::vector<std::string>& seeds,
+                   const std::vector<std::string>& dictionary, std::size_t maxLength);
+
+// Reads little pieces of an input in turn; past its end every read gives zero.
+class Reader {
+  public:
+    explicit Reader(const std::string& bytes) : data(bytes) {}
+    bool More() const { return at < data.size(); }
+    std::uint8_t Byte() { return More() ? static_cast<std::uint8_t>(data[at++]) : 0; }
+    // Up to n bytes (fewer at the end).
+    std::string Bytes(std::size_t n);
+    // A number from outside: a special value (NaN, infinities, huge, tiny, limits of the
+    // integer types, negative zero) or any 64-bit pattern.
+    double Number();
+
+  private:
+    const std::string& data;
+    std::size_t at = 0;
+};
+
+// The input in printable form for a failure report.
+std::string Escape(const std::string& bytes);
+
+// A World on a temporary copy of the build's root folder, started anew when asked. Every
+// Halvorn a module load makes takes one of its 100 shared crew link entries for good, so the
+// drivers restart the World (which loads the module anew) before the entries run out.
+class Session {
+  public:
+    Session();
+    ~Session();
+    hostsim::World& World() { return *world; }
+    testsupport::TempRoot& Root() { return root; }
+    // Starts a fresh World on the same root folder (the modules loaded anew).
+    void Restart();
+    // Called before each input: restarts the World when the next input may need more than
+    // `ships` of the remaining link entries, then deletes every vessel.
+    void Fresh(int ships);
+    // Counts a Halvorn made in this World.
+    void CountShip(int n = 1) { shipsMade += n; }
+
+  private:
+    testsupport::TempRoot root;
+    std::unique_ptr<hostsim::World> world;
+    int shipsMade = 0;
+};
+
+// The crew lines that a vessel's save writes ("UMMUCREW ..."), in order.
+std::vector<std::string> CrewLines(hostsim::World& world, const std::string& name);
+
+// The checks after each input; a broken one reports the input and aborts.
+class Checker {
+  public:
+    Checker(Session& s, const std::string& in) : session(s), input(in) {}
+    // The roster and texts of one Halvorn: members <= seats <= 100, names of at most 25
+    // characters of letters, digits and blanks, function codes of at most 4 characters, the
+    // status line and the dialog's texts terminated within their fields, every HUD text shorter
+    // than the status line's field.
+    void Ship(const std::string& name);
+    // The host's debug line is terminated within its size.
+    void DebugLine();
+    // Every Halvorn of the World (counted in the session).
+    void AllShips();
+    // Saves the World, deletes every vessel and loads the saved text again (in a new World
+    // when `anew`): each Halvorn gives back the same crew lines, and keeps the invariants.
+    void RoundTrip(bool anew);
+    [[noreturn]] void Fail(const std::string& why);
+
+  private:
+    Session& session;
+    const std::string& input;
+};
+
+// One driver: its seeds, the words its mutator inserts, the longest input, and the function
+// that feeds one input to the module and checks it.
+struct Target {
+    const char* name;
+    std::vector<std::string> seeds;
+    std::vector<std::string> dictionary;
+    std::size_t maxLength;
+    void (*run)(Session&, const std::string&);
+    int defaultIterations;
+};
+
+// The plain program: runs the seeds, then ITERATIONS mutated inputs.
+int Main(const Target& target, int argc, char** argv);
+
+}  // namespace fuzz
+
+#if defined(HALVORN_LIBFUZZER)
+#define HALVORN_FUZZ_MAIN(makeTarget)                                                   \
+    extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) { \
+        static const fuzz::Target target = makeTarget();                                \
+        static fuzz::Session session;                                                   \
+        const std::string input(reinterpret_cast<const char*>(data), size);             \
+        if (input.size() <= target.maxLength) target.run(session, input);               \
+        return 0;                                                                       \
+    }
+#else
+#define HALVORN_FUZZ_MAIN(makeTarget)                \
+    int main(int argc, char** argv) {                \
+        return fuzz::Main(makeTarget(), argc, argv); \
+    }
+#endif

@@ -24,6 +24,9 @@ fuzz::Target MakeTarget() {
                 "  STATUS Orbiting Earth\n  UMMUCREW Capt-Oren_Thale-41-65-74\n"
                 "  UMMUCREW -Ensign_Vasko-27-67-55",
                 "UMMUCREW Doc-Doctor_Lissen-36-70-45\nUMMUCREW Sci-A_B_C-140-180-300",
+                "UMMUCREW Capt-Abcdefghijklmnopqrstuvwxy-1-1-5\nUMMUCREW Tech-Z_9-140-180-300\n"
+                "UMMUCREW Pax-A_-30-0-70\nUMMUCREW -__-30-70-70\nUMMUCREW Doc-N-141-181-301\n"
+                "UMMUCREW Sci-M-0-0-4\nUMMUCREW X_Y-Q-30-70-70\nUMMUCREW Crew-R-30-70-70",
                 "UMMUCREW nan-nan-nan-nan-nan\nUMMUCREW X-Y-1e308-1e308-1e308",
                 "UMMUCREW Pax-Name_That_Is_Far_Too_Long_For_Its_Field-99999999999-"
                 "-99999999999-99999999999",

@@ -2,9 +2,6 @@
 # The main job: builds Halvorn (default preset) and runs the halvorn-sim demo, a narrated tour
 # of the crew system on the stand-in host. Installs what it needs first.
 #
-# Without the halvorn-sim tool in the checkout it falls back to the module smoke test: the
-# stand-in host loads the module through its class configuration and creates a Halvorn.
-#
 # Environment: HALVORN_BUILD_DIR (default <checkout>/build), HALVORN_JOBS (default: nproc).
 set -eu
 
@@ -16,9 +13,5 @@ jobs=${HALVORN_JOBS:-$(nproc 2>/dev/null || echo 2)}
 dir="$build_dir/default"
 
 cmake --preset default -S "$here" -B "$dir"
-if [ -f "$here/tools/CMakeLists.txt" ]; then
-    cmake --build "$dir" -j "$jobs" --target halvorn-sim
-    exec "$dir/bin/halvorn-sim" demo
-fi
-cmake --build "$dir" -j "$jobs" --target ModuleEntryTest
-exec "$dir/bin/ModuleEntryTest"
+cmake --build "$dir" -j "$jobs" --target halvorn-sim
+exec "$dir/bin/halvorn-sim" demo

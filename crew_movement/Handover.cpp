@@ -96,12 +96,8 @@ bool WriteFile(const char* path, const CrewHandoverRecord& record) {
 }
 
 bool ReadFile(const char* path, CrewHandoverRecord& record) {
-    platform::File* f = platform::FileOpen(path, "rb");
-    if (f == nullptr) return false;
     unsigned char bytes[kRecordBytes] = {};
-    const std::size_t got = platform::FileRead(f, bytes, kRecordBytes);
-    platform::FileClose(f);
-    if (got != kRecordBytes) return false;
+    if (!platform::FileReadRecord(path, bytes, kRecordBytes)) return false;
     Decode(bytes, record);
     return true;
 }

@@ -162,6 +162,14 @@ void FileClose(File* f) {
     if (f != nullptr) (void)std::fclose(AsFile(f));  // read-only or already written in full
 }
 
+bool FileReadRecord(const char* path, void* buffer, std::size_t size) {
+    File* f = FileOpen(path, "rb");
+    if (f == nullptr) return false;
+    const std::size_t got = FileRead(f, buffer, size);
+    FileClose(f);
+    return got == size;
+}
+
 bool FileDelete(const char* path) {
     if (path == nullptr) return false;
 #if defined(_WIN32)

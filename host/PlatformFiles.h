@@ -20,6 +20,9 @@ std::size_t FileWrite(File* f, const void* buffer, std::size_t size);
 // Reads one line (as fgets: at most size - 1 characters, newline kept); false at end of file.
 bool FileReadLine(File* f, char* buffer, int size);
 void FileClose(File* f);
+// Reads the first size bytes of a file as a byte stream, for fixed-size records. False when the
+// file cannot be opened or holds fewer bytes; whatever follows them is ignored.
+bool FileReadRecord(const char* path, void* buffer, std::size_t size);
 // Deletes a file; true when it was deleted.
 bool FileDelete(const char* path);
 

@@ -52,12 +52,8 @@ struct Identity {
 // the file cannot be opened or holds fewer than 104 bytes. The mesh text is taken bounded, so
 // an unterminated one is cut at 39 characters.
 bool ReadHandover(const char* path, Identity& identity) {
-    platform::File* f = platform::FileOpen(path, "rb");
-    if (f == nullptr) return false;
     unsigned char bytes[kRecordBytes] = {};
-    const std::size_t got = platform::FileRead(f, bytes, kRecordBytes);
-    platform::FileClose(f);
-    if (got != kRecordBytes) return false;
+    if (!platform::FileReadRecord(path, bytes, kRecordBytes)) return false;
     identity.age = GetInt32(bytes + kAgeOffset);
     identity.pulse = GetInt32(bytes + kPulseOffset);
     identity.evaParameter = GetInt32(bytes + kEvaParameterOffset);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/CrewAddOn.h"
+#include "host/HandoverRecord.h"
 #include "host/ModuleGlue.h"
 #include "host/OrbiterApi.h"
 #include "host/PlatformFiles.h"

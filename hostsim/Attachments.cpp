@@ -37,20 +37,6 @@ std::string PointText(const VesselRecord& v, ATTACHMENTHANDLE h) {
 
 }  // namespace
 
-std::vector<std::string> World::PointLines(const std::string& name) const {
-    std::vector<std::string> out;
-    const VesselRecord* v = Find(name);
-    if (v == nullptr) return out;
-    const auto line = [&out](const char* kind, std::size_t i, const AttachmentRecord& a) {
-        out.push_back(Fmt("%s %u %s pos %g %g %g dir %g %g %g rot %g %g %g", kind,
-                          static_cast<unsigned>(i), a.id.c_str(), a.pos.x, a.pos.y, a.pos.z,
-                          a.dir.x, a.dir.y, a.dir.z, a.rot.x, a.rot.y, a.rot.z));
-    };
-    for (std::size_t i = 0; i < v->parentPoints.size(); ++i) line("parent", i, *v->parentPoints[i]);
-    for (std::size_t i = 0; i < v->childPoints.size(); ++i) line("child", i, *v->childPoints[i]);
-    return out;
-}
-
 }  // namespace hostsim
 
 using hostsim::AttachmentRecord;
@@ -64,11 +50,12 @@ ATTACHMENTHANDLE VESSEL::CreateAttachment(bool toparent, const VECTOR3& pos, con
                                           const VECTOR3& rot, const char* id, bool loose) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return nullptr;
-    if (World::Current()->Gate(
-            "CreateAttachment",
-            Fmt("%s, %s, pos %s, dir %s, rot %s, %s, %s", v->name.c_str(),
-                toparent ? "toparent" : "tochild", VecText(pos).c_str(), VecText(dir).c_str(),
-                VecText(rot).c_str(), hostsim::QuoteText(id).c_str(), loose ? "loose" : "fixed")))
+    if (hostsim::Host(World::Current())
+            .Gate("CreateAttachment",
+                  Fmt("%s, %s, pos %s, dir %s, rot %s, %s, %s", v->name.c_str(),
+                      toparent ? "toparent" : "tochild", VecText(pos).c_str(), VecText(dir).c_str(),
+                      VecText(rot).c_str(), hostsim::QuoteText(id).c_str(),
+                      loose ? "loose" : "fixed")))
         return nullptr;
     auto a = std::make_unique<AttachmentRecord>();
     a->toParent = toparent;
@@ -86,9 +73,10 @@ void VESSEL::SetAttachmentParams(ATTACHMENTHANDLE attachment, const VECTOR3& pos
                                  const VECTOR3& dir, const VECTOR3& rot) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return;
-    if (World::Current()->Gate("SetAttachmentParams", hostsim::PointText(*v, attachment) +
-                                                          ", pos " + VecText(pos) + ", dir " +
-                                                          VecText(dir) + ", rot " + VecText(rot)))
+    if (hostsim::Host(World::Current())
+            .Gate("SetAttachmentParams", hostsim::PointText(*v, attachment) + ", pos " +
+                                             VecText(pos) + ", dir " + VecText(dir) + ", rot " +
+                                             VecText(rot)))
         return;
     AttachmentRecord* a = hostsim::PointOf(*v, attachment);
     if (a == nullptr) return;
@@ -104,7 +92,9 @@ void VESSEL::GetAttachmentParams(ATTACHMENTHANDLE attachment, VECTOR3& pos, VECT
     pos = dir = rot = VECTOR3{0, 0, 0};
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return;
-    if (World::Current()->Gate("GetAttachmentParams", hostsim::PointText(*v, attachment))) return;
+    if (hostsim::Host(World::Current())
+            .Gate("GetAttachmentParams", hostsim::PointText(*v, attachment)))
+        return;
     const AttachmentRecord* a = hostsim::PointOf(*v, attachment);
     if (a == nullptr) return;
     pos = a->pos;
@@ -115,7 +105,7 @@ void VESSEL::GetAttachmentParams(ATTACHMENTHANDLE attachment, VECTOR3& pos, VECT
 const char* VESSEL::GetAttachmentId(ATTACHMENTHANDLE attachment) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return nullptr;
-    if (World::Current()->Gate("GetAttachmentId", hostsim::PointText(*v, attachment)))
+    if (hostsim::Host(World::Current()).Gate("GetAttachmentId", hostsim::PointText(*v, attachment)))
         return nullptr;
     const AttachmentRecord* a = hostsim::PointOf(*v, attachment);
     return a != nullptr ? a->id.c_str() : nullptr;
@@ -124,9 +114,10 @@ const char* VESSEL::GetAttachmentId(ATTACHMENTHANDLE attachment) const {
 ATTACHMENTHANDLE VESSEL::GetAttachmentHandle(bool toparent, DWORD i) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return nullptr;
-    if (World::Current()->Gate("GetAttachmentHandle", Fmt("%s, %s, %lu", v->name.c_str(),
-                                                          toparent ? "toparent" : "tochild",
-                                                          static_cast<unsigned long>(i))))
+    if (hostsim::Host(World::Current())
+            .Gate("GetAttachmentHandle",
+                  Fmt("%s, %s, %lu", v->name.c_str(), toparent ? "toparent" : "tochild",
+                      static_cast<unsigned long>(i))))
         return nullptr;
     const auto& list = toparent ? v->parentPoints : v->childPoints;
     return i < list.size() ? list[i].get() : nullptr;
@@ -135,8 +126,8 @@ ATTACHMENTHANDLE VESSEL::GetAttachmentHandle(bool toparent, DWORD i) const {
 DWORD VESSEL::AttachmentCount(bool toparent) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return 0;
-    if (World::Current()->Gate("AttachmentCount",
-                               v->name + (toparent ? ", toparent" : ", tochild")))
+    if (hostsim::Host(World::Current())
+            .Gate("AttachmentCount", v->name + (toparent ? ", toparent" : ", tochild")))
         return 0;
     return static_cast<DWORD>(toparent ? v->parentPoints.size() : v->childPoints.size());
 }

@@ -23,102 +23,6 @@ int VesselRecord::ThrusterIndex(THRUSTER_HANDLE h) const {
     return -1;
 }
 
-std::vector<std::string> World::CapsLines(const std::string& name) const {
-    std::vector<std::string> out;
-    const VesselRecord* v = Find(name);
-    if (v == nullptr) return out;
-    const ClassCaps& c = v->caps;
-    out.push_back(Fmt("class %s", v->className.c_str()));
-    out.push_back(Fmt("size %g", c.size));
-    out.push_back(Fmt("empty_mass %g", v->emptyMass));
-    out.push_back(Fmt("pmi %g %g %g", c.pmi.x, c.pmi.y, c.pmi.z));
-    out.push_back(
-        Fmt("cross_sections %g %g %g", c.crossSections.x, c.crossSections.y, c.crossSections.z));
-    for (std::size_t i = 0; i < c.propellants.size(); ++i) {
-        const PropellantRecord& p = *c.propellants[i];
-        out.push_back(Fmt("propellant %u max %g mass %g efficiency %g", static_cast<unsigned>(i),
-                          p.maxMass, p.mass, p.efficiency));
-    }
-    for (std::size_t i = 0; i < c.thrusters.size(); ++i) {
-        const ThrusterRecord& t = *c.thrusters[i];
-        out.push_back(
-            Fmt("thruster %u pos %g %g %g dir %g %g %g thrust %g propellant %d isp %g "
-                "isp_ref %g p_ref %g",
-                static_cast<unsigned>(i), t.pos.x, t.pos.y, t.pos.z, t.dir.x, t.dir.y, t.dir.z,
-                t.maxThrust, t.propellant, t.isp, t.ispRef, t.pRef));
-    }
-    for (std::size_t i = 0; i < c.groups.size(); ++i) {
-        std::string members;
-        for (int m : c.groups[i]->members) members += Fmt(" %d", m);
-        out.push_back(Fmt("group %u type %d members%s", static_cast<unsigned>(i), c.groups[i]->type,
-                          members.c_str()));
-    }
-    for (std::size_t i = 0; i < c.exhausts.size(); ++i) {
-        const ExhaustRecord& e = c.exhausts[i];
-        out.push_back(
-            Fmt("exhaust %u thruster %d length %g width %g pos %g %g %g dir %g %g %g "
-                "texture %s",
-                static_cast<unsigned>(i), e.thruster, e.length, e.width, e.pos.x, e.pos.y, e.pos.z,
-                e.dir.x, e.dir.y, e.dir.z, e.texture == nullptr ? "default" : "own"));
-    }
-    for (std::size_t i = 0; i < c.beacons.size(); ++i) {
-        const BEACONLIGHTSPEC* b = c.beacons[i];
-        if (b == nullptr) {
-            out.push_back(Fmt("beacon %u null", static_cast<unsigned>(i)));
-            continue;
-        }
-        const std::string pos = b->pos != nullptr ? Fmt("%g %g %g", b->pos->x, b->pos->y, b->pos->z)
-                                                  : std::string("null");
-        const std::string col = b->col != nullptr ? Fmt("%g %g %g", b->col->x, b->col->y, b->col->z)
-                                                  : std::string("null");
-        out.push_back(
-            Fmt("beacon %u shape %u pos %s col %s size %g falloff %g period %g "
-                "duration %g tofs %g active %d",
-                static_cast<unsigned>(i), static_cast<unsigned>(b->shape), pos.c_str(), col.c_str(),
-                b->size, b->falloff, b->period, b->duration, b->tofs, b->active ? 1 : 0));
-    }
-    if (c.cameraSet) {
-        out.push_back(Fmt("camera %g %g %g", c.cameraOffset.x, c.cameraOffset.y, c.cameraOffset.z));
-    }
-    for (std::size_t i = 0; i < c.meshes.size(); ++i) {
-        const MeshRecord& m = c.meshes[i];
-        out.push_back(m.hasOffset ? Fmt("mesh %u %s offset %g %g %g", static_cast<unsigned>(i),
-                                        m.name.c_str(), m.offset.x, m.offset.y, m.offset.z)
-                                  : Fmt("mesh %u %s", static_cast<unsigned>(i), m.name.c_str()));
-    }
-    for (std::size_t i = 0; i < c.animations.size(); ++i) {
-        const AnimationRecord& a = *c.animations[i];
-        out.push_back(Fmt("animation %u initial %.9g state %.9g components %u",
-                          static_cast<unsigned>(i), a.initialState, a.state,
-                          static_cast<unsigned>(a.components.size())));
-        for (std::size_t k = 0; k < a.components.size(); ++k) {
-            const AnimationComponentRecord& ac = *a.components[k];
-            std::string groups;
-            for (UINT g : ac.groups) groups += Fmt(" %u", g);
-            std::string line =
-                Fmt("component %u %u range %g %g mesh %u groups%s", static_cast<unsigned>(i),
-                    static_cast<unsigned>(k), ac.state0, ac.state1, ac.mesh, groups.c_str());
-            if (ac.transformType == MGROUP_TRANSFORM::ROTATE) {
-                line +=
-                    Fmt(" rotate ref %g %g %g axis %g %g %g angle %.9g", ac.ref.x, ac.ref.y,
-                        ac.ref.z, ac.axis.x, ac.axis.y, ac.axis.z, static_cast<double>(ac.angle));
-            }
-            if (ac.parent >= 0) line += Fmt(" parent %d %d", ac.parentAnimation, ac.parent);
-            out.push_back(line);
-        }
-    }
-    return out;
-}
-
-std::vector<std::string> World::AnimationLines(const std::string& name) const {
-    std::vector<std::string> out;
-    const VesselRecord* v = Find(name);
-    if (v == nullptr) return out;
-    for (std::size_t i = 0; i < v->caps.animations.size(); ++i)
-        out.push_back(Fmt("%u %.9g", static_cast<unsigned>(i), v->caps.animations[i]->state));
-    return out;
-}
-
 }  // namespace hostsim
 
 using hostsim::Fmt;
@@ -130,20 +34,24 @@ using hostsim::World;
 
 void VESSEL::SetSize(double size) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || World::Current()->Gate("SetSize", Fmt("%s, %.17g", v->name.c_str(), size)))
+    if (v == nullptr ||
+        hostsim::Host(World::Current()).Gate("SetSize", Fmt("%s, %.17g", v->name.c_str(), size)))
         return;
     v->caps.size = size;
 }
 
 void VESSEL::SetPMI(const VECTOR3& pmi) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || World::Current()->Gate("SetPMI", v->name + ", " + VecText(pmi))) return;
+    if (v == nullptr ||
+        hostsim::Host(World::Current()).Gate("SetPMI", v->name + ", " + VecText(pmi)))
+        return;
     v->caps.pmi = pmi;
 }
 
 void VESSEL::SetCrossSections(const VECTOR3& cs) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || World::Current()->Gate("SetCrossSections", v->name + ", " + VecText(cs)))
+    if (v == nullptr ||
+        hostsim::Host(World::Current()).Gate("SetCrossSections", v->name + ", " + VecText(cs)))
         return;
     v->caps.crossSections = cs;
 }
@@ -151,9 +59,10 @@ void VESSEL::SetCrossSections(const VECTOR3& cs) const {
 PROPELLANT_HANDLE VESSEL::CreatePropellantResource(double maxmass, double mass,
                                                    double efficiency) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || World::Current()->Gate("CreatePropellantResource",
-                                               Fmt("%s, %.17g, %.17g, %.17g", v->name.c_str(),
-                                                   maxmass, mass, efficiency)))
+    if (v == nullptr ||
+        hostsim::Host(World::Current())
+            .Gate("CreatePropellantResource",
+                  Fmt("%s, %.17g, %.17g, %.17g", v->name.c_str(), maxmass, mass, efficiency)))
         return nullptr;
     auto p = std::make_unique<hostsim::PropellantRecord>();
     p->maxMass = maxmass;
@@ -170,10 +79,10 @@ THRUSTER_HANDLE VESSEL::CreateThruster(const VECTOR3& pos, const VECTOR3& dir, d
                                        double p_ref) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr ||
-        World::Current()->Gate("CreateThruster",
-                               Fmt("%s, pos %s, dir %s, %.17g, %s, %.17g, %.17g, %.17g",
-                                   v->name.c_str(), VecText(pos).c_str(), VecText(dir).c_str(),
-                                   maxth0, PtrText(hp).c_str(), isp0, isp_ref, p_ref)))
+        hostsim::Host(World::Current())
+            .Gate("CreateThruster", Fmt("%s, pos %s, dir %s, %.17g, %s, %.17g, %.17g, %.17g",
+                                        v->name.c_str(), VecText(pos).c_str(), VecText(dir).c_str(),
+                                        maxth0, PtrText(hp).c_str(), isp0, isp_ref, p_ref)))
         return nullptr;
     auto t = std::make_unique<hostsim::ThrusterRecord>();
     t->pos = pos;
@@ -200,9 +109,9 @@ THGROUP_HANDLE VESSEL::CreateThrusterGroup(THRUSTER_HANDLE* th, int nth, THGROUP
         g->members.push_back(index);
         members += Fmt(" %d", index);
     }
-    if (World::Current()->Gate("CreateThrusterGroup",
-                               Fmt("%s, %d, type %d, members%s", v->name.c_str(), nth,
-                                   static_cast<int>(thgt), members.c_str())))
+    if (hostsim::Host(World::Current())
+            .Gate("CreateThrusterGroup", Fmt("%s, %d, type %d, members%s", v->name.c_str(), nth,
+                                             static_cast<int>(thgt), members.c_str())))
         return nullptr;
     THGROUP_HANDLE h = g.get();
     v->caps.groups.push_back(std::move(g));
@@ -213,10 +122,11 @@ UINT VESSEL::AddExhaust(THRUSTER_HANDLE th, double lscale, double wscale, const 
                         const VECTOR3& dir, SURFHANDLE tex) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr ||
-        World::Current()->Gate(
-            "AddExhaust", Fmt("%s, thruster %d, %.17g, %.17g, pos %s, dir %s, %s", v->name.c_str(),
-                              v->ThrusterIndex(th), lscale, wscale, VecText(pos).c_str(),
-                              VecText(dir).c_str(), PtrText(tex).c_str())))
+        hostsim::Host(World::Current())
+            .Gate("AddExhaust",
+                  Fmt("%s, thruster %d, %.17g, %.17g, pos %s, dir %s, %s", v->name.c_str(),
+                      v->ThrusterIndex(th), lscale, wscale, VecText(pos).c_str(),
+                      VecText(dir).c_str(), PtrText(tex).c_str())))
         return 0;
     hostsim::ExhaustRecord e;
     e.thruster = v->ThrusterIndex(th);
@@ -231,13 +141,16 @@ UINT VESSEL::AddExhaust(THRUSTER_HANDLE th, double lscale, double wscale, const 
 
 void VESSEL::AddBeacon(BEACONLIGHTSPEC* bs) {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || World::Current()->Gate("AddBeacon", v->name + ", " + PtrText(bs))) return;
+    if (v == nullptr ||
+        hostsim::Host(World::Current()).Gate("AddBeacon", v->name + ", " + PtrText(bs)))
+        return;
     v->caps.beacons.push_back(bs);
 }
 
 void VESSEL::SetCameraOffset(const VECTOR3& co) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || World::Current()->Gate("SetCameraOffset", v->name + ", " + VecText(co)))
+    if (v == nullptr ||
+        hostsim::Host(World::Current()).Gate("SetCameraOffset", v->name + ", " + VecText(co)))
         return;
     v->caps.cameraSet = true;
     v->caps.cameraOffset = co;
@@ -245,9 +158,9 @@ void VESSEL::SetCameraOffset(const VECTOR3& co) const {
 
 UINT VESSEL::AddMesh(const char* meshname, const VECTOR3* ofs) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr ||
-        World::Current()->Gate("AddMesh", v->name + ", " + hostsim::QuoteText(meshname) +
-                                              (ofs != nullptr ? ", " + VecText(*ofs) : "")))
+    if (v == nullptr || hostsim::Host(World::Current())
+                            .Gate("AddMesh", v->name + ", " + hostsim::QuoteText(meshname) +
+                                                 (ofs != nullptr ? ", " + VecText(*ofs) : "")))
         return 0;
     hostsim::MeshRecord m;
     m.name = meshname != nullptr ? meshname : "";
@@ -260,7 +173,8 @@ UINT VESSEL::AddMesh(const char* meshname, const VECTOR3* ofs) const {
 UINT VESSEL::CreateAnimation(double initial_state) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return 0;
-    if (World::Current()->Gate("CreateAnimation", Fmt("%s, %.17g", v->name.c_str(), initial_state)))
+    if (hostsim::Host(World::Current())
+            .Gate("CreateAnimation", Fmt("%s, %.17g", v->name.c_str(), initial_state)))
         return 0;
     auto a = std::make_unique<hostsim::AnimationRecord>();
     a->initialState = initial_state;
@@ -274,9 +188,10 @@ ANIMATIONCOMPONENT_HANDLE VESSEL::AddAnimationComponent(UINT anim, double state0
                                                         ANIMATIONCOMPONENT_HANDLE parent) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return nullptr;
-    if (World::Current()->Gate("AddAnimationComponent",
-                               Fmt("%s, %u, %.17g, %.17g, %s, %s", v->name.c_str(), anim, state0,
-                                   state1, PtrText(trans).c_str(), PtrText(parent).c_str())))
+    if (hostsim::Host(World::Current())
+            .Gate("AddAnimationComponent",
+                  Fmt("%s, %u, %.17g, %.17g, %s, %s", v->name.c_str(), anim, state0, state1,
+                      PtrText(trans).c_str(), PtrText(parent).c_str())))
         return nullptr;
     if (anim >= v->caps.animations.size() || trans == nullptr) return nullptr;
     auto c = std::make_unique<hostsim::AnimationComponentRecord>();
@@ -311,7 +226,8 @@ ANIMATIONCOMPONENT_HANDLE VESSEL::AddAnimationComponent(UINT anim, double state0
 bool VESSEL::SetAnimation(UINT anim, double state) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return false;
-    if (World::Current()->Gate("SetAnimation", Fmt("%s, %u, %.17g", v->name.c_str(), anim, state)))
+    if (hostsim::Host(World::Current())
+            .Gate("SetAnimation", Fmt("%s, %u, %.17g", v->name.c_str(), anim, state)))
         return false;
     if (anim >= v->caps.animations.size()) return false;
     v->caps.animations[anim]->state = state;

@@ -33,22 +33,24 @@ bool PortFrame(const VECTOR3& dir, const VECTOR3& ref, VECTOR3& d, VECTOR3& r) {
 
 }  // namespace
 
-bool World::Dock(const std::string& a, int pa, const std::string& b, int pb) {
+Result World::Dock(const std::string& a, int pa, const std::string& b, int pb) {
     VesselRecord* va = Find(a);
     VesselRecord* vb = Find(b);
-    if (va == nullptr || vb == nullptr || va == vb) return false;
-    if (pa < 0 || pb < 0 || static_cast<std::size_t>(pa) >= va->ports.size() ||
-        static_cast<std::size_t>(pb) >= vb->ports.size())
-        return false;
+    if (va == nullptr) return {Refusal::kUnknownVessel, 0};
+    if (vb == nullptr) return {Refusal::kUnknownVessel, 1};
+    if (va == vb) return {Refusal::kSameVessel, 0};
+    if (pa < 0 || static_cast<std::size_t>(pa) >= va->ports.size()) return {Refusal::kNoPort, 0};
+    if (pb < 0 || static_cast<std::size_t>(pb) >= vb->ports.size()) return {Refusal::kNoPort, 1};
     DockPortRecord& portA = *va->ports[static_cast<std::size_t>(pa)];
     DockPortRecord& portB = *vb->ports[static_cast<std::size_t>(pb)];
-    if (portA.mate != nullptr || portB.mate != nullptr) return false;
+    if (portA.mate != nullptr) return {Refusal::kPortInUse, 0};
+    if (portB.mate != nullptr) return {Refusal::kPortInUse, 1};
     for (VesselRecord* m : Cluster(*va)) {
-        if (m == vb) return false;  // already joined through other ports
+        if (m == vb) return {Refusal::kJoined, 0};  // already joined through other ports
     }
     VECTOR3 da, ra, db, rb;
-    if (!PortFrame(portA.dir, portA.rot, da, ra) || !PortFrame(portB.dir, portB.rot, db, rb))
-        return false;
+    if (!PortFrame(portA.dir, portA.rot, da, ra)) return {Refusal::kBadPortFrame, 0};
+    if (!PortFrame(portB.dir, portB.rot, db, rb)) return {Refusal::kBadPortFrame, 1};
     // B's port faces A's (approach directions opposite), reference directions agree.
     const VECTOR3 gd = Mul(va->rot, da);
     const VECTOR3 gr = Mul(va->rot, ra);
@@ -69,14 +71,15 @@ bool World::Dock(const std::string& a, int pa, const std::string& b, int pb) {
         m->vel = Add(va->vel, Cross(omega, Sub(m->pos, va->pos)));
         m->angVel = TMul(m->rot, omega);
     }
-    return true;
+    return {};
 }
 
-bool World::Undock(const std::string& a, int pa) {
+Result World::Undock(const std::string& a, int pa) {
     VesselRecord* va = Find(a);
-    if (va == nullptr || pa < 0 || static_cast<std::size_t>(pa) >= va->ports.size()) return false;
+    if (va == nullptr) return {Refusal::kUnknownVessel, 0};
+    if (pa < 0 || static_cast<std::size_t>(pa) >= va->ports.size()) return {Refusal::kNoPort, 0};
     DockPortRecord& port = *va->ports[static_cast<std::size_t>(pa)];
-    if (port.mate == nullptr) return false;
+    if (port.mate == nullptr) return {Refusal::kNotDocked, 0};
     VesselRecord* mate = port.mate;
     if (port.matePort >= 0 && static_cast<std::size_t>(port.matePort) < mate->ports.size()) {
         DockPortRecord& other = *mate->ports[static_cast<std::size_t>(port.matePort)];
@@ -85,7 +88,7 @@ bool World::Undock(const std::string& a, int pa) {
     }
     port.mate = nullptr;
     port.matePort = -1;
-    return true;
+    return {};
 }
 
 VesselRecord* World::DockedAt(const std::string& name, int port, int* matePort) const {
@@ -106,13 +109,14 @@ using hostsim::World;
 
 UINT VESSEL::DockCount() const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || World::Current()->Gate("DockCount", v->name)) return 0;
+    if (v == nullptr || hostsim::Host(World::Current()).Gate("DockCount", v->name)) return 0;
     return static_cast<UINT>(v->ports.size());
 }
 
 DOCKHANDLE VESSEL::GetDockHandle(UINT n) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || World::Current()->Gate("GetDockHandle", Fmt("%s, %u", v->name.c_str(), n)))
+    if (v == nullptr ||
+        hostsim::Host(World::Current()).Gate("GetDockHandle", Fmt("%s, %u", v->name.c_str(), n)))
         return nullptr;
     return n < v->ports.size() ? v->ports[n].get() : nullptr;
 }
@@ -121,7 +125,8 @@ OBJHANDLE VESSEL::GetDockStatus(DOCKHANDLE hDock) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return nullptr;
     const int port = v->PortIndex(hDock);
-    if (World::Current()->Gate("GetDockStatus", Fmt("%s, port %d", v->name.c_str(), port)))
+    if (hostsim::Host(World::Current())
+            .Gate("GetDockStatus", Fmt("%s, port %d", v->name.c_str(), port)))
         return nullptr;
     if (port < 0) return nullptr;
     VesselRecord* mate = v->ports[static_cast<std::size_t>(port)]->mate;

@@ -29,7 +29,8 @@ std::vector<std::string> Components(const std::string& path) {
     return parts;
 }
 
-// A path that stays inside the root folder: relative, without "..".
+}  // namespace
+
 bool InsideRoot(const std::string& path) {
     if (path.empty() || IsAbsolutePath(path)) return false;
     for (const std::string& part : Components(path)) {
@@ -37,8 +38,6 @@ bool InsideRoot(const std::string& path) {
     }
     return true;
 }
-
-}  // namespace
 
 bool IsAbsolutePath(const std::string& path) {
     if (path.empty()) return false;
@@ -97,10 +96,14 @@ bool World::WriteFile(const std::string& path, const std::string& content) {
 
 bool World::ReadFile(const std::string& path, std::string& content) const {
     if (!InsideRoot(path)) return false;
-    std::ifstream in(ResolvePath(path), std::ios::binary);
+    const std::string resolved = ResolvePath(path);
+    std::error_code ec;
+    if (!fs::is_regular_file(resolved, ec)) return false;  // a folder is no file to read
+    std::ifstream in(resolved, std::ios::binary);
     if (!in) return false;
     std::ostringstream s;
     s << in.rdbuf();
+    if (in.bad()) return false;
     content = s.str();
     return true;
 }

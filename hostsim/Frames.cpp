@@ -192,23 +192,25 @@ using hostsim::World;
 
 void VESSEL::GetStatus(VESSELSTATUS& status) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || World::Current()->Gate("GetStatus", v->name)) {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate("GetStatus", v->name)) {
         status = VESSELSTATUS{};
         return;
     }
-    World::Current()->FillStatus(*v, status);
+    hostsim::Host(World::Current()).FillStatus(*v, status);
 }
 
 void VESSEL::DefSetState(const VESSELSTATUS* status) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr || status == nullptr) return;
-    if (World::Current()->Gate("DefSetState", v->name + ", rpos " + VecText(status->rpos))) return;
-    World::Current()->ApplyStatus(*v, *status);
+    if (hostsim::Host(World::Current())
+            .Gate("DefSetState", v->name + ", rpos " + VecText(status->rpos)))
+        return;
+    hostsim::Host(World::Current()).ApplyStatus(*v, *status);
 }
 
 void VESSEL::GetRotationMatrix(MATRIX3& R) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || World::Current()->Gate("GetRotationMatrix", v->name)) {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate("GetRotationMatrix", v->name)) {
         R = hostsim::Identity();
         return;
     }
@@ -218,17 +220,18 @@ void VESSEL::GetRotationMatrix(MATRIX3& R) const {
 void VESSEL::SetRotationMatrix(const MATRIX3& R) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return;
-    if (World::Current()->Gate(
-            "SetRotationMatrix",
-            Fmt("%s, %.17g %.17g %.17g / %.17g %.17g %.17g / %.17g %.17g %.17g", v->name.c_str(),
-                R.m11, R.m12, R.m13, R.m21, R.m22, R.m23, R.m31, R.m32, R.m33)))
+    if (hostsim::Host(World::Current())
+            .Gate("SetRotationMatrix",
+                  Fmt("%s, %.17g %.17g %.17g / %.17g %.17g %.17g / %.17g %.17g %.17g",
+                      v->name.c_str(), R.m11, R.m12, R.m13, R.m21, R.m22, R.m23, R.m31, R.m32,
+                      R.m33)))
         return;
-    World::Current()->MoveCluster(*v, v->pos, R);
+    hostsim::Host(World::Current()).MoveCluster(*v, v->pos, R);
 }
 
 void VESSEL::GetAngularVel(VECTOR3& avel) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || World::Current()->Gate("GetAngularVel", v->name)) {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate("GetAngularVel", v->name)) {
         avel = VECTOR3{0, 0, 0};
         return;
     }
@@ -238,13 +241,14 @@ void VESSEL::GetAngularVel(VECTOR3& avel) const {
 void VESSEL::SetAngularVel(const VECTOR3& avel) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return;
-    if (World::Current()->Gate("SetAngularVel", v->name + ", " + VecText(avel))) return;
+    if (hostsim::Host(World::Current()).Gate("SetAngularVel", v->name + ", " + VecText(avel)))
+        return;
     v->angVel = avel;
 }
 
 void VESSEL::GetGlobalPos(VECTOR3& pos) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || World::Current()->Gate("GetGlobalPos", v->name)) {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate("GetGlobalPos", v->name)) {
         pos = VECTOR3{0, 0, 0};
         return;
     }
@@ -253,7 +257,7 @@ void VESSEL::GetGlobalPos(VECTOR3& pos) const {
 
 void VESSEL::GetGlobalVel(VECTOR3& vel) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || World::Current()->Gate("GetGlobalVel", v->name)) {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate("GetGlobalVel", v->name)) {
         vel = VECTOR3{0, 0, 0};
         return;
     }
@@ -262,7 +266,8 @@ void VESSEL::GetGlobalVel(VECTOR3& vel) const {
 
 void VESSEL::GlobalRot(const VECTOR3& rloc, VECTOR3& rglob) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || World::Current()->Gate("GlobalRot", v->name + ", " + VecText(rloc))) {
+    if (v == nullptr ||
+        hostsim::Host(World::Current()).Gate("GlobalRot", v->name + ", " + VecText(rloc))) {
         rglob = VECTOR3{0, 0, 0};
         return;
     }
@@ -271,7 +276,8 @@ void VESSEL::GlobalRot(const VECTOR3& rloc, VECTOR3& rglob) const {
 
 void VESSEL::Local2Global(const VECTOR3& local, VECTOR3& global) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || World::Current()->Gate("Local2Global", v->name + ", " + VecText(local))) {
+    if (v == nullptr ||
+        hostsim::Host(World::Current()).Gate("Local2Global", v->name + ", " + VecText(local))) {
         global = VECTOR3{0, 0, 0};
         return;
     }
@@ -280,7 +286,8 @@ void VESSEL::Local2Global(const VECTOR3& local, VECTOR3& global) const {
 
 void VESSEL::Global2Local(const VECTOR3& global, VECTOR3& local) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || World::Current()->Gate("Global2Local", v->name + ", " + VecText(global))) {
+    if (v == nullptr ||
+        hostsim::Host(World::Current()).Gate("Global2Local", v->name + ", " + VecText(global))) {
         local = VECTOR3{0, 0, 0};
         return;
     }
@@ -290,7 +297,8 @@ void VESSEL::Global2Local(const VECTOR3& global, VECTOR3& local) const {
 // The reference body sits at the global origin, so a position relative to it is global.
 void VESSEL::Local2Rel(const VECTOR3& local, VECTOR3& rel) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || World::Current()->Gate("Local2Rel", v->name + ", " + VecText(local))) {
+    if (v == nullptr ||
+        hostsim::Host(World::Current()).Gate("Local2Rel", v->name + ", " + VecText(local))) {
         rel = VECTOR3{0, 0, 0};
         return;
     }
@@ -303,6 +311,7 @@ OAPIFUNC void oapiGetGlobalPos(OBJHANDLE hObj, VECTOR3* pos) {
     World* w = World::Current();
     if (w == nullptr) return;
     VesselRecord* v = w->FromHandle(hObj);
-    if (w->Gate("oapiGetGlobalPos", v != nullptr ? v->name : hostsim::PtrText(hObj))) return;
+    if (hostsim::Host(w).Gate("oapiGetGlobalPos", v != nullptr ? v->name : hostsim::PtrText(hObj)))
+        return;
     if (v != nullptr) *pos = v->pos;  // the body (and anything unknown) stays at the origin
 }

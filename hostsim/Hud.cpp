@@ -80,6 +80,6 @@ OAPIFUNC char* oapiDebugString() {
     hostsim::World* w = hostsim::World::Current();
     static char detached[kHostDebugStringSize];  // no World: a line nobody reads
     if (w == nullptr) return detached;
-    w->Record("oapiDebugString", "");
+    hostsim::Host(w).Record("oapiDebugString", "");
     return w->DebugBuffer();
 }

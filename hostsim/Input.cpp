@@ -139,9 +139,10 @@ OAPIFUNC void oapiOpenInputBox(const char* title, InputBoxCallback Clbk, const c
                                int vislen, void* usrdata) {
     hostsim::World* w = hostsim::World::Current();
     if (w == nullptr) return;
-    if (w->Gate("oapiOpenInputBox",
-                hostsim::QuoteText(title) + ", " + hostsim::QuoteText(buf) +
-                    hostsim::Fmt(", %d, %s", vislen, hostsim::PtrText(usrdata).c_str())))
+    if (hostsim::Host(w).Gate(
+            "oapiOpenInputBox",
+            hostsim::QuoteText(title) + ", " + hostsim::QuoteText(buf) +
+                hostsim::Fmt(", %d, %s", vislen, hostsim::PtrText(usrdata).c_str())))
         return;
-    w->OpenInputBox(title, Clbk, buf, vislen, usrdata);
+    hostsim::Host(w).OpenInputBox(title, Clbk, buf, vislen, usrdata);
 }

@@ -70,13 +70,51 @@ constexpr int kScenarioLineSize = 1024;
 constexpr int kInputBoxTextSize = 256;
 
 // A vessel's block of a scenario file as the module sees it (FILEHANDLE).
-struct World::ScenarioBlock {
+struct ScenarioBlock {
     std::vector<std::string> lines;  // read: the block's lines, leading blanks removed
     std::size_t next = 0;
     char buffer[kScenarioLineSize] = {};
     std::vector<std::string> written;  // write: "ITEM value"
     ScenarioStatus status;             // what ParseScenarioLineEx read
 };
+
+// The World's side that only the host functions (the oapi functions and the VESSEL members)
+// use: call records and faults, the reference body, input boxes opened by a module, status
+// records, clusters of docked vessels and the scenario blocks handed out. Tests and tools
+// cannot reach it; they see World.h only.
+class HostSide {
+  public:
+    explicit HostSide(World& world) : w(world) {}
+    // Records a call and tells whether a fault fires for it.
+    bool Gate(const char* call, const std::string& args) { return w.Gate(call, args); }
+    void Record(const char* call, const std::string& args) { w.Record(call, args); }
+    bool IsBody(OBJHANDLE h) const { return w.IsBody(h); }
+    void OpenInputBox(const char* title, InputBoxCallback clbk, const char* buf, int vislen,
+                      void* usrdata) {
+        w.OpenInputBox(title, clbk, buf, vislen, usrdata);
+    }
+    void CountDate2Int() { w.CountDate2Int(); }
+    void RecordInitLib(HINSTANCE h) { w.RecordInitLib(h); }
+    void ApplyStatus(VesselRecord& v, const VESSELSTATUS& status) { w.ApplyStatus(v, status); }
+    void FillStatus(const VesselRecord& v, VESSELSTATUS& status) const { w.FillStatus(v, status); }
+    void MoveCluster(VesselRecord& v, const VECTOR3& newPos, const MATRIX3& newRot) {
+        w.MoveCluster(v, newPos, newRot);
+    }
+    std::vector<VesselRecord*> Cluster(VesselRecord& v) const { return w.Cluster(v); }
+    ScenarioBlock* ActiveBlock(FILEHANDLE scn) const { return w.ActiveBlock(scn); }
+    ScenarioStatus* ActiveStatus(void* status) const { return w.ActiveStatus(status); }
+    bool Delete(VesselRecord* vessel, VesselRecord* alternative) {
+        return w.Delete(vessel, alternative);
+    }
+
+  private:
+    World& w;
+};
+
+// The host side of the current World (which must exist).
+inline HostSide Host(World* world) {
+    return HostSide(*world);
+}
 
 // Marks a call into module code: vessels deleted meanwhile are destroyed when the outermost
 // call returns.

@@ -137,8 +137,8 @@ using hostsim::World;
 OAPIFUNC void InitLib(HINSTANCE hModule) {
     World* w = World::Current();
     if (w == nullptr) return;
-    w->Record("InitLib", hostsim::PtrText(hModule));
-    w->RecordInitLib(hModule);
+    hostsim::Host(w).Record("InitLib", hostsim::PtrText(hModule));
+    hostsim::Host(w).RecordInitLib(hModule);
 }
 
 // "Mmm dd yyyy" (as the compiler's __DATE__ writes it) as the number yyyymmdd; 0 for a text
@@ -146,8 +146,8 @@ OAPIFUNC void InitLib(HINSTANCE hModule) {
 OAPIFUNC int Date2Int(char* date) {
     World* w = World::Current();
     if (w != nullptr) {
-        w->Record("Date2Int", hostsim::QuoteText(date));
-        w->CountDate2Int();
+        hostsim::Host(w).Record("Date2Int", hostsim::QuoteText(date));
+        hostsim::Host(w).CountDate2Int();
     }
     if (date == nullptr) return 0;
     static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

@@ -118,7 +118,7 @@ void StandardLines(const World& world, const VesselRecord& v, std::vector<std::s
 
 }  // namespace
 
-World::ScenarioBlock* World::ActiveBlock(FILEHANDLE scn) const {
+ScenarioBlock* World::ActiveBlock(FILEHANDLE scn) const {
     for (ScenarioBlock* b : activeBlocks) {
         if (b == scn) return b;
     }
@@ -145,15 +145,37 @@ void World::ApplyScenarioStatus(VesselRecord& v, const ScenarioStatus& st) {
     }
 }
 
+bool World::ReadScenario(const std::string& path, std::string& text) const {
+    if (!IsAbsolutePath(path)) return ReadFile(path, text);  // inside the root folder only
+    const std::string& file = path;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad()) return false;
+    text = s.str();
+    return true;
+}
+
 int World::LoadScenario(const std::string& path) {
-    std::ifstream in(IsAbsolutePath(path) ? path : ResolvePath(path), std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadScenario(path, text)) {
         lastError = "cannot read scenario " + path;
         return -1;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    return LoadScenarioText(s.str());
+    return LoadScenarioText(text);
+}
+
+Refusal World::CanLoadShip(const ScenarioFileBlocks& file, std::size_t index, std::string* module) {
+    if (module != nullptr) module->clear();
+    if (index >= file.ships.size()) return Refusal::kUnknownVessel;
+    const ScenarioShipBlock& ship = file.ships[index];
+    for (std::size_t i = 0; i < index; ++i) {
+        if (file.ships[i].name == ship.name) return Refusal::kNameTaken;
+    }
+    return CanCreate(ship.name, ship.className, module);
 }
 
 int World::LoadScenarioText(const std::string& content) {
@@ -263,8 +285,8 @@ using hostsim::World;
 bool VESSEL::ParseScenarioLineEx(char* line, void* status) const {
     World* w = World::Current();
     if (w == nullptr || line == nullptr) return false;
-    w->Record("ParseScenarioLineEx", hostsim::QuoteText(line));
-    ScenarioStatus* st = w->ActiveStatus(status);
+    hostsim::Host(w).Record("ParseScenarioLineEx", hostsim::QuoteText(line));
+    ScenarioStatus* st = hostsim::Host(w).ActiveStatus(status);
     ScenarioStatus ignored;  // a status the host did not hand out: read, not kept
     if (st == nullptr) st = &ignored;
     const char* p = hostsim::SkipBlanks(line);
@@ -305,7 +327,7 @@ void VESSEL2::clbkSaveState(FILEHANDLE scn) {
     World* w = World::Current();
     VesselRecord* v = RecordOf(hVessel);
     if (w == nullptr || v == nullptr) return;
-    World::ScenarioBlock* block = w->ActiveBlock(scn);
+    hostsim::ScenarioBlock* block = hostsim::Host(w).ActiveBlock(scn);
     if (block == nullptr) return;
     hostsim::StandardLines(*w, *v, block->written);
 }
@@ -313,7 +335,7 @@ void VESSEL2::clbkSaveState(FILEHANDLE scn) {
 void VESSEL2::clbkLoadStateEx(FILEHANDLE scn, void* status) {
     World* w = World::Current();
     if (w == nullptr) return;
-    World::ScenarioBlock* block = w->ActiveBlock(scn);
+    hostsim::ScenarioBlock* block = hostsim::Host(w).ActiveBlock(scn);
     if (block == nullptr) return;
     while (block->next < block->lines.size()) {
         text::Copy(block->buffer, block->lines[block->next++].c_str());
@@ -324,8 +346,8 @@ void VESSEL2::clbkLoadStateEx(FILEHANDLE scn, void* status) {
 OAPIFUNC bool oapiReadScenario_nextline(FILEHANDLE scn, char*& line) {
     World* w = World::Current();
     if (w == nullptr) return false;
-    World::ScenarioBlock* block = w->ActiveBlock(scn);
-    if (w->Gate("oapiReadScenario_nextline", hostsim::PtrText(scn))) return false;
+    hostsim::ScenarioBlock* block = hostsim::Host(w).ActiveBlock(scn);
+    if (hostsim::Host(w).Gate("oapiReadScenario_nextline", hostsim::PtrText(scn))) return false;
     if (block == nullptr || block->next >= block->lines.size()) return false;
     text::Copy(block->buffer, block->lines[block->next++].c_str());  // cut to the buffer
     line = block->buffer;
@@ -335,9 +357,9 @@ OAPIFUNC bool oapiReadScenario_nextline(FILEHANDLE scn, char*& line) {
 OAPIFUNC void oapiWriteScenario_string(FILEHANDLE scn, const char* item, const char* string) {
     World* w = World::Current();
     if (w == nullptr) return;
-    World::ScenarioBlock* block = w->ActiveBlock(scn);
-    if (w->Gate("oapiWriteScenario_string",
-                hostsim::QuoteText(item) + ", " + hostsim::QuoteText(string)))
+    hostsim::ScenarioBlock* block = hostsim::Host(w).ActiveBlock(scn);
+    if (hostsim::Host(w).Gate("oapiWriteScenario_string",
+                              hostsim::QuoteText(item) + ", " + hostsim::QuoteText(string)))
         return;
     if (block == nullptr) return;
     std::string line = hostsim::OneLine(item);

@@ -53,6 +53,29 @@ VesselRecord* World::Create(const std::string& name, const std::string& classNam
     return CreateInternal(name, className, &status, nullptr);
 }
 
+Refusal World::CheckCreate(const std::string& name, const std::string& className, ClassConfig& cfg,
+                           std::string& moduleName, ModuleRecord*& module) {
+    module = nullptr;
+    moduleName.clear();
+    if (!ValidName(name)) return Refusal::kBadName;
+    if (Find(name) != nullptr) return Refusal::kNameTaken;
+    if (!ReadClassConfig(className, cfg)) return Refusal::kUnknownClass;
+    moduleName = cfg.Value("Module");
+    if (moduleName.empty()) moduleName = className;
+    module = LoadModule(moduleName);
+    return module != nullptr ? Refusal::kNone : Refusal::kNoModule;
+}
+
+Refusal World::CanCreate(const std::string& name, const std::string& className,
+                         std::string* module) {
+    ClassConfig cfg;
+    std::string moduleName;
+    ModuleRecord* record = nullptr;
+    const Refusal why = CheckCreate(name, className, cfg, moduleName, record);
+    if (module != nullptr) *module = moduleName;
+    return why;
+}
+
 VesselRecord* World::CreateInternal(const std::string& name, const std::string& className,
                                     const VESSELSTATUS* status, ScenarioBlock* scn) {
     lastError.clear();
@@ -60,23 +83,24 @@ VesselRecord* World::CreateInternal(const std::string& name, const std::string& 
         lastError = "the World is not started";
         return nullptr;
     }
-    if (!ValidName(name)) {
-        lastError = "invalid vessel name \"" + name + "\"";
-        return nullptr;
-    }
-    if (Find(name) != nullptr) {
-        lastError = "vessel name taken: " + name;
-        return nullptr;
-    }
     ClassConfig cfg;
-    if (!ReadClassConfig(className, cfg)) {
-        lastError = "unknown vessel class: " + className;
-        return nullptr;
+    std::string moduleName;
+    ModuleRecord* module = nullptr;
+    switch (CheckCreate(name, className, cfg, moduleName, module)) {
+        case Refusal::kNone:
+            break;
+        case Refusal::kBadName:
+            lastError = "invalid vessel name \"" + name + "\"";
+            return nullptr;
+        case Refusal::kNameTaken:
+            lastError = "vessel name taken: " + name;
+            return nullptr;
+        case Refusal::kUnknownClass:
+            lastError = "unknown vessel class: " + className;
+            return nullptr;
+        default:
+            return nullptr;  // LoadModule said why
     }
-    std::string moduleName = cfg.Value("Module");
-    if (moduleName.empty()) moduleName = className;
-    ModuleRecord* module = LoadModule(moduleName);
-    if (module == nullptr) return nullptr;  // LoadModule said why
 
     auto owned = std::make_unique<VesselRecord>();
     VesselRecord* v = owned.get();
@@ -312,28 +336,30 @@ OBJHANDLE VESSEL::GetHandle() const {
 char* VESSEL::GetName() const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return hostsim::emptyText;
-    World::Current()->Record("GetName", v->name);
+    hostsim::Host(World::Current()).Record("GetName", v->name);
     return &v->nameText[0];
 }
 
 char* VESSEL::GetClassName() const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return hostsim::emptyText;
-    World::Current()->Record("GetClassName", v->name);
+    hostsim::Host(World::Current()).Record("GetClassName", v->name);
     return &v->classText[0];
 }
 
 void VESSEL::SetEmptyMass(double emass) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return;
-    if (World::Current()->Gate("SetEmptyMass", Fmt("%s, %.17g", v->name.c_str(), emass))) return;
+    if (hostsim::Host(World::Current())
+            .Gate("SetEmptyMass", Fmt("%s, %.17g", v->name.c_str(), emass)))
+        return;
     v->emptyMass = emass;
 }
 
 double VESSEL::GetEmptyMass() const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return 0.0;
-    if (World::Current()->Gate("GetEmptyMass", v->name)) return 0.0;
+    if (hostsim::Host(World::Current()).Gate("GetEmptyMass", v->name)) return 0.0;
     return v->emptyMass;
 }
 
@@ -349,7 +375,7 @@ void VESSEL2::clbkSetClassCaps(FILEHANDLE cfg) {
 void VESSEL2::clbkSetStateEx(const void* status) {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr || status == nullptr) return;
-    World::Current()->ApplyStatus(*v, *static_cast<const VESSELSTATUS*>(status));
+    hostsim::Host(World::Current()).ApplyStatus(*v, *static_cast<const VESSELSTATUS*>(status));
 }
 void VESSEL2::clbkPostCreation() {}
 void VESSEL2::clbkFocusChanged(bool getfocus, OBJHANDLE hNewVessel, OBJHANDLE hOldVessel) {
@@ -389,7 +415,7 @@ OAPIFUNC VESSEL* oapiGetVesselInterface(OBJHANDLE hVessel) {
     World* w = World::Current();
     if (w == nullptr) return nullptr;
     VesselRecord* v = w->FromHandle(hVessel);
-    if (w->Gate("oapiGetVesselInterface", v != nullptr ? v->name : PtrText(hVessel)))
+    if (hostsim::Host(w).Gate("oapiGetVesselInterface", v != nullptr ? v->name : PtrText(hVessel)))
         return nullptr;
     return v != nullptr ? v->iface : nullptr;
 }
@@ -397,14 +423,14 @@ OAPIFUNC VESSEL* oapiGetVesselInterface(OBJHANDLE hVessel) {
 OAPIFUNC DWORD oapiGetVesselCount() {
     World* w = World::Current();
     if (w == nullptr) return 0;
-    w->Record("oapiGetVesselCount", "");
+    hostsim::Host(w).Record("oapiGetVesselCount", "");
     return static_cast<DWORD>(w->VesselCount());
 }
 
 OAPIFUNC OBJHANDLE oapiGetVesselByIndex(int index) {
     World* w = World::Current();
     if (w == nullptr) return nullptr;
-    if (w->Gate("oapiGetVesselByIndex", Fmt("%d", index))) return nullptr;
+    if (hostsim::Host(w).Gate("oapiGetVesselByIndex", Fmt("%d", index))) return nullptr;
     if (index < 0) return nullptr;
     VesselRecord* v = w->VesselAt(static_cast<std::size_t>(index));
     return v != nullptr ? v->Handle() : nullptr;
@@ -413,7 +439,7 @@ OAPIFUNC OBJHANDLE oapiGetVesselByIndex(int index) {
 OAPIFUNC OBJHANDLE oapiGetVesselByName(const char* name) {
     World* w = World::Current();
     if (w == nullptr) return nullptr;
-    if (w->Gate("oapiGetVesselByName", QuoteText(name))) return nullptr;
+    if (hostsim::Host(w).Gate("oapiGetVesselByName", QuoteText(name))) return nullptr;
     if (name == nullptr) return nullptr;
     VesselRecord* v = w->Find(name);
     return v != nullptr ? v->Handle() : nullptr;
@@ -422,7 +448,7 @@ OAPIFUNC OBJHANDLE oapiGetVesselByName(const char* name) {
 OAPIFUNC OBJHANDLE oapiGetObjectByName(const char* name) {
     World* w = World::Current();
     if (w == nullptr) return nullptr;
-    if (w->Gate("oapiGetObjectByName", QuoteText(name))) return nullptr;
+    if (hostsim::Host(w).Gate("oapiGetObjectByName", QuoteText(name))) return nullptr;
     if (name == nullptr) return nullptr;
     if (VesselRecord* v = w->Find(name)) return v->Handle();
     if (text::EqualsIgnoreCase(name, World::kBodyName)) return w->BodyHandle();
@@ -434,10 +460,10 @@ OAPIFUNC void oapiGetObjectName(OBJHANDLE hObj, char* name, int n) {
     if (name == nullptr || n <= 0) return;
     name[0] = '\0';
     if (w == nullptr) return;
-    w->Record("oapiGetObjectName", Fmt("%s, %d", PtrText(hObj).c_str(), n));
+    hostsim::Host(w).Record("oapiGetObjectName", Fmt("%s, %d", PtrText(hObj).c_str(), n));
     if (VesselRecord* v = w->FromHandle(hObj)) {
         text::Copy(name, static_cast<std::size_t>(n), v->name.c_str());
-    } else if (w->IsBody(hObj)) {
+    } else if (hostsim::Host(w).IsBody(hObj)) {
         text::Copy(name, static_cast<std::size_t>(n), World::kBodyName);
     }
 }
@@ -446,7 +472,7 @@ OAPIFUNC OBJHANDLE oapiCreateVessel(const char* name, const char* classname,
                                     const VESSELSTATUS& status) {
     World* w = World::Current();
     if (w == nullptr) return nullptr;
-    if (w->Gate(
+    if (hostsim::Host(w).Gate(
             "oapiCreateVessel",
             Fmt("%s, %s, rpos %s, rvel %s", QuoteText(name).c_str(), QuoteText(classname).c_str(),
                 hostsim::VecText(status.rpos).c_str(), hostsim::VecText(status.rvel).c_str())))
@@ -460,14 +486,15 @@ OAPIFUNC bool oapiDeleteVessel(OBJHANDLE hVessel, OBJHANDLE hAlternativeCameraTa
     World* w = World::Current();
     if (w == nullptr) return false;
     VesselRecord* v = w->FromHandle(hVessel);
-    if (w->Gate("oapiDeleteVessel", v != nullptr ? v->name : PtrText(hVessel))) return false;
-    return w->Delete(v, w->FromHandle(hAlternativeCameraTarget));
+    if (hostsim::Host(w).Gate("oapiDeleteVessel", v != nullptr ? v->name : PtrText(hVessel)))
+        return false;
+    return hostsim::Host(w).Delete(v, w->FromHandle(hAlternativeCameraTarget));
 }
 
 OAPIFUNC OBJHANDLE oapiGetFocusObject() {
     World* w = World::Current();
     if (w == nullptr) return nullptr;
-    w->Record("oapiGetFocusObject", "");
+    hostsim::Host(w).Record("oapiGetFocusObject", "");
     return w->Focus() != nullptr ? w->Focus()->Handle() : nullptr;
 }
 
@@ -475,7 +502,8 @@ OAPIFUNC OBJHANDLE oapiSetFocusObject(OBJHANDLE hVessel) {
     World* w = World::Current();
     if (w == nullptr) return nullptr;
     VesselRecord* v = w->FromHandle(hVessel);
-    if (w->Gate("oapiSetFocusObject", v != nullptr ? v->name : PtrText(hVessel))) return nullptr;
+    if (hostsim::Host(w).Gate("oapiSetFocusObject", v != nullptr ? v->name : PtrText(hVessel)))
+        return nullptr;
     if (v == nullptr) return nullptr;
     VesselRecord* old = w->Focus();
     OBJHANDLE oldHandle = old != nullptr ? old->Handle() : nullptr;
@@ -487,7 +515,8 @@ OAPIFUNC double oapiGetEmptyMass(OBJHANDLE hVessel) {
     World* w = World::Current();
     if (w == nullptr) return 0.0;
     VesselRecord* v = w->FromHandle(hVessel);
-    if (w->Gate("oapiGetEmptyMass", v != nullptr ? v->name : PtrText(hVessel))) return 0.0;
+    if (hostsim::Host(w).Gate("oapiGetEmptyMass", v != nullptr ? v->name : PtrText(hVessel)))
+        return 0.0;
     return v != nullptr ? v->emptyMass : 0.0;
 }
 
@@ -495,8 +524,9 @@ OAPIFUNC void oapiSetEmptyMass(OBJHANDLE hVessel, double mass) {
     World* w = World::Current();
     if (w == nullptr) return;
     VesselRecord* v = w->FromHandle(hVessel);
-    if (w->Gate("oapiSetEmptyMass",
-                Fmt("%s, %.17g", v != nullptr ? v->name.c_str() : PtrText(hVessel).c_str(), mass)))
+    if (hostsim::Host(w).Gate(
+            "oapiSetEmptyMass",
+            Fmt("%s, %.17g", v != nullptr ? v->name.c_str() : PtrText(hVessel).c_str(), mass)))
         return;
     if (v != nullptr) v->emptyMass = mass;
 }

@@ -18,208 +18,41 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/OrbiterApi.h"
+#include "hostsim/Records.h"
 
 namespace hostsim {
 
 class World;
 struct ScenarioStatus;
+struct ScenarioBlock;
+struct ScenarioFileBlocks;
 
-// ---------------------------------------------------------------------------------------------
-// Records the host keeps per vessel. Handles given to the module are the addresses of these
-// records; they stay valid for the owning vessel's life. Indices are 0-based, in creation
-// order; -1 stands for "no such record" (an unknown or null handle was passed).
-
-struct PropellantRecord {
-    double maxMass = 0.0;        // kg
-    double mass = 0.0;           // kg, current (the -1 of creation means full: maxMass)
-    double efficiency = 1.0;     // 0..1
-    double requestedMass = 0.0;  // the mass argument exactly as passed (may be -1)
+// Why a World operation refused; kNone when it was carried out.
+enum class Refusal {
+    kNone = 0,
+    kBadName,       // empty, a blank at either end, a control character or ':'
+    kNameTaken,     // a live vessel, or an earlier block of the same file, has the name
+    kUnknownClass,  // no Config/Vessels/<class>.cfg
+    kNoModule,      // the class's module cannot be loaded (LastError says why)
+    kUnknownVessel,
+    kSameVessel,    // a vessel docked to itself
+    kNoPort,        // the port number lies beyond the vessel's dock list
+    kPortInUse,     // something is docked at the port already
+    kJoined,        // the two vessels are docked together already, through other ports
+    kBadPortFrame,  // a port's directions give no frame (zero length or not finite)
+    kNotDocked,     // nothing is docked at the port
 };
 
-struct ThrusterRecord {
-    VECTOR3 pos{};                                 // vessel frame, m
-    VECTOR3 dir{};                                 // thrust direction, vessel frame
-    double maxThrust = 0.0;                        // N
-    int propellant = -1;                           // index into ClassCaps::propellants, -1 none
-    PROPELLANT_HANDLE propellantHandle = nullptr;  // exactly as passed
-    double isp = 0.0;                              // m/s
-    double ispRef = 0.0;                           // m/s at reference pressure
-    double pRef = 0.0;                             // Pa
-    double level = 0.0;                            // 0..1, not driven by the stand-in
-};
-
-struct ThrusterGroupRecord {
-    int type = 0;              // THGROUP_TYPE code as passed
-    std::vector<int> members;  // thruster indices in the order handed over (-1 unknown)
-};
-
-struct ExhaustRecord {
-    int thruster = -1;             // thruster index
-    double length = 0.0;           // m
-    double width = 0.0;            // m
-    VECTOR3 pos{};                 // vessel frame, m
-    VECTOR3 dir{};                 // vessel frame
-    SURFHANDLE texture = nullptr;  // null = the host's default flame texture
-};
-
-struct MeshRecord {
-    std::string name;
-    bool hasOffset = false;
-    VECTOR3 offset{};  // vessel frame, m
-};
-
-struct AnimationComponentRecord {
-    double state0 = 0.0;                    // start of the component's state range
-    double state1 = 0.0;                    // end of it
-    MGROUP_TRANSFORM* transform = nullptr;  // the address as passed; the module keeps it alive
-    // A copy of the transform's values at the time the component was added.
-    int transformType = MGROUP_TRANSFORM::NULLTRANSFORM;
-    UINT mesh = 0;
-    std::vector<UINT> groups;  // copied from grp[0..ngrp)
-    VECTOR3 ref{};             // rotation only
-    VECTOR3 axis{};            // rotation only
-    float angle = 0.0f;        // rotation only, rad
-    int parentAnimation = -1;  // the parent component: its animation and index there
-    int parent = -1;
-    ANIMATIONCOMPONENT_HANDLE parentHandle = nullptr;  // as passed
-};
-
-struct AnimationRecord {
-    double initialState = 0.0;
-    double state = 0.0;  // the latest SetAnimation value (starts at initialState)
-    int setCount = 0;    // SetAnimation calls that changed or kept the state
-    std::vector<std::unique_ptr<AnimationComponentRecord>> components;
-};
-
-// Everything the module defined in class setup (and later).
-struct ClassCaps {
-    double size = 0.0;        // m
-    VECTOR3 pmi{};            // m^2
-    VECTOR3 crossSections{};  // m^2
-    bool cameraSet = false;
-    VECTOR3 cameraOffset{};  // vessel frame, m
-    std::vector<std::unique_ptr<PropellantRecord>> propellants;
-    std::vector<std::unique_ptr<ThrusterRecord>> thrusters;
-    std::vector<std::unique_ptr<ThrusterGroupRecord>> groups;
-    std::vector<ExhaustRecord> exhausts;
-    std::vector<BEACONLIGHTSPEC*> beacons;  // the addresses, as the host keeps them
-    std::vector<MeshRecord> meshes;
-    std::vector<std::unique_ptr<AnimationRecord>> animations;  // identifier = index
-};
-
-struct AttachmentRecord {
-    bool toParent = false;
-    std::string id;  // as given (null id: empty)
-    VECTOR3 pos{};   // stored bit for bit
-    VECTOR3 dir{};
-    VECTOR3 rot{};
-    bool loose = false;
-};
-
-struct VesselRecord;
-
-struct DockPortRecord {
-    VECTOR3 pos{};                 // vessel frame, m
-    VECTOR3 dir{};                 // approach direction (out of the port)
-    VECTOR3 rot{};                 // reference direction
-    VesselRecord* mate = nullptr;  // the docked vessel, or null
-    int matePort = -1;             // port index on the mate
-};
-
-// A class configuration file: `key = value` lines and the dock list.
-struct ClassConfig {
-    std::string className;  // as asked for
-    std::string path;       // the file found, relative to the root folder
-    std::vector<std::pair<std::string, std::string>> items;  // in file order
-    std::vector<DockPortRecord> ports;
-    // The value of the first item whose key equals key ignoring case; empty when absent.
-    std::string Value(const std::string& key) const;
-};
-
-struct ModuleRecord;
-
-// One vessel as the host holds it. Its address is the vessel's OBJHANDLE.
-struct VesselRecord {
-    std::string name;
-    std::string className;
-    ModuleRecord* module = nullptr;
-    VESSEL* iface = nullptr;  // what ovcInit returned
-    int flightModel = 1;
-    std::uint64_t serial = 0;  // creation order within the World
-    bool deleted = false;      // taken out of the list, destroyed after the current callback
-    bool destroyed = false;    // ovcExit done; the record stays so stale handles match nothing
-    bool fromScenario = false;
-
-    // Frames and motion: global (non-rotating) frame, reference body at the origin.
-    VECTOR3 pos{};                           // m
-    VECTOR3 vel{};                           // m/s
-    MATRIX3 rot{1, 0, 0, 0, 1, 0, 0, 0, 1};  // vessel frame -> global frame
-    VECTOR3 angVel{};                        // rad/s, vessel frame
-
-    double emptyMass = 0.0;  // kg
-    ClassCaps caps;
-    std::vector<std::unique_ptr<AttachmentRecord>> parentPoints;  // to a parent, in order
-    std::vector<std::unique_ptr<AttachmentRecord>> childPoints;   // for children, in order
-    std::vector<std::unique_ptr<DockPortRecord>> ports;           // from the class config
-
-    // The texts GetName and GetClassName hand out (writable, as the host's are).
-    std::string nameText;
-    std::string classText;
-
-    OBJHANDLE Handle() { return static_cast<OBJHANDLE>(this); }
-    int AttachmentIndex(ATTACHMENTHANDLE h, bool* toParent = nullptr) const;
-    int PortIndex(DOCKHANDLE h) const;
-    int PropellantIndex(PROPELLANT_HANDLE h) const;
-    int ThrusterIndex(THRUSTER_HANDLE h) const;
-};
-
-// A vessel module library loaded once per World.
-struct ModuleRecord {
-    std::string name;         // as named by the class config ("Halvorn")
-    std::string path;         // the file loaded
-    void* library = nullptr;  // system handle
-    HINSTANCE instance = nullptr;
-    void (*initModule)(HINSTANCE) = nullptr;
-    const char* (*moduleDate)() = nullptr;
-    int (*getModuleVersion)() = nullptr;
-    VESSEL* (*ovcInit)(OBJHANDLE, int) = nullptr;
-    void (*ovcExit)(VESSEL*) = nullptr;
-    bool initialised = false;  // InitModule called
-    int version = 0;           // GetModuleVersion as asked once at load
-    std::string date;          // ModuleDate as read at load
-};
-
-// An open input box.
-struct InputBoxRecord {
-    std::string title;
-    std::string initialText;  // empty when none was given
-    bool hasInitialText = false;
-    int width = 0;
-    InputBoxCallback callback = nullptr;
-    void* context = nullptr;
-    // The vessel whose callback opened it. The box outlives it, as the simulator's dialogs do:
-    // a module must not let an answer reach a vessel that is gone.
-    VesselRecord* owner = nullptr;
-    std::uint64_t serial = 0;
-};
-
-// One Text call on the recording sketchpad: the text of exactly len characters.
-struct HudText {
-    int x = 0;
-    int y = 0;
-    std::string text;
-};
-
-// One host call as the module made it: its name and its arguments written as text.
-struct CallRecord {
-    std::string name;
-    std::string args;
-    bool failed = false;  // a fault fired for it
+// The outcome of a World operation: true when it was carried out; otherwise why not and, for
+// an operation on two vessels, which of them the refusal is about (0 the first, 1 the second).
+struct Result {
+    Refusal why = Refusal::kNone;
+    int which = 0;
+    explicit operator bool() const { return why == Refusal::kNone; }
 };
 
 // Outcome of answering an input box.
@@ -239,6 +72,9 @@ enum KeyModifier : unsigned {
 int KeyCodeFromName(const std::string& name);
 // The scan code of a modifier name ("shift", "rshift", "ctrl", "rctrl"), or 0 when unknown.
 unsigned ModifierFromName(const std::string& name);
+
+// A path that lies inside the root folder: relative, and without a ".." component.
+bool InsideRoot(const std::string& path);
 
 // Converts between a rotation matrix (vessel -> global) and the three attitude angles used in
 // VESSELSTATUS::arot and the scenario AROT line (radians): R = Rx(a) * Ry(b) * Rz(c).
@@ -266,6 +102,11 @@ class World {
     const std::string& LastError() const { return lastError; }
 
     // --- Vessels -------------------------------------------------------------------------
+    // Whether a vessel of a class could be created under a name now: kBadName, kNameTaken,
+    // kUnknownClass, or kNoModule (the module is loaded here when it can be). *module
+    // receives the module the class names (its class name when the file names none).
+    Refusal CanCreate(const std::string& name, const std::string& className,
+                      std::string* module = nullptr);
     // Creates a vessel of a class at a global position, at rest, without scenario lines.
     // Null for a taken or empty name, an unknown class, a module that cannot be loaded, or
     // when ovcInit gives no vessel.
@@ -312,15 +153,24 @@ class World {
 
     // --- Docking -----------------------------------------------------------------------
     // Docks port pa of a to port pb of b: b (and what is docked to it) is moved and turned
-    // so that the ports meet facing each other, and takes a's velocity and spin. False for
-    // unknown vessels or ports, a port already in use, or a vessel docked to itself.
-    bool Dock(const std::string& a, int pa, const std::string& b, int pb);
-    // Undocks port pa of a; false when nothing is docked there.
-    bool Undock(const std::string& a, int pa);
+    // so that the ports meet facing each other, and takes a's velocity and spin. Refuses, in
+    // this order: kUnknownVessel, kSameVessel, kNoPort, kPortInUse (which: a 0, b 1), kJoined,
+    // kBadPortFrame.
+    Result Dock(const std::string& a, int pa, const std::string& b, int pb);
+    // Undocks port pa of a. Refuses kUnknownVessel, kNoPort or kNotDocked.
+    Result Undock(const std::string& a, int pa);
     // The vessel docked at a port and its port, or null.
     VesselRecord* DockedAt(const std::string& name, int port, int* matePort = nullptr) const;
 
     // --- Scenario files ----------------------------------------------------------------
+    // Reads a scenario file (a path inside the root folder, or absolute) as LoadScenario
+    // does; false when it is no regular file or cannot be read.
+    bool ReadScenario(const std::string& path, std::string& text) const;
+    // Whether ship `index` of a scenario file (as ParseScenarioFile gives it) could be
+    // created after the ships before it: CanCreate, and kNameTaken when an earlier block of
+    // the file has its name. Lets a caller check a whole file before loading it.
+    Refusal CanLoadShip(const ScenarioFileBlocks& file, std::size_t index,
+                        std::string* module = nullptr);
     // Adds the vessels of a scenario file (path relative to the root folder, or absolute) in
     // the file's order; DOCKINFO is resolved after all of them exist. Returns the number of
     // vessels created, -1 when the file cannot be read. Vessels of unknown classes are left
@@ -369,6 +219,7 @@ class World {
 
     // The debug line (kHostDebugStringSize bytes, always terminated when read here).
     std::string DebugLine() const;
+    // The buffer itself, as oapiDebugString hands it to the module (tests write to it).
     char* DebugBuffer() { return debugLine; }
     void ClearDebugLine();
 
@@ -377,15 +228,7 @@ class World {
     std::vector<HudText> DrawHud(const std::string& name, int w = 1280, int h = 720, int mode = 1,
                                  bool* drawn = nullptr);
 
-    // --- Class setup, attachments, animations ------------------------------------------
-    // The class setup record as lines ("size 3000", "thruster 0 pos ... dir ...", ...), for
-    // halvorn-sim's caps command.
-    std::vector<std::string> CapsLines(const std::string& name) const;
-    // One line per animation: "INDEX STATE" (%.9g).
-    std::vector<std::string> AnimationLines(const std::string& name) const;
-    // One line per attachment point, parents first: "parent|child INDEX ID pos X Y Z dir X Y Z
-    // rot X Y Z" (%g).
-    std::vector<std::string> PointLines(const std::string& name) const;
+    // --- Class setup -----------------------------------------------------------------
     bool EmptyMass(const std::string& name, double& mass) const;
 
     // --- Modules -----------------------------------------------------------------------
@@ -417,7 +260,9 @@ class World {
     void SetRecording(bool on) { recording = on; }
 
     // --- Files in the root folder ------------------------------------------------------
-    // Paths are relative to the root folder, '/' or '\' separated, matched ignoring case.
+    // Paths are relative to the root folder, '/' or '\' separated, matched ignoring case;
+    // paths that do not lie inside it (InsideRoot) are refused. ReadFile reads regular files
+    // only.
     std::string ResolvePath(const std::string& path) const;  // the existing file's path
     bool FileExists(const std::string& path) const;
     bool WriteFile(const std::string& path, const std::string& content);
@@ -429,12 +274,17 @@ class World {
     std::vector<std::string> SoundLog() const;  // empty when the add-on is absent
     void ResetSound();
 
-    // --- Used by the host functions (not for tests) ------------------------------------
+    // The one reference body; its handle is the address of `body`.
+    static constexpr const char* kBodyName = "Earth";
+    OBJHANDLE BodyHandle() { return static_cast<OBJHANDLE>(&body); }
+
+  private:
+    // The host functions reach the World's internals through HostSide (hostsim/Internal.h).
+    friend class HostSide;
+    friend struct CallbackScope;
     // Records a call and tells whether a fault fires for it.
     bool Gate(const char* call, const std::string& args);
     void Record(const char* call, const std::string& args);
-    bool InCallback() const { return callbackDepth > 0; }
-    OBJHANDLE BodyHandle() { return static_cast<OBJHANDLE>(&body); }
     bool IsBody(OBJHANDLE h) const { return h == static_cast<const void*>(&body); }
     void OpenInputBox(const char* title, InputBoxCallback clbk, const char* buf, int vislen,
                       void* usrdata);
@@ -447,17 +297,11 @@ class World {
     std::vector<VesselRecord*> Cluster(VesselRecord& v) const;
     // Scenario reading and writing of one vessel block (FILEHANDLE = ScenarioBlock*): the
     // blocks handed to a module right now, so that only those are accepted back.
-    struct ScenarioBlock;
     ScenarioBlock* ActiveBlock(FILEHANDLE scn) const;
     ScenarioStatus* ActiveStatus(void* status) const;
     // Deletes a vessel, giving the focus to alternative when it had it (oapiDeleteVessel).
     bool Delete(VesselRecord* vessel, VesselRecord* alternative);
     void ApplyScenarioStatus(VesselRecord& v, const ScenarioStatus& status);
-    // The one reference body; its handle is the address of `body`.
-    static constexpr const char* kBodyName = "Earth";
-
-  private:
-    friend struct CallbackScope;
     void EnterCallback(VesselRecord* vessel) {
         ++callbackDepth;
         callbackVessels.push_back(vessel);
@@ -465,6 +309,9 @@ class World {
     void LeaveCallback();
     void DestroyPending();
     void Destroy(VesselRecord* v);
+    // The checks of CanCreate, keeping the class config and the module they found.
+    Refusal CheckCreate(const std::string& name, const std::string& className, ClassConfig& cfg,
+                        std::string& moduleName, ModuleRecord*& module);
     VesselRecord* CreateInternal(const std::string& name, const std::string& className,
                                  const VESSELSTATUS* status, ScenarioBlock* scn);
     void UnloadModules();

@@ -3,6 +3,7 @@
 // flames, the camera and the mesh, and the order of the host calls.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -218,13 +219,53 @@ TEST_F(ClassSetupTest, HostCallsInOrder) {
     EXPECT_EQ(seen, expected);
 }
 
+// The figures of a class setup record, as text, so that two records compare whole.
+std::string SetupFigures(const hostsim::VesselRecord& v) {
+    std::ostringstream s;
+    const auto vec = [&s](const VECTOR3& x) { s << x.x << ' ' << x.y << ' ' << x.z << ';'; };
+    const hostsim::ClassCaps& c = v.caps;
+    s << c.size << ';' << v.emptyMass << ';';
+    vec(c.pmi);
+    vec(c.crossSections);
+    for (const auto& p : c.propellants)
+        s << p->maxMass << ' ' << p->mass << ' ' << p->efficiency << ';';
+    for (const auto& t : c.thrusters) {
+        vec(t->pos);
+        vec(t->dir);
+        s << t->maxThrust << ' ' << t->propellant << ' ' << t->isp << ';';
+    }
+    for (const auto& g : c.groups) {
+        s << g->type;
+        for (int m : g->members) s << ' ' << m;
+        s << ';';
+    }
+    for (const auto& e : c.exhausts) {
+        s << e.thruster << ' ' << e.length << ' ' << e.width << ';';
+        vec(e.pos);
+        vec(e.dir);
+    }
+    for (const BEACONLIGHTSPEC* b : c.beacons) {
+        if (b == nullptr || b->pos == nullptr || b->col == nullptr) {
+            s << "null;";
+            continue;
+        }
+        vec(*b->pos);
+        vec(*b->col);
+        s << b->shape << ' ' << b->size << ' ' << b->period << ' ' << b->active << ';';
+    }
+    vec(c.cameraOffset);
+    for (const auto& m : c.meshes) s << m.name << ';';
+    s << c.animations.size();
+    return s.str();
+}
+
 // Every vessel gets the whole setup of its own; a second one changes nothing of the first.
 TEST_F(ClassSetupTest, SecondVesselGetsTheSameSetup) {
     hostsim::VesselRecord* a = Create("A");
     hostsim::VesselRecord* b = Create("B", "Halvorn", VECTOR3{10000, 0, 0});
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(world->CapsLines("A"), world->CapsLines("B"));
+    EXPECT_EQ(SetupFigures(*a), SetupFigures(*b));
     EXPECT_EQ(a->caps.thrusters.size(), 15u);
     EXPECT_EQ(a->caps.groups.size(), 13u);
     EXPECT_EQ(a->emptyMass, 1e8);

@@ -184,9 +184,12 @@ TEST_F(ProbeFixture, AttachmentPointsKeepTheirVectorsBitForBit) {
     b->SetAttachmentParams(h, rot, rot, rot);
     a->GetAttachmentParams(h, p, d, r);
     EXPECT_EQ(std::memcmp(&d, &dir, sizeof d), 0);
-
-    EXPECT_EQ(world->PointLines("B"),
-              std::vector<std::string>{"child 0 PROBE pos 1 2 3 dir 0 0 1 rot 0 1 0"});
+    // B's own point, untouched by the attempt through A's handle.
+    const hostsim::VesselRecord* rb = Record("B");
+    ASSERT_EQ(rb->childPoints.size(), 1u);
+    EXPECT_EQ(rb->childPoints[0]->id, "PROBE");
+    EXPECT_EQ(rb->childPoints[0]->dir.z, 1.0);
+    EXPECT_EQ(rb->childPoints[0]->rot.y, 1.0);
 }
 
 TEST_F(ProbeFixture, ClassSetupRecordHoldsWhatTheModuleDefined) {
@@ -210,23 +213,7 @@ TEST_F(ProbeFixture, ClassSetupRecordHoldsWhatTheModuleDefined) {
     EXPECT_EQ(c.angle, 1.5f);
     EXPECT_EQ(Vessel("A")->SetAnimation(1, 0.5), false);  // no such animation
 
-    const std::vector<std::string> lines = world->CapsLines("A");
-    const std::vector<std::string> expected = {
-        "size 10",
-        "propellant 0 max 100 mass 50 efficiency 1",
-        "thruster 0 pos 0 0 -5 dir 0 0 1 thrust 1000 propellant 0 isp 3000 isp_ref 0 p_ref 101400",
-        "group 0 type 0 members 0",
-        "exhaust 0 thruster 0 length 2 width 0.5 pos 0 0 -6 dir 0 0 -1 texture default",
-        "beacon 0 shape 2 pos 0 5 0 col 1 0 0 size 1 falloff 0.4 period 2 duration 0.1 tofs 0.5 "
-        "active 1",
-        "camera 0 1 2",
-        "mesh 0 Probe",
-        "component 0 0 range 0 1 mesh 0 groups 0 1 rotate ref 1 2 3 axis 0 0 1 angle 1.5",
-    };
-    for (const std::string& e : expected) {
-        EXPECT_NE(std::find(lines.begin(), lines.end(), e), lines.end()) << e;
-    }
-    EXPECT_EQ(world->AnimationLines("A"), std::vector<std::string>{"0 0"});
+    EXPECT_EQ(caps.animations[0]->state, 0.0);
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
-// Splitting script lines into words, and writing a text back as a quoted word.
+// Words and arguments: splitting script lines into words, writing a text back as a quoted
+// word, reading a command's arguments, and the number formats of the outputs.
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
-#include "tools/Script.h"
+#include "tools/Commands.h"
 
 namespace hsim {
 
@@ -89,6 +94,143 @@ std::string QuoteWord(const std::string& text) {
     }
     q += '"';
     return q;
+}
+
+std::string Session::Args::Word(const char* what) {
+    if (!More()) Missing(what);
+    return words[next++];
+}
+
+std::string Session::Args::Rest(const char* what) {
+    if (!More()) Missing(what);
+    std::string text = words[next++];
+    while (More()) text += " " + words[next++];
+    return text;
+}
+
+std::vector<std::string> Session::Args::RestWords() {
+    std::vector<std::string> rest(words.begin() + static_cast<std::ptrdiff_t>(next), words.end());
+    next = words.size();
+    return rest;
+}
+
+double Session::Args::Number(const char* what) {
+    const std::string w = Word(what);
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(w.c_str(), &end);
+    if (w.empty() || end != w.c_str() + w.size() || !std::isfinite(v)) {
+        throw CommandError("bad number " + QuoteWord(w) + " for " + what);
+    }
+    return v;
+}
+
+long long Session::Args::Integer(const char* what, long long lo, long long hi) {
+    const std::string w = Word(what);
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(w.c_str(), &end, 10);
+    if (w.empty() || end != w.c_str() + w.size() || errno == ERANGE) {
+        throw CommandError("bad number " + QuoteWord(w) + " for " + what);
+    }
+    if (v < lo || v > hi) {
+        throw CommandError("bad number " + QuoteWord(w) + " for " + what + " (" +
+                           std::to_string(lo) + ".." + std::to_string(hi) + ")");
+    }
+    return v;
+}
+
+std::string Session::Args::Vessel(const char* what) {
+    const std::string name = Word(what);
+    if (world.Find(name) == nullptr) throw CommandError("unknown vessel " + QuoteWord(name));
+    return name;
+}
+
+std::string Session::Args::InVessel() {
+    if (!More()) return std::string();
+    if (Peek() != "in") {
+        throw CommandError("expected \"in OTHER\" instead of " + QuoteWord(Peek()) +
+                           " (usage: " + command.usage + ")");
+    }
+    ++next;
+    return Vessel("OTHER");
+}
+
+VECTOR3 Session::Args::Vector(const char* x, const char* y, const char* z) {
+    VECTOR3 v{};
+    v.x = Number(x);
+    v.y = Number(y);
+    v.z = Number(z);
+    return v;
+}
+
+void Session::Args::End() {
+    if (More()) {
+        throw CommandError("too many arguments from " + QuoteWord(Peek()) +
+                           " (usage: " + command.usage + ")");
+    }
+}
+
+void Session::Args::Missing(const char* what) {
+    throw CommandError(std::string("missing argument ") + what + " (usage: " + command.usage + ")");
+}
+
+std::string Join(const Lines& lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) text += '\n';
+        text += lines[i];
+    }
+    return text;
+}
+
+std::string Fmt(const char* format, ...) {
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n < 0) return "?";
+    if (static_cast<std::size_t>(n) < sizeof buffer) {
+        return std::string(buffer, static_cast<std::size_t>(n));
+    }
+    // A longer text (a long mesh or point name): format it again into a buffer of its size.
+    std::string out(static_cast<std::size_t>(n) + 1, '\0');
+    va_start(args, format);
+    const int m = std::vsnprintf(&out[0], out.size(), format, args);
+    va_end(args);
+    out.resize(m < 0 ? 0 : static_cast<std::size_t>(n));
+    return out;
+}
+
+std::string Fixed3(double v) {
+    char buffer[400];  // the largest double has 309 digits before the point
+    const int n = std::snprintf(buffer, sizeof buffer, "%.3f", v);
+    if (n < 0) return std::string();
+    std::string s(buffer);
+    if (s == "-0.000") s = "0.000";
+    return s;
+}
+
+std::string Triple(const VECTOR3& v) {
+    return Fixed3(v.x) + " " + Fixed3(v.y) + " " + Fixed3(v.z);
+}
+
+void CheckRootPath(const std::string& path) {
+    if (!hostsim::InsideRoot(path)) {
+        throw CommandError("the path " + QuoteWord(path) + " does not lie inside the root folder");
+    }
+}
+
+void CheckVesselName(const std::string& name) {
+    bool bad = name.empty();
+    for (const char c : name) {
+        if (c == ':' || static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) bad = true;
+    }
+    if (bad) {
+        throw CommandError("bad vessel name " + QuoteWord(name) +
+                           " (not empty, without blanks, ':' or control characters)");
+    }
 }
 
 bool StreamSource::Next(std::string& line) {

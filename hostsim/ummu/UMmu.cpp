@@ -13,13 +13,7 @@
 
 namespace {
 
-constexpr std::size_t kRecordBytes = 104;  // the handover record on disk
-constexpr std::size_t kTextBytes = 40;     // each of its two texts
-constexpr std::size_t kMeshOffset = 40;
-constexpr std::size_t kAgeOffset = 80;
-constexpr std::size_t kPulseOffset = 84;
-constexpr std::size_t kEvaParameterOffset = 88;
-constexpr std::size_t kWeightOffset = 92;
+constexpr std::size_t kTextBytes = crewaddon::kHandoverTextBytes;
 
 // A member whose identity could not be read.
 constexpr int kDefaultAge = 41;  // years
@@ -31,14 +25,6 @@ constexpr const char* kDefaultMesh = "ummu/ummu";
 constexpr double kStepLength = 1.0;               // m per walking key press
 constexpr double kShortStepLength = 0.1;          // m with Shift held
 constexpr const char* kSeatPointId = "UMmuSeat";  // the crew vessel's own point to a parent
-
-std::int32_t GetInt32(const unsigned char* at) {
-    std::uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(at[i]) << (8 * i);
-    std::int32_t value;
-    std::memcpy(&value, &u, sizeof value);
-    return value;
-}
 
 struct Identity {
     std::int32_t age = kDefaultAge;
@@ -52,16 +38,15 @@ struct Identity {
 // the file cannot be opened or holds fewer than 104 bytes. The mesh text is taken bounded, so
 // an unterminated one is cut at 39 characters.
 bool ReadHandover(const char* path, Identity& identity) {
-    unsigned char bytes[kRecordBytes] = {};
-    if (!platform::FileReadRecord(path, bytes, kRecordBytes)) return false;
-    identity.age = GetInt32(bytes + kAgeOffset);
-    identity.pulse = GetInt32(bytes + kPulseOffset);
-    identity.evaParameter = GetInt32(bytes + kEvaParameterOffset);
-    identity.weight = GetInt32(bytes + kWeightOffset);
-    char mesh[kTextBytes];
-    std::memcpy(mesh, bytes + kMeshOffset, kTextBytes);
-    mesh[kTextBytes - 1] = '\0';
-    text::Copy(identity.mesh, mesh);
+    unsigned char bytes[crewaddon::kHandoverRecordBytes] = {};
+    if (!platform::FileReadRecord(path, bytes, sizeof bytes)) return false;
+    crewaddon::HandoverFields fields;
+    crewaddon::DecodeHandover(bytes, fields);
+    identity.age = fields.age;
+    identity.pulse = fields.pulse;
+    identity.evaParameter = fields.evaParameter;
+    identity.weight = fields.weight;
+    crewaddon::HandoverText(fields.meshName, identity.mesh);
     return true;
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host/HandoverRecord.h"
+#include "host/Text.h"
 #include "tests/support/CrewFixture.h"
 
 namespace testsupport {
@@ -31,20 +33,9 @@ struct HandoverView {
     std::int32_t age = 0, pulse = 0, evaParameter = 0, weight = 0, reserved1 = 0, reserved2 = 0;
 };
 
-inline std::int32_t LittleEndian32(const std::string& bytes, std::size_t at) {
-    std::uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) {
-        u |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-    }
-    std::int32_t v;
-    std::memcpy(&v, &u, sizeof v);
-    return v;
-}
-
-inline std::string FieldText(const std::string& bytes, std::size_t at) {
-    std::string s = bytes.substr(at, 40);
-    const std::size_t end = s.find('\0');
-    return end == std::string::npos ? s : s.substr(0, end);
+// A record text up to its terminator, or all 40 bytes when it has none.
+inline std::string FieldText(const char (&field)[crewaddon::kHandoverTextBytes]) {
+    return std::string(field, text::BoundedLength(field, sizeof field));
 }
 
 // A member as crew lines give it: "function-name-age-pulse-weight" (name with blanks).
@@ -79,15 +70,16 @@ class MovementFixture : public CrewFixture {
         const std::string bytes = root.Read(path);
         h.present = true;
         h.size = bytes.size();
-        if (bytes.size() < 104) return h;
-        h.crewVesselName = FieldText(bytes, 0);
-        h.meshName = FieldText(bytes, 40);
-        h.age = LittleEndian32(bytes, 80);
-        h.pulse = LittleEndian32(bytes, 84);
-        h.evaParameter = LittleEndian32(bytes, 88);
-        h.weight = LittleEndian32(bytes, 92);
-        h.reserved1 = LittleEndian32(bytes, 96);
-        h.reserved2 = LittleEndian32(bytes, 100);
+        crewaddon::HandoverFields f;
+        if (!crewaddon::DecodeHandover(bytes.data(), bytes.size(), f)) return h;
+        h.crewVesselName = FieldText(f.crewVesselName);
+        h.meshName = FieldText(f.meshName);
+        h.age = f.age;
+        h.pulse = f.pulse;
+        h.evaParameter = f.evaParameter;
+        h.weight = f.weight;
+        h.reserved1 = f.reserved1;
+        h.reserved2 = f.reserved2;
         return h;
     }
 

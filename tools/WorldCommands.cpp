@@ -1,0 +1,271 @@
+// The world: time and chance, vessels, scenario files, focus, frames and motion, docking, and
+// the host's faults. Every refusal comes from the host; these handlers only word it.
+#include <set>
+#include <string>
+
+#include "hostsim/ScenarioFile.h"
+#include "tools/Commands.h"
+
+namespace hsim {
+
+void Session::CmdSeed(Args& a, Lines& out) {
+    (void)out;
+    const long long n = a.Integer("N", 0, 4294967295LL);
+    a.End();
+    world.Seed(static_cast<std::uint32_t>(n));
+}
+
+void Session::CmdClock(Args& a, Lines& out) {
+    (void)out;
+    const double t = a.Number("T");
+    a.End();
+    world.SetSysTime(t);
+}
+
+void Session::CmdStep(Args& a, Lines& out) {
+    (void)out;
+    long long n = 1;
+    double dt = 0.02;
+    if (a.More()) n = a.Integer("N", 0, 100000000);
+    if (a.More()) {
+        dt = a.Number("DT");
+        if (dt < 0) throw CommandError("bad number for DT: it must not be negative");
+    }
+    a.End();
+    world.Steps(static_cast<int>(n), dt);
+}
+
+void Session::CmdClear(Args& a, Lines& out) {
+    (void)out;
+    a.End();
+    world.Clear();
+}
+
+namespace {
+
+// Words the host's refusal to create a vessel of a class. In a scenario file (file not empty)
+// the message starts with the file's name and names the vessel of an unknown class.
+std::string CreateRefusal(hostsim::Refusal why, const std::string& name,
+                          const std::string& className, const std::string& module,
+                          const std::string& file) {
+    const std::string in = file.empty() ? std::string() : QuoteWord(file) + ": ";
+    switch (why) {
+        case hostsim::Refusal::kNameTaken:
+            return in + "a vessel named " + QuoteWord(name) + " exists already";
+        case hostsim::Refusal::kUnknownClass:
+            if (!file.empty()) {
+                return in + "unknown vessel class " + QuoteWord(className) + " of " +
+                       QuoteWord(name);
+            }
+            return "unknown vessel class " + QuoteWord(className) + " (no Config/Vessels/" +
+                   className + ".cfg)";
+        case hostsim::Refusal::kNoModule:
+            return in + "cannot load the module " + QuoteWord(module) + " of class " +
+                   QuoteWord(className);
+        default:
+            return in + "bad vessel name " + QuoteWord(name);
+    }
+}
+
+}  // namespace
+
+void Session::CmdCreate(Args& a, Lines& out) {
+    (void)out;
+    const std::string name = a.Word("NAME");
+    const std::string className = a.Word("CLASS");
+    VECTOR3 pos{0, 0, 0};
+    if (a.More()) pos = a.Vector("X", "Y", "Z");
+    a.End();
+    CheckVesselName(name);
+    std::string module;
+    const hostsim::Refusal why = world.CanCreate(name, className, &module);
+    if (why != hostsim::Refusal::kNone) {
+        throw CommandError(CreateRefusal(why, name, className, module, std::string()));
+    }
+    if (world.Create(name, className, pos) == nullptr) {
+        throw CommandError("the host created no vessel " + QuoteWord(name) + ": " +
+                           world.LastError());
+    }
+}
+
+void Session::CmdDelete(Args& a, Lines& out) {
+    (void)out;
+    const std::string name = a.Vessel("NAME");
+    a.End();
+    if (!world.Delete(name)) throw CommandError("cannot delete " + QuoteWord(name));
+}
+
+void Session::CmdLoad(Args& a, Lines& out) {
+    (void)out;
+    const std::string path = a.Word("FILE");
+    a.End();
+    std::string content;
+    if (!world.ReadScenario(path, content)) throw CommandError("cannot read " + QuoteWord(path));
+    // Every vessel of the file must be creatable before the first one is made.
+    const hostsim::ScenarioFileBlocks file = hostsim::ParseScenarioFile(content);
+    const std::vector<hostsim::ScenarioShipBlock>& ships = file.ships;
+    for (std::size_t i = 0; i < ships.size(); ++i) {
+        CheckVesselName(ships[i].name);
+        std::string module;
+        const hostsim::Refusal why = world.CanLoadShip(file, i, &module);
+        if (why != hostsim::Refusal::kNone) {
+            throw CommandError(CreateRefusal(why, ships[i].name, ships[i].className, module, path));
+        }
+    }
+    const int created = world.LoadScenarioText(content);
+    if (created < 0 || static_cast<std::size_t>(created) != ships.size()) {
+        throw CommandError(QuoteWord(path) + ": the host created " +
+                           std::to_string(created < 0 ? 0 : created) + " of " +
+                           std::to_string(ships.size()) + " vessels: " + world.LastError());
+    }
+}
+
+void Session::CmdSave(Args& a, Lines& out) {
+    (void)out;
+    const std::string path = a.Word("FILE");
+    a.End();
+    if (path.empty() || !world.SaveScenario(path)) {
+        throw CommandError("cannot write " + QuoteWord(path));
+    }
+}
+
+void Session::CmdVessels(Args& a, Lines& out) {
+    a.End();
+    for (std::size_t i = 0; i < world.VesselCount(); ++i) {
+        const hostsim::VesselRecord* v = world.VesselAt(i);
+        if (v == nullptr) continue;
+        out.push_back(std::to_string(i) + " " + v->name + " " + v->className);
+    }
+}
+
+void Session::CmdFocus(Args& a, Lines& out) {
+    if (!a.More()) {
+        const std::string name = world.FocusName();
+        out.push_back(name.empty() ? "none" : name);
+        return;
+    }
+    const std::string name = a.Vessel("NAME");
+    a.End();
+    if (!world.SetFocus(name)) throw CommandError("cannot focus " + QuoteWord(name));
+}
+
+// --- Frames and motion ------------------------------------------------------------------------
+
+void Session::CmdPlace(Args& a, Lines& out) {
+    (void)out;
+    const std::string name = a.Vessel("NAME");
+    const VECTOR3 pos = a.Vector("X", "Y", "Z");
+    const std::string in = a.InVessel();
+    a.End();
+    if (!world.Place(name, pos, in)) throw CommandError("cannot place " + QuoteWord(name));
+}
+
+void Session::CmdWhere(Args& a, Lines& out) {
+    const std::string name = a.Vessel("NAME");
+    const std::string in = a.InVessel();
+    a.End();
+    VECTOR3 pos{};
+    if (!world.Where(name, pos, in)) throw CommandError("no position of " + QuoteWord(name));
+    out.push_back(Triple(pos));
+}
+
+void Session::CmdVelocity(Args& a, Lines& out) {
+    const std::string name = a.Vessel("NAME");
+    const std::string in = a.InVessel();
+    a.End();
+    VECTOR3 vel{};
+    if (!world.Velocity(name, vel, in)) throw CommandError("no velocity of " + QuoteWord(name));
+    out.push_back(Triple(vel));
+}
+
+void Session::CmdSetVelocity(Args& a, Lines& out) {
+    (void)out;
+    const std::string name = a.Vessel("NAME");
+    const VECTOR3 vel = a.Vector("VX", "VY", "VZ");
+    const std::string in = a.InVessel();
+    a.End();
+    if (!world.SetVelocity(name, vel, in)) {
+        throw CommandError("cannot set the velocity of " + QuoteWord(name));
+    }
+}
+
+void Session::CmdSpin(Args& a, Lines& out) {
+    (void)out;
+    const std::string name = a.Vessel("NAME");
+    const VECTOR3 w = a.Vector("WX", "WY", "WZ");
+    a.End();
+    if (!world.Spin(name, w)) throw CommandError("cannot spin " + QuoteWord(name));
+}
+
+// --- Docking ----------------------------------------------------------------------------------
+
+namespace {
+
+// Words the host's refusal to dock or undock. names and ports are the operation's two vessels
+// and ports (one of each for undocking), as the refusal's `which` picks them.
+std::string DockRefusal(const hostsim::World& world, const hostsim::Result& r,
+                        const std::string (&names)[2], const long long (&ports)[2],
+                        const char* action) {
+    const std::size_t which = r.which == 1 ? 1 : 0;
+    const std::string& name = names[which];
+    const std::string port = std::to_string(ports[which]);
+    switch (r.why) {
+        case hostsim::Refusal::kSameVessel:
+            return "a vessel cannot dock to itself";
+        case hostsim::Refusal::kNoPort: {
+            const hostsim::VesselRecord* v = world.Find(name);
+            const std::size_t count = v != nullptr ? v->ports.size() : 0;
+            return QuoteWord(name) + " has no port " + port + " (it has " + std::to_string(count) +
+                   ")";
+        }
+        case hostsim::Refusal::kPortInUse:
+            return "port " + port + " of " + QuoteWord(name) + " is in use";
+        case hostsim::Refusal::kJoined:
+            return QuoteWord(names[0]) + " and " + QuoteWord(names[1]) +
+                   " are docked together already";
+        case hostsim::Refusal::kNotDocked:
+            return "nothing is docked at port " + port + " of " + QuoteWord(name);
+        default:
+            return std::string("the host refused to ") + action + " " +
+                   (names[1].empty() ? QuoteWord(names[0])
+                                     : QuoteWord(names[0]) + " and " + QuoteWord(names[1]));
+    }
+}
+
+}  // namespace
+
+void Session::CmdDock(Args& a, Lines& out) {
+    (void)out;
+    const std::string nameA = a.Vessel("A");
+    const long long pa = a.Integer("PA", 0, 1000000);
+    const std::string nameB = a.Vessel("B");
+    const long long pb = a.Integer("PB", 0, 1000000);
+    a.End();
+    const hostsim::Result r = world.Dock(nameA, static_cast<int>(pa), nameB, static_cast<int>(pb));
+    if (!r) throw CommandError(DockRefusal(world, r, {nameA, nameB}, {pa, pb}, "dock"));
+}
+
+void Session::CmdUndock(Args& a, Lines& out) {
+    (void)out;
+    const std::string name = a.Vessel("A");
+    const long long pa = a.Integer("PA", 0, 1000000);
+    a.End();
+    const hostsim::Result r = world.Undock(name, static_cast<int>(pa));
+    if (!r) throw CommandError(DockRefusal(world, r, {name, std::string()}, {pa, 0}, "undock"));
+}
+
+void Session::CmdFail(Args& a, Lines& out) {
+    (void)out;
+    const std::string call = a.Word("CALL");
+    if (call == "clear") {
+        a.End();
+        world.ClearFaults();
+        return;
+    }
+    int count = -1;
+    if (a.More()) count = static_cast<int>(a.Integer("N", 1, 1000000000));
+    a.End();
+    world.FailCall(call, count);
+}
+
+}  // namespace hsim

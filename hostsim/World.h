@@ -6,7 +6,8 @@
 // simulation, delivers keys, answers input boxes, draws the HUD, reads and writes scenario
 // files, and lets a test inspect everything the module handed to the host (the class setup
 // record, attachment points, docking ports, animations) and every call it made. It can also
-// make chosen host calls fail on demand.
+// make chosen host calls fail on demand. The records it keeps are declared in Records.h; what
+// only the host functions use stays behind HostSide (Internal.h).
 //
 // The model is deliberately plain: one reference body ("Earth") at the origin of a
 // non-rotating global frame, no gravity, no atmosphere, no forces. A step moves every free
@@ -68,7 +69,7 @@ enum KeyModifier : unsigned {
 };
 
 // The scan code of a key name: a digit or a letter ("1", "E", "e"), or "#N" for scan code N
-// (0..255). -1 when the name is not a key.
+// (0..255, one to three digits: "#31", "#031"). -1 when the name is not a key.
 int KeyCodeFromName(const std::string& name);
 // The scan code of a modifier name ("shift", "rshift", "ctrl", "rctrl"), or 0 when unknown.
 unsigned ModifierFromName(const std::string& name);
@@ -108,8 +109,7 @@ class World {
     Refusal CanCreate(const std::string& name, const std::string& className,
                       std::string* module = nullptr);
     // Creates a vessel of a class at a global position, at rest, without scenario lines.
-    // Null for a taken or empty name, an unknown class, a module that cannot be loaded, or
-    // when ovcInit gives no vessel.
+    // Null when CanCreate refuses, or when ovcInit gives no vessel (LastError says which).
     VesselRecord* Create(const std::string& name, const std::string& className,
                          const VECTOR3& pos = VECTOR3{0, 0, 0});
     // The same with a full status record (what oapiCreateVessel does): position, velocity,

@@ -95,9 +95,12 @@ class Session {
     static bool Quiet(const std::string& name);
     static const std::vector<Command>& Commands();
 
-    // Command handlers: read every argument first (throwing on bad ones), then act.
+    // Command handlers, one per entry of the command table, each in the file of its area.
+    // Each reads every argument first (throwing on bad ones), then acts.
+    // --- the language (Commands.cpp)
     void CmdHelp(Args& a, std::vector<std::string>& out);
     void CmdSay(Args& a, std::vector<std::string>& out);
+    // --- the world (WorldCommands.cpp)
     void CmdSeed(Args& a, std::vector<std::string>& out);
     void CmdClock(Args& a, std::vector<std::string>& out);
     void CmdStep(Args& a, std::vector<std::string>& out);
@@ -115,11 +118,14 @@ class Session {
     void CmdSpin(Args& a, std::vector<std::string>& out);
     void CmdDock(Args& a, std::vector<std::string>& out);
     void CmdUndock(Args& a, std::vector<std::string>& out);
+    void CmdFail(Args& a, std::vector<std::string>& out);
+    // --- keys and boxes (KeysAndBoxes.cpp)
     void CmdKey(Args& a, std::vector<std::string>& out);
     void CmdKeyUp(Args& a, std::vector<std::string>& out);
     void CmdBox(Args& a, std::vector<std::string>& out);
     void CmdAnswer(Args& a, std::vector<std::string>& out);
     void CmdEscape(Args& a, std::vector<std::string>& out);
+    // --- inspection (Inspection.cpp)
     void CmdHud(Args& a, std::vector<std::string>& out);
     void CmdDebug(Args& a, std::vector<std::string>& out);
     void CmdCrew(Args& a, std::vector<std::string>& out);
@@ -130,8 +136,8 @@ class Session {
     void CmdAnim(Args& a, std::vector<std::string>& out);
     void CmdSounds(Args& a, std::vector<std::string>& out);
     void CmdHandover(Args& a, std::vector<std::string>& out);
+    // --- files and expectations (FilesAndExpectations.cpp)
     void CmdFile(Args& a, std::vector<std::string>& out);
-    void CmdFail(Args& a, std::vector<std::string>& out);
     void CmdExpect(Args& a, std::vector<std::string>& out);
     void CmdExpectContains(Args& a, std::vector<std::string>& out);
     void CmdFails(Args& a, std::vector<std::string>& out);

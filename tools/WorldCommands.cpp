@@ -1,6 +1,6 @@
 // The world: time and chance, vessels, scenario files, focus, frames and motion, docking, and
 // the host's faults. Every refusal comes from the host; these handlers only word it.
-#include <set>
+#include <cstdint>
 #include <string>
 
 #include "hostsim/ScenarioFile.h"

@@ -89,6 +89,9 @@ class HostSide {
     bool Gate(const char* call, const std::string& args) { return w.Gate(call, args); }
     void Record(const char* call, const std::string& args) { w.Record(call, args); }
     bool IsBody(OBJHANDLE h) const { return w.IsBody(h); }
+    VesselRecord* FromHandleIncludingDeleted(OBJHANDLE h) const {
+        return w.FromHandleIncludingDeleted(h);
+    }
     void OpenInputBox(const char* title, InputBoxCallback clbk, const char* buf, int vislen,
                       void* usrdata) {
         w.OpenInputBox(title, clbk, buf, vislen, usrdata);

@@ -26,7 +26,7 @@ bool ValidName(const std::string& name) {
 
 VesselRecord* RecordOf(OBJHANDLE h) {
     World* w = World::Current();
-    return w != nullptr ? w->FromHandleIncludingDeleted(h) : nullptr;
+    return w != nullptr ? Host(w).FromHandleIncludingDeleted(h) : nullptr;
 }
 
 VESSEL2* Callbacks(VesselRecord& v) {

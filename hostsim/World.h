@@ -129,8 +129,6 @@ class World {
     VesselRecord* Find(const std::string& name) const;  // exact name; null when absent
     // The record behind a handle, or null when it is no live vessel of this World.
     VesselRecord* FromHandle(OBJHANDLE h) const;
-    // The record behind a handle including vessels already deleted but not yet destroyed.
-    VesselRecord* FromHandleIncludingDeleted(OBJHANDLE h) const;
     VESSEL* Interface(const std::string& name) const;  // null when absent
     std::vector<std::string> VesselNames() const;
 
@@ -286,6 +284,9 @@ class World {
     bool Gate(const char* call, const std::string& args);
     void Record(const char* call, const std::string& args);
     bool IsBody(OBJHANDLE h) const { return h == static_cast<const void*>(&body); }
+    // The record behind a handle including vessels already deleted but not yet destroyed.
+    VesselRecord* FromHandleIncludingDeleted(OBJHANDLE h) const;
+
     void OpenInputBox(const char* title, InputBoxCallback clbk, const char* buf, int vislen,
                       void* usrdata);
     void CountDate2Int() { ++date2IntCalls; }

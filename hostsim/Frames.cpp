@@ -100,79 +100,79 @@ void World::Move(double dt) {
     }
 }
 
-bool World::Place(const std::string& name, const VECTOR3& pos, const std::string& in) {
+Result World::Place(const std::string& name, const VECTOR3& pos, const std::string& in) {
     VesselRecord* v = Find(name);
-    if (v == nullptr) return false;
+    if (v == nullptr) return {Refusal::kUnknownVessel, 0};
     VECTOR3 global = pos;
     if (!in.empty()) {
         const VesselRecord* other = Find(in);
-        if (other == nullptr) return false;
+        if (other == nullptr) return {Refusal::kUnknownVessel, 1};
         global = Add(other->pos, Mul(other->rot, pos));
     }
     MoveCluster(*v, global, v->rot);
-    return true;
+    return {};
 }
 
-bool World::Where(const std::string& name, VECTOR3& pos, const std::string& in) const {
+Result World::Where(const std::string& name, VECTOR3& pos, const std::string& in) const {
     const VesselRecord* v = Find(name);
-    if (v == nullptr) return false;
+    if (v == nullptr) return {Refusal::kUnknownVessel, 0};
     if (in.empty()) {
         pos = v->pos;
-        return true;
+        return {};
     }
     const VesselRecord* other = Find(in);
-    if (other == nullptr) return false;
+    if (other == nullptr) return {Refusal::kUnknownVessel, 1};
     pos = TMul(other->rot, Sub(v->pos, other->pos));
-    return true;
+    return {};
 }
 
-bool World::SetVelocity(const std::string& name, const VECTOR3& vel, const std::string& in) {
+Result World::SetVelocity(const std::string& name, const VECTOR3& vel, const std::string& in) {
     VesselRecord* v = Find(name);
-    if (v == nullptr) return false;
+    if (v == nullptr) return {Refusal::kUnknownVessel, 0};
     VECTOR3 global = vel;
     if (!in.empty()) {
         const VesselRecord* other = Find(in);
-        if (other == nullptr) return false;
+        if (other == nullptr) return {Refusal::kUnknownVessel, 1};
         global = Add(other->vel, Mul(other->rot, vel));
     }
     for (VesselRecord* m : Cluster(*v)) m->vel = global;
-    return true;
+    return {};
 }
 
-bool World::Velocity(const std::string& name, VECTOR3& vel, const std::string& in) const {
+Result World::Velocity(const std::string& name, VECTOR3& vel, const std::string& in) const {
     const VesselRecord* v = Find(name);
-    if (v == nullptr) return false;
+    if (v == nullptr) return {Refusal::kUnknownVessel, 0};
     if (in.empty()) {
         vel = v->vel;
-        return true;
+        return {};
     }
     const VesselRecord* other = Find(in);
-    if (other == nullptr) return false;
+    if (other == nullptr) return {Refusal::kUnknownVessel, 1};
     vel = TMul(other->rot, Sub(v->vel, other->vel));
-    return true;
+    return {};
 }
 
-bool World::Spin(const std::string& name, const VECTOR3& angVel) {
+Result World::Spin(const std::string& name, const VECTOR3& angVel) {
     VesselRecord* v = Find(name);
-    if (v == nullptr) return false;
+    if (v == nullptr) return {Refusal::kUnknownVessel, 0};
     const VECTOR3 omega = Mul(v->rot, angVel);  // the cluster turns as one body
     for (VesselRecord* m : Cluster(*v)) m->angVel = TMul(m->rot, omega);
     v->angVel = angVel;
-    return true;
+    return {};
 }
 
-bool World::SetRotation(const std::string& name, const MATRIX3& R) {
+Result World::SetRotation(const std::string& name, const MATRIX3& R) {
     VesselRecord* v = Find(name);
-    if (v == nullptr) return false;
+    if (v == nullptr) return {Refusal::kUnknownVessel, 0};
     MoveCluster(*v, v->pos, R);
-    return true;
+    return {};
 }
 
-bool World::Rotation(const std::string& name, MATRIX3& R) const {
+Result World::Rotation(const std::string& name, MATRIX3& R) const {
     const VesselRecord* v = Find(name);
-    if (v == nullptr) return false;
+    if (v == nullptr) return {Refusal::kUnknownVessel, 0};
     R = v->rot;
-    return true;
+    return {};
 }
 
 }  // namespace hostsim

@@ -140,14 +140,15 @@ class World {
     // --- Frames and motion -------------------------------------------------------------
     // Positions and velocities are global, or in OTHER's vessel frame when `in` names a
     // vessel (position: OTHER's local coordinates; velocity: relative to OTHER, turned into
-    // OTHER's frame). False for unknown names. Moving a docked vessel moves its cluster.
-    bool Place(const std::string& name, const VECTOR3& pos, const std::string& in = "");
-    bool Where(const std::string& name, VECTOR3& pos, const std::string& in = "") const;
-    bool SetVelocity(const std::string& name, const VECTOR3& vel, const std::string& in = "");
-    bool Velocity(const std::string& name, VECTOR3& vel, const std::string& in = "") const;
-    bool Spin(const std::string& name, const VECTOR3& angVel);  // rad/s, vessel frame
-    bool SetRotation(const std::string& name, const MATRIX3& R);
-    bool Rotation(const std::string& name, MATRIX3& R) const;
+    // OTHER's frame). Refuse kUnknownVessel (which: the vessel 0, OTHER 1). Moving a docked
+    // vessel moves its cluster.
+    Result Place(const std::string& name, const VECTOR3& pos, const std::string& in = "");
+    Result Where(const std::string& name, VECTOR3& pos, const std::string& in = "") const;
+    Result SetVelocity(const std::string& name, const VECTOR3& vel, const std::string& in = "");
+    Result Velocity(const std::string& name, VECTOR3& vel, const std::string& in = "") const;
+    Result Spin(const std::string& name, const VECTOR3& angVel);  // rad/s, vessel frame
+    Result SetRotation(const std::string& name, const MATRIX3& R);
+    Result Rotation(const std::string& name, MATRIX3& R) const;
 
     // --- Docking -----------------------------------------------------------------------
     // Docks port pa of a to port pb of b: b (and what is docked to it) is moved and turned

@@ -70,6 +70,35 @@ TEST_F(HostRefusalTest, DockAndUndockSayWhyAndAboutWhichVessel) {
     EXPECT_EQ(world->Undock("A", 0).why, Refusal::kNotDocked);  // both sides came apart
 }
 
+TEST_F(HostRefusalTest, FramesNameTheVesselThatIsUnknown) {
+    Probe("A", {1, 2, 3});
+    VECTOR3 v{};
+    MATRIX3 R{};
+    const struct {
+        hostsim::Result r;
+        int which;
+    } cases[] = {
+        {world->Place("Nobody", {0, 0, 0}), 0},
+        {world->Place("A", {0, 0, 0}, "Nobody"), 1},
+        {world->Where("Nobody", v), 0},
+        {world->Where("A", v, "Nobody"), 1},
+        {world->SetVelocity("A", {1, 0, 0}, "Nobody"), 1},
+        {world->Velocity("A", v, "Nobody"), 1},
+        {world->Spin("Nobody", {0, 1, 0}), 0},
+        {world->SetRotation("Nobody", hostsim::MatrixFromAngles({0, 0, 1})), 0},
+        {world->Rotation("Nobody", R), 0},
+    };
+    for (std::size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        EXPECT_EQ(cases[i].r.why, Refusal::kUnknownVessel) << i;
+        EXPECT_EQ(cases[i].r.which, cases[i].which) << i;
+    }
+    // None of them moved A.
+    ASSERT_TRUE(world->Where("A", v));
+    EXPECT_EQ(v.x, 1.0);
+    ASSERT_TRUE(world->Velocity("A", v));
+    EXPECT_EQ(v.x, 0.0);
+}
+
 TEST_F(HostRefusalTest, CreateChecksNameClassAndModuleOnceForEveryCaller) {
     Probe("Taken");
     struct Case {

@@ -31,12 +31,25 @@ std::vector<std::string> Components(const std::string& path) {
 
 }  // namespace
 
-bool InsideRoot(const std::string& path) {
-    if (path.empty() || IsAbsolutePath(path)) return false;
-    for (const std::string& part : Components(path)) {
-        if (part == "..") return false;
+bool PlainPath(const std::string& path) {
+    if (path.empty()) return false;
+    for (const char c : path) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
     }
     return true;
+}
+
+Refusal RootPathRefusal(const std::string& path) {
+    if (!PlainPath(path)) return Refusal::kBadPath;
+    if (IsAbsolutePath(path)) return Refusal::kOutsideRoot;
+    for (const std::string& part : Components(path)) {
+        if (part == "..") return Refusal::kOutsideRoot;
+    }
+    return Refusal::kNone;
+}
+
+bool InsideRoot(const std::string& path) {
+    return RootPathRefusal(path) == Refusal::kNone;
 }
 
 bool IsAbsolutePath(const std::string& path) {

@@ -141,10 +141,16 @@ VESSEL3* Callbacks3(VesselRecord& v);
 
 // Parses three numbers; false unless all three are finite.
 bool ParseVector(const char* text, VECTOR3& v, const char** end = nullptr);
-// Splits text into lines (without line ends).
+// Splits text into lines (without line ends). A line ends at "\r\n", at "\n" or at a "\r"
+// alone, so that files written on any system read the same.
 std::vector<std::string> SplitLines(const std::string& text);
 std::string Trim(const std::string& s);
 // An absolute path ("/x", "\\x" or "C:...").
 bool IsAbsolutePath(const std::string& path);
+// A path that names one file as written: not empty, without control characters.
+bool PlainPath(const std::string& path);
+// Whether a line is one of the host's standard lines with numbers (RPOS, RVEL, AROT, VROT,
+// PRPLEVEL) holding a number that reads as NaN or infinite.
+bool HasNotFiniteNumber(const std::string& line);
 
 }  // namespace hostsim

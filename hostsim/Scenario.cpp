@@ -37,6 +37,28 @@ const char* SkipBlanks(const char* p) {
     return p;
 }
 
+// How a number of a scenario line reads.
+enum class NumberRead { kNone, kFinite, kNotFinite };
+
+// Reads one number at p as strtod does and moves p past it. NaN and infinities are told
+// apart from text that is no number by their spelling as well, so that the rule does not hang
+// on whether the C library's strtod reads "nan" and "inf".
+NumberRead ReadNumber(const char*& p) {
+    const char* q = SkipBlanks(p);
+    const char* word = (*q == '+' || *q == '-') ? q + 1 : q;
+    if (text::PrefixEqualsIgnoreCase(word, "nan", 3) ||
+        text::PrefixEqualsIgnoreCase(word, "inf", 3)) {
+        p = word + 3;
+        while (*p != '\0' && *p != ' ' && *p != '\t' && *p != ':') ++p;
+        return NumberRead::kNotFinite;
+    }
+    char* end = nullptr;
+    const double v = std::strtod(q, &end);
+    if (end == q) return NumberRead::kNone;
+    p = end;
+    return std::isfinite(v) ? NumberRead::kFinite : NumberRead::kNotFinite;  // 1e999
+}
+
 // "i:level i:level ...": each pair read on its own; a bad pair ends the list.
 void ParsePropellantLevels(const char* p, ScenarioStatus& st) {
     for (p = SkipBlanks(p); *p != '\0'; p = SkipBlanks(p)) {
@@ -80,6 +102,15 @@ void ParseDockInfo(const char* p, ScenarioStatus& st) {
     }
 }
 
+// The keyword of a line and the text after it.
+std::string Keyword(const char* line, const char** rest) {
+    const char* p = SkipBlanks(line);
+    const char* word = p;
+    while (*p != '\0' && *p != ' ' && *p != '\t') ++p;
+    *rest = SkipBlanks(p);
+    return std::string(word, static_cast<std::size_t>(p - word));
+}
+
 // A value written into a scenario line may not break the file into further lines.
 std::string OneLine(const char* s) {
     std::string out = s != nullptr ? s : "";
@@ -92,21 +123,24 @@ std::string OneLine(const char* s) {
 // The host's standard lines of a vessel, as the base clbkSaveState writes them.
 void StandardLines(const World& world, const VesselRecord& v, std::vector<std::string>& out) {
     (void)world;
+    // A value that is not finite (a vessel flung off to infinity) is left out: the file
+    // must load again, and the loader refuses such numbers.
+    const auto vector = [&out](const char* item, const VECTOR3& x) {
+        if (std::isfinite(x.x) && std::isfinite(x.y) && std::isfinite(x.z))
+            out.push_back(std::string(item) + " " + VecText(x));
+    };
     out.push_back("STATUS Orbiting Earth");
-    out.push_back("RPOS " + VecText(v.pos));
-    out.push_back("RVEL " + VecText(v.vel));
-    const VECTOR3 a = AnglesFromMatrix(v.rot);
-    out.push_back("AROT " + VecText(Scale(a, kDegPerRad)));
-    out.push_back("VROT " + VecText(Scale(v.angVel, kDegPerRad)));
-    if (!v.caps.propellants.empty()) {
-        std::string line = "PRPLEVEL";
-        for (std::size_t i = 0; i < v.caps.propellants.size(); ++i) {
-            const PropellantRecord& p = *v.caps.propellants[i];
-            line += Fmt(" %u:%.17g", static_cast<unsigned>(i),
-                        p.maxMass > 0.0 ? p.mass / p.maxMass : 0.0);
-        }
-        out.push_back(line);
+    vector("RPOS", v.pos);
+    vector("RVEL", v.vel);
+    vector("AROT", Scale(AnglesFromMatrix(v.rot), kDegPerRad));
+    vector("VROT", Scale(v.angVel, kDegPerRad));
+    std::string levels;
+    for (std::size_t i = 0; i < v.caps.propellants.size(); ++i) {
+        const PropellantRecord& p = *v.caps.propellants[i];
+        const double level = p.maxMass > 0.0 ? p.mass / p.maxMass : 0.0;
+        if (std::isfinite(level)) levels += Fmt(" %u:%.17g", static_cast<unsigned>(i), level);
     }
+    if (!levels.empty()) out.push_back("PRPLEVEL" + levels);
     std::string dock;
     for (std::size_t i = 0; i < v.ports.size(); ++i) {
         const DockPortRecord& p = *v.ports[i];
@@ -116,7 +150,56 @@ void StandardLines(const World& world, const VesselRecord& v, std::vector<std::s
     if (!dock.empty()) out.push_back("DOCKINFO" + dock);
 }
 
+// Why a scenario file is refused, for LastError.
+std::string RefusalText(const ScenarioFileBlocks& file, const Result& r) {
+    const std::size_t i = static_cast<std::size_t>(r.which);
+    const std::string name = i < file.ships.size() ? file.ships[i].name : std::string();
+    const std::string className = i < file.ships.size() ? file.ships[i].className : std::string();
+    switch (r.why) {
+        case Refusal::kMissingEnd:
+            return "the block of \"" + name + "\" has no END";
+        case Refusal::kNotFinite:
+            return "a number that is not finite: " + file.faultText;
+        case Refusal::kNameTwice:
+            return "a second vessel named \"" + name + "\"";
+        case Refusal::kNameTaken:
+            return "vessel name taken: " + name;
+        case Refusal::kUnknownClass:
+            return "unknown vessel class: " + className;
+        case Refusal::kNoModule:
+            return "cannot load the module of class " + className;
+        default:
+            return "invalid vessel name \"" + name + "\"";
+    }
+}
+
 }  // namespace
+
+bool HasNotFiniteNumber(const std::string& line) {
+    const char* rest = nullptr;
+    const std::string keyword = Keyword(line.c_str(), &rest);
+    const auto is = [&keyword](const char* k) {
+        return text::EqualsIgnoreCase(keyword.c_str(), k);
+    };
+    const char* p = rest;
+    if (is("RPOS") || is("RVEL") || is("AROT") || is("VROT")) {
+        for (int i = 0; i < 3; ++i) {
+            const NumberRead r = ReadNumber(p);
+            if (r != NumberRead::kFinite) return r == NumberRead::kNotFinite;
+        }
+        return false;
+    }
+    if (is("PRPLEVEL")) {  // "i:level ...", read as ParsePropellantLevels reads it
+        for (p = SkipBlanks(p); *p != '\0'; p = SkipBlanks(p)) {
+            int index = 0;
+            if (!ReadIndex(p, index) || *p != ':') return false;
+            ++p;
+            const NumberRead r = ReadNumber(p);
+            if (r != NumberRead::kFinite) return r == NumberRead::kNotFinite;
+        }
+    }
+    return false;
+}
 
 ScenarioBlock* World::ActiveBlock(FILEHANDLE scn) const {
     for (ScenarioBlock* b : activeBlocks) {
@@ -146,6 +229,7 @@ void World::ApplyScenarioStatus(VesselRecord& v, const ScenarioStatus& st) {
 }
 
 bool World::ReadScenario(const std::string& path, std::string& text) const {
+    if (!PlainPath(path)) return false;
     if (!IsAbsolutePath(path)) return ReadFile(path, text);  // inside the root folder only
     const std::string& file = path;
     std::error_code ec;
@@ -173,13 +257,34 @@ Refusal World::CanLoadShip(const ScenarioFileBlocks& file, std::size_t index, st
     if (index >= file.ships.size()) return Refusal::kUnknownVessel;
     const ScenarioShipBlock& ship = file.ships[index];
     for (std::size_t i = 0; i < index; ++i) {
-        if (file.ships[i].name == ship.name) return Refusal::kNameTaken;
+        if (file.ships[i].name == ship.name) return Refusal::kNameTwice;
     }
     return CanCreate(ship.name, ship.className, module);
 }
 
+Result World::CheckScenario(const ScenarioFileBlocks& file, std::string* module) {
+    if (module != nullptr) module->clear();
+    if (file.fault != Refusal::kNone) {
+        const int which = static_cast<int>(file.faultShip);
+        const int line = file.fault == Refusal::kMissingEnd && file.faultShip < file.ships.size()
+                             ? file.ships[file.faultShip].line
+                             : file.faultLine;
+        return {file.fault, which, line};
+    }
+    for (std::size_t i = 0; i < file.ships.size(); ++i) {
+        const Refusal why = CanLoadShip(file, i, module);
+        if (why != Refusal::kNone) return {why, static_cast<int>(i), file.ships[i].line};
+    }
+    return {};
+}
+
 int World::LoadScenarioText(const std::string& content) {
     ScenarioFileBlocks file = ParseScenarioFile(content);
+    const Result check = CheckScenario(file);
+    if (!check) {
+        lastError = Fmt("line %d: ", check.line) + RefusalText(file, check);
+        return -1;
+    }
     int created = 0;
     std::string errors;
     std::vector<std::unique_ptr<ScenarioBlock>> blocks;
@@ -262,6 +367,10 @@ std::string World::ScenarioText(const std::string& description) {
 }
 
 bool World::SaveScenario(const std::string& path, const std::string& description) {
+    if (!PlainPath(path)) {
+        lastError = "cannot write scenario " + path;
+        return false;
+    }
     const std::string text = ScenarioText(description);
     const std::filesystem::path target(IsAbsolutePath(path) ? path : ResolvePath(path));
     std::error_code ec;

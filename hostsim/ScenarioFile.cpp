@@ -25,6 +25,21 @@ bool StartsWithWord(const std::string& line, const char* word, std::string* rest
     return true;
 }
 
+bool HasBlank(const std::string& s) {
+    return s.find_first_of(" \t") != std::string::npos;
+}
+
+// A line inside a block that can only be the header of the next block: a name without
+// blanks, a colon, and a class without blanks. Vessel lines start with an item word and a
+// blank ("PRPLEVEL 0:1", "DOCKINFO 0:0,Tarsis"), so they never take this form.
+bool LooksLikeHeader(const std::string& line) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos) return false;
+    const std::string name = Trim(line.substr(0, colon));
+    const std::string className = Trim(line.substr(colon + 1));
+    return !name.empty() && !className.empty() && !HasBlank(name) && !HasBlank(className);
+}
+
 }  // namespace
 
 ScenarioFileBlocks ParseScenarioFile(const std::string& content) {
@@ -34,20 +49,36 @@ ScenarioFileBlocks ParseScenarioFile(const std::string& content) {
         if (IsLine(l, "BEGIN_SHIPS")) hasShipsSection = true;
     }
     ScenarioFileBlocks file;
+    const auto fault = [&file](Refusal why, int line, const std::string& text) {
+        if (file.fault != Refusal::kNone) return;  // the first one is reported
+        file.fault = why;
+        file.faultShip = file.ships.size() - 1;
+        file.faultLine = line;
+        file.faultText = text;
+    };
     std::string section;  // the BEGIN_x section we are in, "" outside
     ScenarioShipBlock* open = nullptr;
-    for (const std::string& raw : lines) {
-        const std::string line = Trim(raw);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int number = static_cast<int>(i) + 1;
+        const std::string line = Trim(lines[i]);
         std::string rest;
         if (open != nullptr) {
             if (IsLine(line, "END")) {
                 open = nullptr;
                 continue;
             }
-            if (!(hasShipsSection && IsLine(line, "END_SHIPS"))) {
-                if (!line.empty()) open->lines.push_back(line);
+            const bool shipsEnd = hasShipsSection && IsLine(line, "END_SHIPS");
+            if (!shipsEnd && !LooksLikeHeader(line)) {
+                if (HasNotFiniteNumber(line)) fault(Refusal::kNotFinite, number, line);
+                if (!line.empty()) {
+                    open->lines.push_back(line);
+                    open->lineNumbers.push_back(number);
+                }
                 continue;
             }
+            // The block ends without its END: read on as if it had one, so that the blocks
+            // after it are still found.
+            fault(Refusal::kMissingEnd, number, line);
             open = nullptr;
         }
         if (section.empty() && StartsWithWord(line, "BEGIN_SHIPS", nullptr)) {
@@ -78,9 +109,11 @@ ScenarioFileBlocks ParseScenarioFile(const std::string& content) {
         ScenarioShipBlock b;
         b.name = Trim(line.substr(0, colon));
         b.className = Trim(line.substr(colon + 1));
+        b.line = number;
         file.ships.push_back(std::move(b));
         open = &file.ships.back();
     }
+    if (open != nullptr) fault(Refusal::kMissingEnd, 0, std::string());
     return file;
 }
 

@@ -144,19 +144,17 @@ bool ParseVector(const char* text, VECTOR3& v, const char** end) {
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::string line;
-    for (char c : text) {
-        if (c == '\n') {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            lines.push_back(line);
-            line.clear();
-        } else {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\n' && c != '\r') {
             line.push_back(c);
+            continue;
         }
-    }
-    if (!line.empty()) {
-        if (line.back() == '\r') line.pop_back();
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;  // one "\r\n"
         lines.push_back(line);
+        line.clear();
     }
+    if (!line.empty()) lines.push_back(line);
     return lines;
 }
 

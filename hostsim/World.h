@@ -36,7 +36,8 @@ struct ScenarioFileBlocks;
 enum class Refusal {
     kNone = 0,
     kBadName,       // empty, a blank at either end, a control character or ':'
-    kNameTaken,     // a live vessel, or an earlier block of the same file, has the name
+    kNameTaken,     // a live vessel has the name
+    kNameTwice,     // an earlier block of the same scenario file has the name
     kUnknownClass,  // no Config/Vessels/<class>.cfg
     kNoModule,      // the class's module cannot be loaded (LastError says why)
     kUnknownVessel,
@@ -46,13 +47,20 @@ enum class Refusal {
     kJoined,        // the two vessels are docked together already, through other ports
     kBadPortFrame,  // a port's directions give no frame (zero length or not finite)
     kNotDocked,     // nothing is docked at the port
+    kBadPath,       // a path that is empty or holds a control character
+    kOutsideRoot,   // a path that is absolute or has a ".." component
+    kMissingEnd,    // a scenario block that the file does not close with END
+    kNotFinite,     // a number of a scenario's standard line that is NaN or infinite
 };
 
 // The outcome of a World operation: true when it was carried out; otherwise why not and, for
 // an operation on two vessels, which of them the refusal is about (0 the first, 1 the second).
+// For a scenario file, which is the index of the ship block and line the file's line (counted
+// from 1) that the refusal is about.
 struct Result {
     Refusal why = Refusal::kNone;
     int which = 0;
+    int line = 0;
     explicit operator bool() const { return why == Refusal::kNone; }
 };
 
@@ -74,7 +82,12 @@ int KeyCodeFromName(const std::string& name);
 // The scan code of a modifier name ("shift", "rshift", "ctrl", "rctrl"), or 0 when unknown.
 unsigned ModifierFromName(const std::string& name);
 
-// A path that lies inside the root folder: relative, and without a ".." component.
+// Why a path of the root folder is refused: kBadPath when it is empty or holds a control
+// character (the file system would cut it at a NUL and act on another file), kOutsideRoot when
+// it is absolute (a leading '/' or '\', or a drive letter) or has a ".." component; kNone for a
+// path that lies inside the root folder.
+Refusal RootPathRefusal(const std::string& path);
+// A path that lies inside the root folder: RootPathRefusal finds nothing to refuse.
 bool InsideRoot(const std::string& path);
 
 // Converts between a rotation matrix (vessel -> global) and the three attitude angles used in
@@ -163,21 +176,28 @@ class World {
 
     // --- Scenario files ----------------------------------------------------------------
     // Reads a scenario file (a path inside the root folder, or absolute) as LoadScenario
-    // does; false when it is no regular file or cannot be read.
+    // does; false when it is no regular file, cannot be read, or the path is empty or holds a
+    // control character.
     bool ReadScenario(const std::string& path, std::string& text) const;
     // Whether ship `index` of a scenario file (as ParseScenarioFile gives it) could be
-    // created after the ships before it: CanCreate, and kNameTaken when an earlier block of
-    // the file has its name. Lets a caller check a whole file before loading it.
+    // created after the ships before it: kNameTwice when an earlier block of the file has its
+    // name, then CanCreate.
     Refusal CanLoadShip(const ScenarioFileBlocks& file, std::size_t index,
                         std::string* module = nullptr);
+    // Whether a scenario file (as ParseScenarioFile gives it) can be loaded whole. First the
+    // form of its text: kMissingEnd (line: the block's header) or kNotFinite (line: the line
+    // with the number); then each ship in the file's order as CanLoadShip checks it (line: its
+    // header). `which` is the ship block; *module as CanCreate gives it. Creates nothing.
+    Result CheckScenario(const ScenarioFileBlocks& file, std::string* module = nullptr);
     // Adds the vessels of a scenario file (path relative to the root folder, or absolute) in
     // the file's order; DOCKINFO is resolved after all of them exist. Returns the number of
-    // vessels created, -1 when the file cannot be read. Vessels of unknown classes are left
-    // out (LastError says so).
+    // vessels created; -1, with nothing created, when the file cannot be read or
+    // CheckScenario refuses it (LastError says why).
     int LoadScenario(const std::string& path);
     // The same from text in memory.
     int LoadScenarioText(const std::string& text);
-    // Writes the whole world as a scenario file; false when it cannot be written.
+    // Writes the whole world as a scenario file (a path inside the root folder, or absolute);
+    // false when it cannot be written or the path is empty or holds a control character.
     bool SaveScenario(const std::string& path, const std::string& description = "");
     std::string ScenarioText(const std::string& description = "");
     // Runs one vessel's clbkSaveState into memory and returns the lines it wrote (each

@@ -136,12 +136,17 @@ TEST_F(HostRefusalTest, EveryShipOfAFileIsCheckedBeforeLoading) {
         "BEGIN_SHIPS\nOne:HostProbe\nEND\nHere:HostProbe\nEND\nOne:HostProbe\nEND\n"
         "Odd:Broken\nEND\nTwo:Nothing\nEND\nEND_SHIPS\n");
     ASSERT_EQ(file.ships.size(), 5u);
-    const Refusal expected[] = {Refusal::kNone, Refusal::kNameTaken, Refusal::kNameTaken,
+    const Refusal expected[] = {Refusal::kNone, Refusal::kNameTaken, Refusal::kNameTwice,
                                 Refusal::kNoModule, Refusal::kUnknownClass};
     for (std::size_t i = 0; i < file.ships.size(); ++i) {
         EXPECT_EQ(world->CanLoadShip(file, i), expected[i]) << i;
     }
     EXPECT_EQ(world->CanLoadShip(file, 5), Refusal::kUnknownVessel);
+    // The whole file: its first refusal, at the header of the ship it is about.
+    const hostsim::Result whole = world->CheckScenario(file);
+    EXPECT_EQ(whole.why, Refusal::kNameTaken);
+    EXPECT_EQ(whole.which, 1);
+    EXPECT_EQ(whole.line, 4);
     EXPECT_EQ(world->VesselCount(), 1u);  // checking creates nothing
 }
 
@@ -158,9 +163,30 @@ TEST_F(HostRefusalTest, FilesAreReadInsideTheRootAndOnlyWhenRegular) {
     EXPECT_FALSE(world->ReadFile("Config", text));
     EXPECT_EQ(text, "kept");
     EXPECT_EQ(world->LoadScenario("Scenarios"), -1);
-    for (const char* outside : {"", "../x", "a/../../x", "/tmp/x", "\\x", "C:x"}) {
+    for (const char* outside : {"../x", "a/../../x", "/tmp/x", "\\x", "C:x"}) {
         EXPECT_FALSE(hostsim::InsideRoot(outside)) << outside;
+        EXPECT_EQ(hostsim::RootPathRefusal(outside), Refusal::kOutsideRoot) << outside;
     }
+    // A NUL would cut the path short, so that it names another file; other control
+    // characters name files no user can type.
+    ASSERT_TRUE(world->WriteFile("Scenarios/a", "short"));
+    const std::string withNul("Scenarios/a\0.scn", 17);
+    for (const std::string& bad :
+         {std::string(), withNul, std::string("a\tb"), std::string("a\x1b[2Jb"),
+          std::string("a\rb"), std::string("a\x7f")}) {
+        EXPECT_EQ(hostsim::RootPathRefusal(bad), Refusal::kBadPath) << bad;
+        EXPECT_FALSE(world->WriteFile(bad, "x")) << bad;
+        EXPECT_FALSE(world->FileExists(bad)) << bad;
+        EXPECT_FALSE(world->ReadFile(bad, text)) << bad;
+        EXPECT_FALSE(world->RemoveFile(bad)) << bad;
+        EXPECT_FALSE(world->ReadScenario(bad, text)) << bad;
+        EXPECT_FALSE(world->SaveScenario(bad)) << bad;
+    }
+    EXPECT_FALSE(world->ReadScenario("/tmp/a\x01b", text));  // absolute ones too
+    EXPECT_TRUE(world->ReadFile("Scenarios/a", text));
+    EXPECT_EQ(text, "short");  // untouched
+    EXPECT_TRUE(
+        hostsim::InsideRoot("Sc\xc3\xa9narios/caf\xe9"));  // bytes above 0x7f are no control
     for (const char* inside : {"x", "a/b", "a\\b", "a/./b", "..x/y", "x.."}) {
         EXPECT_TRUE(hostsim::InsideRoot(inside)) << inside;
     }

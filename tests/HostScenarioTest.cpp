@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "host/Text.h"
+#include "hostsim/ScenarioFile.h"
 #include "tests/support/ProbeFixture.h"
 
 namespace {
@@ -101,29 +102,115 @@ TEST_F(ProbeFixture, ParsesOnlyTheStandardLines) {
     }
 }
 
-TEST_F(ProbeFixture, BrokenScenarioInputNeverCrashesAndKeepsWhatIsGood) {
+TEST_F(ProbeFixture, BrokenValuesInAWellFormedFileNeverCrashAndKeepWhatIsGood) {
     const std::string longLine(5000, '7');
     const std::string text =
         "BEGIN_DESC\nnoise: with a colon\nEND_DESC\n"
         "BEGIN_SHIPS\n"
-        "Good:HostProbe\n  RPOS 1e999 nan 3\n  RVEL x y z\n  PROBE " +
+        "Good:HostProbe\n  RPOS 1e3 x 3\n  RVEL x y z\n  PROBE " +
         longLine +
-        "\n  PRPLEVEL 99999999999999:1 -1:0.5 0:nan\n"
+        "\n  PRPLEVEL 99999999999999:1 -1:0.5 0:x\n"
         "  DOCKINFO 0:9,Nobody 1:1,Good 5:-1,\n  " +
         longLine +
         "\nEND\n"
-        "Lost:NoSuchClass\n  RPOS 1 2 3\nEND\n"
-        ":HostProbe\nEND\n"
-        "Good:HostProbe\nEND\n"
-        "Tail:HostProbe\n  RPOS 4 5 6\n";  // no END, no END_SHIPS
-    EXPECT_EQ(world->LoadScenarioText(text), 2);
+        "Tail:HostProbe\n  RPOS 4 5 6\nEND\n";  // no END_SHIPS
+    EXPECT_EQ(world->LoadScenarioText(text), 2) << world->LastError();
     EXPECT_EQ(world->VesselNames(), (std::vector<std::string>{"Good", "Tail"}));
-    EXPECT_NE(world->LastError().find("NoSuchClass"), std::string::npos);
     const hostsim::VesselRecord* good = Record("Good");
     EXPECT_EQ(good->pos.x, 0.0);  // a position that does not read is not applied
     EXPECT_EQ(good->ports[0]->mate, nullptr);
     EXPECT_EQ(Record("Tail")->pos.z, 6.0);
     EXPECT_EQ(world->LoadScenario("Scenarios/missing.scn"), -1);
+}
+
+// A malformed file is refused whole, at the line that shows the fault, and creates nothing;
+// so is a file with a vessel that cannot be created.
+TEST_F(ProbeFixture, MalformedFilesAreRefusedWholeWithTheirLine) {
+    using hostsim::Refusal;
+    struct Case {
+        const char* what;
+        std::string text;
+        Refusal why;
+        int which;  // the ship block
+        int line;
+        int faultLine;  // kMissingEnd: the line that came instead of END, 0 the end of the file
+    };
+    const Case cases[] = {
+        {"next ship swallowed",
+         "BEGIN_SHIPS\nA:HostProbe\n  PROBE a\nB:HostProbe\n  PROBE b\nEND\n"
+         "END_SHIPS\n",
+         Refusal::kMissingEnd, 0, 2, 4},
+        {"END_SHIPS first", "BEGIN_SHIPS\nA:HostProbe\nEND\nB:HostProbe\n  RPOS 1 2 3\nEND_SHIPS\n",
+         Refusal::kMissingEnd, 1, 4, 6},
+        {"end of the file", "A:HostProbe\nEND\nB:HostProbe\n  RPOS 1 2 3\n", Refusal::kMissingEnd,
+         1, 3, 0},
+        {"CR-only line ends", "BEGIN_SHIPS\rA:HostProbe\rB:HostProbe\rEND\rEND_SHIPS\r",
+         Refusal::kMissingEnd, 0, 2, 3},
+        {"NaN position", "A:HostProbe\nEND\nB:HostProbe\n  RPOS 1 nan 3\nEND\n",
+         Refusal::kNotFinite, 1, 4, 4},
+        {"infinite velocity", "A:HostProbe\n  RVEL -inf 0 0\nEND\n", Refusal::kNotFinite, 0, 2, 2},
+        {"overflowing angle", "A:HostProbe\r\n\r\n  AROT 0 1e999 0\r\nEND\r\n", Refusal::kNotFinite,
+         0, 3, 3},
+        {"NaN spin", "A:HostProbe\n  VROT 0 0 NaN\nEND\n", Refusal::kNotFinite, 0, 2, 2},
+        {"NaN fuel level", "A:HostProbe\n  PRPLEVEL 0:1 1:-nan\nEND\n", Refusal::kNotFinite, 0, 2,
+         2},
+        {"name twice", "A:HostProbe\nEND\nB:HostProbe\nEND\nA:HostProbe\nEND\n",
+         Refusal::kNameTwice, 2, 5, 0},
+        {"unknown class", "A:HostProbe\nEND\nB:NoSuchClass\nEND\n", Refusal::kUnknownClass, 1, 3,
+         0},
+        {"empty name", "A:HostProbe\nEND\n:HostProbe\nEND\n", Refusal::kBadName, 1, 3, 0},
+    };
+    for (const Case& c : cases) {
+        const hostsim::ScenarioFileBlocks file = hostsim::ParseScenarioFile(c.text);
+        const hostsim::Result r = world->CheckScenario(file);
+        EXPECT_EQ(r.why, c.why) << c.what;
+        EXPECT_EQ(r.which, c.which) << c.what;
+        EXPECT_EQ(r.line, c.line) << c.what;
+        if (c.why == Refusal::kMissingEnd) {
+            EXPECT_EQ(file.faultLine, c.faultLine) << c.what;
+        }
+        EXPECT_EQ(world->LoadScenarioText(c.text), -1) << c.what;
+        EXPECT_EQ(world->LastError().rfind("line " + std::to_string(c.line) + ": ", 0), 0u)
+            << c.what << ": " << world->LastError();
+        EXPECT_EQ(world->VesselCount(), 0u) << c.what;
+    }
+    // Text that reads like a header only where a header may stand: vessel lines with colons
+    // and names with blanks stay what they are.
+    const hostsim::ScenarioFileBlocks fine = hostsim::ParseScenarioFile(
+        "BEGIN_SHIPS\nProbe 2:HostProbe\n  PRPLEVEL 0:0.5\n  DOCKINFO 0:0,X\n  PROBE a:b c\nEND\n"
+        "END_SHIPS\n");
+    EXPECT_EQ(fine.fault, Refusal::kNone);
+    ASSERT_EQ(fine.ships.size(), 1u);
+    EXPECT_EQ(fine.ships[0].lines.size(), 3u);
+    EXPECT_EQ(fine.ships[0].lineNumbers, (std::vector<int>{3, 4, 5}));
+}
+
+TEST_F(ProbeFixture, FilesWithAnyLineEndsLoadAlike) {
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        world->Clear();
+        std::string text =
+            "BEGIN_SHIPS|A:HostProbe|  RPOS 1 2 3|END|B:HostProbe|END|END_SHIPS|"
+            "BEGIN_FOCUS|  Ship B|END_FOCUS|";
+        for (std::size_t at = text.find('|'); at != std::string::npos; at = text.find('|', at))
+            text.replace(at, 1, end);
+        ASSERT_EQ(world->LoadScenarioText(text), 2) << world->LastError();
+        EXPECT_EQ(Record("A")->pos.z, 3.0);
+        EXPECT_EQ(world->FocusName(), "B");
+    }
+}
+
+// A vessel flung off to infinity saves without the numbers it cannot have, so that the file
+// loads again.
+TEST_F(ProbeFixture, AWorldWithInfiniteFiguresSavesAFileThatLoads) {
+    Probe("Far", {1, 2, 3});
+    ASSERT_TRUE(world->SetVelocity("Far", {1e308, 0, 0}));
+    Step(2, 1e10);
+    ASSERT_FALSE(std::isfinite(Record("Far")->pos.x));
+    const std::string text = world->ScenarioText();
+    EXPECT_EQ(text.find("RPOS"), std::string::npos) << text;
+    EXPECT_NE(text.find("RVEL 1e+308 0 0"), std::string::npos) << text;
+    world->Clear();
+    EXPECT_EQ(world->LoadScenarioText(text), 1) << world->LastError();
 }
 
 }  // namespace

@@ -75,6 +75,9 @@ std::string Fixed3(double v);
 // "X Y Z", each with three decimals.
 std::string Triple(const VECTOR3& v);
 
+// Why the host refuses a path of the root folder, worded to follow the path: "does not lie
+// inside the root folder", "is empty or holds a control character"; "" for kNone.
+std::string PathRefusalText(hostsim::Refusal why);
 // Throws unless the path lies inside the root folder, by the host's rule.
 void CheckRootPath(const std::string& path);
 // Throws unless the name can stand as one word in the tool's outputs ("INDEX NAME CLASS") and

@@ -3,6 +3,12 @@
 
 namespace hsim {
 
+namespace {
+// How much of an output and an expected text a failed expectation shows: enough for the
+// outputs of every inspection command, cut only for runaway texts.
+constexpr std::size_t kShownOutputBytes = 20000;
+}  // namespace
+
 void Session::CmdFile(Args& a, Lines& out) {
     const std::string action = a.Word("write|delete|read");
     if (action == "write") {
@@ -48,9 +54,10 @@ void Session::Expectation(bool held, const std::string& what, const std::string&
         return;
     }
     ++failed;
-    pendingFailure.push_back(what + QuoteWord(expected));
-    pendingFailure.push_back(std::string("actual:   ") +
-                             (haveOutput ? QuoteWord(lastOutput) : "(no command has run)"));
+    pendingFailure.push_back(what + QuoteWord(expected, kShownOutputBytes));
+    pendingFailure.push_back(
+        std::string("actual:   ") +
+        (haveOutput ? QuoteWord(lastOutput, kShownOutputBytes) : "(no command has run)"));
 }
 
 void Session::CmdExpect(Args& a, Lines& out) {
@@ -91,7 +98,7 @@ void Session::CmdFails(Args& a, Lines& out) {
     out.insert(out.end(), produced.begin(), produced.end());
     ++failed;
     pendingFailure.push_back("expected " + QuoteWord(inner[0]) + " to fail, but it ran");
-    pendingFailure.push_back("output:   " + QuoteWord(lastOutput));
+    pendingFailure.push_back("output:   " + QuoteWord(lastOutput, kShownOutputBytes));
 }
 
 }  // namespace hsim

@@ -13,11 +13,16 @@
 
 namespace hsim {
 
+// A message as the tool prints it: every byte that is not printable ASCII shown as \xNN, and
+// cut after kMessageBytes bytes, so that no outside text can garble a terminal or flood it.
+constexpr std::size_t kMessageBytes = 1000;
+std::string MessageText(const std::string& text);
+
 // A command that cannot be carried out: unknown command or vessel, missing or bad argument,
-// unreadable file. The text is what follows "FILE:LINE: error: ".
+// unreadable file. The text is what follows "FILE:LINE: error: ", as MessageText shows it.
 class CommandError : public std::runtime_error {
   public:
-    explicit CommandError(const std::string& what) : std::runtime_error(what) {}
+    explicit CommandError(const std::string& what) : std::runtime_error(MessageText(what)) {}
 };
 
 // Splits a line into words. Words are separated by blanks (spaces and tabs); a double quote
@@ -26,8 +31,11 @@ class CommandError : public std::runtime_error {
 // followed by a digit (a scan code such as #18). Throws CommandError for an unterminated quote.
 std::vector<std::string> SplitWords(const std::string& line);
 
-// A text written as a quoted word of the script language, so that it can be pasted back.
-std::string QuoteWord(const std::string& text);
+// A text quoted for a message, written the way the script language writes it (\" \\ \n),
+// with every other byte that is not printable ASCII (0x80-0xFF included) shown as \xNN. A text
+// longer than `limit` bytes is cut there and marked with its length: "AAAA"... (5000 bytes).
+constexpr std::size_t kQuotedBytes = 120;  // texts in error messages
+std::string QuoteWord(const std::string& text, std::size_t limit = kQuotedBytes);
 
 // Where the lines of a script come from.
 class LineSource {
@@ -39,6 +47,7 @@ class LineSource {
     virtual bool Interactive() const { return false; }
 };
 
+// Lines end at "\n", "\r\n" or a "\r" alone.
 class StreamSource : public LineSource {
   public:
     explicit StreamSource(std::istream& in) : in(in) {}

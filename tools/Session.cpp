@@ -43,7 +43,7 @@ int Session::Run(LineSource& source, const std::string& sourceName) {
         } catch (const CommandError& e) {
             error = e.what();
         } catch (const std::exception& e) {
-            error = std::string("the host failed: ") + e.what();
+            error = MessageText(std::string("the host failed: ") + e.what());
         }
         PrintLines(out);
         if (!error.empty()) {

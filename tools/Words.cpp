@@ -74,26 +74,49 @@ std::vector<std::string> SplitWords(const std::string& line) {
     return words;
 }
 
-std::string QuoteWord(const std::string& text) {
+std::string QuoteWord(const std::string& text, std::size_t limit) {
+    const std::size_t shown = text.size() < limit ? text.size() : limit;
     std::string q = "\"";
-    for (const char c : text) {
+    for (std::size_t i = 0; i < shown; ++i) {
+        const char c = text[i];
+        const unsigned char u = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
             q += '\\';
             q += c;
         } else if (c == '\n') {
             q += "\\n";
-        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-            // Other control characters cannot be written in a script; show their code.
+        } else if (u < 0x20 || u >= 0x7f) {
+            // Bytes that a script cannot write plainly, or that a terminal would take for
+            // control sequences or characters of its own: their code.
             char code[8];
-            const int len = std::snprintf(code, sizeof code, "\\x%02X",
-                                          static_cast<unsigned>(static_cast<unsigned char>(c)));
+            const int len = std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned>(u));
             if (len > 0) q.append(code, static_cast<std::size_t>(len));
         } else {
             q += c;
         }
     }
     q += '"';
+    if (shown < text.size()) q += "... (" + std::to_string(text.size()) + " bytes)";
     return q;
+}
+
+std::string MessageText(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (out.size() >= kMessageBytes) {
+            out += "...";
+            break;
+        }
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7f) {
+            out += c;
+            continue;
+        }
+        char code[8];
+        const int len = std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned>(u));
+        if (len > 0) out.append(code, static_cast<std::size_t>(len));
+    }
+    return out;
 }
 
 std::string Session::Args::Word(const char* what) {
@@ -216,9 +239,16 @@ std::string Triple(const VECTOR3& v) {
     return Fixed3(v.x) + " " + Fixed3(v.y) + " " + Fixed3(v.z);
 }
 
+std::string PathRefusalText(hostsim::Refusal why) {
+    if (why == hostsim::Refusal::kOutsideRoot) return "does not lie inside the root folder";
+    if (why == hostsim::Refusal::kBadPath) return "is empty or holds a control character";
+    return std::string();
+}
+
 void CheckRootPath(const std::string& path) {
-    if (!hostsim::InsideRoot(path)) {
-        throw CommandError("the path " + QuoteWord(path) + " does not lie inside the root folder");
+    const hostsim::Refusal why = hostsim::RootPathRefusal(path);
+    if (why != hostsim::Refusal::kNone) {
+        throw CommandError("the path " + QuoteWord(path) + " " + PathRefusalText(why));
     }
 }
 
@@ -234,8 +264,17 @@ void CheckVesselName(const std::string& name) {
 }
 
 bool StreamSource::Next(std::string& line) {
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();  // a file written on Windows
+    line.clear();
+    std::istream::int_type c = in.get();
+    if (c == std::istream::traits_type::eof()) return false;
+    for (; c != std::istream::traits_type::eof(); c = in.get()) {
+        if (c == '\n') break;
+        if (c == '\r') {
+            if (in.peek() == '\n') (void)in.get();  // "\r\n", a file written on Windows
+            break;
+        }
+        line.push_back(std::istream::traits_type::to_char_type(c));
+    }
     return true;
 }
 

@@ -67,6 +67,44 @@ std::string CreateRefusal(hostsim::Refusal why, const std::string& name,
     }
 }
 
+// Words the host's refusal of a scenario file whose text is malformed: "FILE", line N: ...
+std::string ScenarioRefusal(const hostsim::ScenarioFileBlocks& file, const hostsim::Result& r,
+                            const std::string& path) {
+    const std::size_t i = static_cast<std::size_t>(r.which);
+    const std::string at = QuoteWord(path) + ", line " + std::to_string(r.line) + ": ";
+    const std::string name = i < file.ships.size() ? file.ships[i].name : std::string();
+    switch (r.why) {
+        case hostsim::Refusal::kMissingEnd:
+            if (file.faultLine == 0) {
+                return at + "the block of " + QuoteWord(name) + " has no END before the end " +
+                       "of the file";
+            }
+            return at + "the block of " + QuoteWord(name) + " has no END before line " +
+                   std::to_string(file.faultLine) + " " + QuoteWord(file.faultText);
+        case hostsim::Refusal::kNotFinite:
+            return at + "a number that is not finite in " + QuoteWord(file.faultText);
+        case hostsim::Refusal::kNameTwice:
+            for (std::size_t k = 0; k < i && k < file.ships.size(); ++k) {
+                if (file.ships[k].name == name) {
+                    return at + "the file names a second vessel " + QuoteWord(name) +
+                           " (the first is on line " + std::to_string(file.ships[k].line) + ")";
+                }
+            }
+            return at + "the file names a second vessel " + QuoteWord(name);
+        default:
+            return at + "the host refused the file";
+    }
+}
+
+// Throws unless a scenario path lies inside the root folder: "cannot read|write PATH: ...".
+void CheckScenarioPath(const std::string& path, const char* action) {
+    const hostsim::Refusal why = hostsim::RootPathRefusal(path);
+    if (why != hostsim::Refusal::kNone) {
+        throw CommandError(std::string("cannot ") + action + " " + QuoteWord(path) + ": the path " +
+                           PathRefusalText(why));
+    }
+}
+
 }  // namespace
 
 void Session::CmdCreate(Args& a, Lines& out) {
@@ -99,17 +137,28 @@ void Session::CmdLoad(Args& a, Lines& out) {
     (void)out;
     const std::string path = a.Word("FILE");
     a.End();
+    CheckScenarioPath(path, "read");
     std::string content;
     if (!world.ReadScenario(path, content)) throw CommandError("cannot read " + QuoteWord(path));
-    // Every vessel of the file must be creatable before the first one is made.
+    // The whole file must be well formed, and every vessel of it creatable, before the first
+    // one is made.
     const hostsim::ScenarioFileBlocks file = hostsim::ParseScenarioFile(content);
     const std::vector<hostsim::ScenarioShipBlock>& ships = file.ships;
-    for (std::size_t i = 0; i < ships.size(); ++i) {
-        CheckVesselName(ships[i].name);
-        std::string module;
-        const hostsim::Refusal why = world.CanLoadShip(file, i, &module);
-        if (why != hostsim::Refusal::kNone) {
-            throw CommandError(CreateRefusal(why, ships[i].name, ships[i].className, module, path));
+    if (file.fault == hostsim::Refusal::kNone) {
+        for (const hostsim::ScenarioShipBlock& ship : ships) CheckVesselName(ship.name);
+    }
+    std::string module;
+    const hostsim::Result check = world.CheckScenario(file, &module);
+    if (!check) {
+        const std::size_t i = static_cast<std::size_t>(check.which);
+        switch (check.why) {
+            case hostsim::Refusal::kMissingEnd:
+            case hostsim::Refusal::kNotFinite:
+            case hostsim::Refusal::kNameTwice:
+                throw CommandError(ScenarioRefusal(file, check, path));
+            default:
+                throw CommandError(
+                    CreateRefusal(check.why, ships[i].name, ships[i].className, module, path));
         }
     }
     const int created = world.LoadScenarioText(content);
@@ -124,9 +173,8 @@ void Session::CmdSave(Args& a, Lines& out) {
     (void)out;
     const std::string path = a.Word("FILE");
     a.End();
-    if (path.empty() || !world.SaveScenario(path)) {
-        throw CommandError("cannot write " + QuoteWord(path));
-    }
+    CheckScenarioPath(path, "write");
+    if (!world.SaveScenario(path)) throw CommandError("cannot write " + QuoteWord(path));
 }
 
 void Session::CmdVessels(Args& a, Lines& out) {

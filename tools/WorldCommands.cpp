@@ -57,6 +57,8 @@ std::string CreateRefusal(hostsim::Refusal why, const std::string& name,
                 return in + "unknown vessel class " + QuoteWord(className) + " of " +
                        QuoteWord(name);
             }
+            if (className.size() > kQuotedBytes)
+                return "unknown vessel class " + QuoteWord(className);
             return "unknown vessel class " + QuoteWord(className) + " (no Config/Vessels/" +
                    className + ".cfg)";
         case hostsim::Refusal::kNoModule:

@@ -147,7 +147,14 @@ void Session::CmdLoad(Args& a, Lines& out) {
     const hostsim::ScenarioFileBlocks file = hostsim::ParseScenarioFile(content);
     const std::vector<hostsim::ScenarioShipBlock>& ships = file.ships;
     if (file.fault == hostsim::Refusal::kNone) {
-        for (const hostsim::ScenarioShipBlock& ship : ships) CheckVesselName(ship.name);
+        for (const hostsim::ScenarioShipBlock& ship : ships) {
+            try {
+                CheckVesselName(ship.name);
+            } catch (const CommandError& e) {
+                throw CommandError(QuoteWord(path) + ", line " + std::to_string(ship.line) + ": " +
+                                   e.what());
+            }
+        }
     }
     std::string module;
     const hostsim::Result check = world.CheckScenario(file, &module);

@@ -8,6 +8,9 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
 #endif
 
 namespace {
@@ -38,16 +41,48 @@ void NoteInLog(const char* first, const char* second = nullptr) {
     platform::FileClose(log);
 }
 
-// The already loaded add-on library, or null. On Linux the lookup's own reference is given
-// back at once: like the Windows lookup it takes none, so the host alone decides when the
-// library goes.
+#if !defined(_WIN32)
+// What the walk over the loaded libraries looks for, and what it finds.
+struct LoadedSearch {
+    const char* name;    // the library's file name, without folders
+    const void* inside;  // an address inside the library found, or null
+};
+
+int VisitLoaded(dl_phdr_info* info, std::size_t, void* context) {
+    LoadedSearch& search = *static_cast<LoadedSearch*>(context);
+    const char* path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+    const char* base = path;
+    for (const char* p = path; *p != '\0'; ++p) {
+        if (*p == '/') base = p + 1;
+    }
+    if (std::strcmp(base, search.name) != 0) return 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        if (info->dlpi_phdr[i].p_type == PT_LOAD && info->dlpi_phdr[i].p_memsz > 0) {
+            search.inside =
+                reinterpret_cast<const void*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+            return 1;
+        }
+    }
+    return 0;
+}
+#endif
+
+// The already loaded add-on library, or null. Like the Windows lookup, the Linux one takes no
+// reference, so the host alone decides when the library goes. It walks the loaded libraries
+// by file name instead of asking dlopen, which keeps a copy of the name it was given and
+// writes an error text when the library is not loaded: both allocate.
 void* FindLoadedLibrary() {
 #if defined(_WIN32)
     return reinterpret_cast<void*>(GetModuleHandleA(soundaddon::kLibraryName));
 #else
-    void* library = dlopen(soundaddon::kLibraryName, RTLD_NOLOAD | RTLD_LAZY);
-    if (library != nullptr) (void)dlclose(library);  // the host's reference keeps it loaded
-    return library;
+    LoadedSearch search{soundaddon::kLibraryName, nullptr};
+    (void)dl_iterate_phdr(VisitLoaded, &search);  // the result is in search
+    if (search.inside == nullptr) return nullptr;
+    // The library's link map is the handle dlsym takes.
+    Dl_info info;
+    void* map = nullptr;
+    if (dladdr1(search.inside, &info, &map, RTLD_DL_LINKMAP) == 0) return nullptr;
+    return map;
 #endif
 }
 

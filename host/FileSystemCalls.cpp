@@ -193,7 +193,8 @@ FileCallHub& Hub() {
             GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
             reinterpret_cast<LPCSTR>(&oapiGetSimTime), &host)) {
         using HubFn = FileCallHub* (*)();
-        const HubFn offer = reinterpret_cast<HubFn>(GetProcAddress(host, kHostFileCallHubName));
+        const HubFn offer = reinterpret_cast<HubFn>(
+            reinterpret_cast<void*>(GetProcAddress(host, kHostFileCallHubName)));
         if (offer != nullptr) shared = offer();
     }
 #else

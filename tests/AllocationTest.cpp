@@ -29,7 +29,7 @@
 #include "tests/support/MovementFixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocator calls this for every allocation; its own definition is weak.
 #define HALVORN_ALLOCATION_HOOK 1
 #endif
 

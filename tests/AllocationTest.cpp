@@ -314,6 +314,24 @@ TEST_F(AllocationTest, IdentityProfilesAndSetupNotices) {
     ExpectNoModuleAllocation();
 }
 
+// Without the sound add-on the module looks for it on every vessel, and notes in its log that
+// it is missing.
+class AllocationWithoutSoundTest : public AllocationTest {
+  protected:
+    void PrepareRoot(testsupport::TempRoot& folder) override {
+        ASSERT_TRUE(folder.Remove("Modules/Plugin/OrbiterSound.dll"));
+    }
+};
+
+TEST_F(AllocationWithoutSoundTest, ShipsWithoutTheSoundAddOn) {
+    StartWith("Ship");
+    Create("Second", "Halvorn", VECTOR3{0, 0, 5000});
+    ASSERT_EQ(Key("Ship", OAPI_KEY_K), 1);  // the wheel plays no sound
+    Step(50);
+    EXPECT_NE(root.Read("OrbiterSound_Log.txt").find("is not loaded"), std::string::npos);
+    ExpectNoModuleAllocation();
+}
+
 // The other side: a module that allocates in a callback is caught, and the allocation is
 // charged to it by name.
 TEST_F(AllocationTest, AnAllocationPlantedInTheModuleIsCaught) {

@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cstdint>
 #include <cstring>
 #endif
 
@@ -42,11 +43,99 @@ void NoteInLog(const char* first, const char* second = nullptr) {
 }
 
 #if !defined(_WIN32)
+// The dynamic symbol tables of the loaded add-on library, for telling whether it exports an
+// entry point: dlsym would tell too, but writes an error text (allocating) when it does not.
+struct ExportTables {
+    ElfW(Addr) base = 0;
+    const ElfW(Sym) * symbols = nullptr;
+    const char* names = nullptr;
+    const std::uint32_t* gnuHash = nullptr;  // DT_GNU_HASH, or null
+    const ElfW(Word) * sysvHash = nullptr;   // DT_HASH, or null
+};
+
+ExportTables exportTables;  // of the library found by the latest connect call
+
 // What the walk over the loaded libraries looks for, and what it finds.
 struct LoadedSearch {
     const char* name;    // the library's file name, without folders
     const void* inside;  // an address inside the library found, or null
+    ExportTables tables;
 };
+
+// A table address of the dynamic section: the loader has made most of them absolute on this
+// platform, others keep them relative to the library's base.
+template <typename T>
+const T* TableAt(ElfW(Addr) base, ElfW(Addr) value) {
+    return reinterpret_cast<const T*>(value < base ? base + value : value);
+}
+
+ExportTables TablesOf(const dl_phdr_info& info) {
+    ExportTables t;
+    t.base = info.dlpi_addr;
+    for (int i = 0; i < info.dlpi_phnum; ++i) {
+        if (info.dlpi_phdr[i].p_type != PT_DYNAMIC) continue;
+        const ElfW(Dyn)* dyn = TableAt<ElfW(Dyn)>(0, info.dlpi_addr + info.dlpi_phdr[i].p_vaddr);
+        for (; dyn->d_tag != DT_NULL; ++dyn) {
+            const ElfW(Addr) value = dyn->d_un.d_ptr;
+            if (dyn->d_tag == DT_SYMTAB) t.symbols = TableAt<ElfW(Sym)>(t.base, value);
+            if (dyn->d_tag == DT_STRTAB) t.names = TableAt<char>(t.base, value);
+            if (dyn->d_tag == DT_GNU_HASH) t.gnuHash = TableAt<std::uint32_t>(t.base, value);
+            if (dyn->d_tag == DT_HASH) t.sysvHash = TableAt<ElfW(Word)>(t.base, value);
+        }
+    }
+    return t;
+}
+
+bool Defines(const ExportTables& t, std::uint32_t index, const char* name) {
+    const ElfW(Sym)& s = t.symbols[index];
+    return s.st_shndx != SHN_UNDEF && std::strcmp(t.names + s.st_name, name) == 0;
+}
+
+// Whether the library itself defines name among its dynamic symbols, looked up through its
+// hash table as the loader does. Only the library's own exports count, as on Windows.
+bool Exports(const ExportTables& t, const char* name) {
+    if (t.symbols == nullptr || t.names == nullptr) return false;
+    if (t.gnuHash != nullptr) {
+        std::uint32_t hash = 5381;
+        for (const char* c = name; *c != '\0'; ++c) {
+            hash = hash * 33 + static_cast<unsigned char>(*c);
+        }
+        const std::uint32_t buckets = t.gnuHash[0];
+        const std::uint32_t first = t.gnuHash[1];
+        const std::uint32_t bloomWords = t.gnuHash[2];
+        if (buckets == 0) return false;
+        const std::uint32_t* bucket = reinterpret_cast<const std::uint32_t*>(
+            reinterpret_cast<std::uintptr_t>(t.gnuHash + 4) + bloomWords * sizeof(ElfW(Addr)));
+        const std::uint32_t* chain = bucket + buckets;
+        std::uint32_t i = bucket[hash % buckets];
+        if (i < first) return false;
+        for (;; ++i) {
+            const std::uint32_t link = chain[i - first];
+            if ((link | 1u) == (hash | 1u) && Defines(t, i, name)) return true;
+            if ((link & 1u) != 0) return false;  // the end of this bucket's chain
+        }
+    }
+    if (t.sysvHash != nullptr) {
+        std::uint32_t hash = 0;
+        for (const char* c = name; *c != '\0'; ++c) {
+            hash = (hash << 4) + static_cast<unsigned char>(*c);
+            const std::uint32_t high = hash & 0xf0000000u;
+            if (high != 0) hash ^= high >> 24;
+            hash &= ~high;
+        }
+        const ElfW(Word) buckets = t.sysvHash[0];
+        const ElfW(Word) chains = t.sysvHash[1];
+        if (buckets == 0) return false;
+        const ElfW(Word)* bucket = t.sysvHash + 2;
+        const ElfW(Word)* chain = bucket + buckets;
+        ElfW(Word) steps = 0;
+        for (ElfW(Word) i = bucket[hash % buckets]; i != STN_UNDEF && i < chains && steps < chains;
+             i = chain[i], ++steps) {
+            if (Defines(t, i, name)) return true;
+        }
+    }
+    return false;
+}
 
 int VisitLoaded(dl_phdr_info* info, std::size_t, void* context) {
     LoadedSearch& search = *static_cast<LoadedSearch*>(context);
@@ -60,6 +149,7 @@ int VisitLoaded(dl_phdr_info* info, std::size_t, void* context) {
         if (info->dlpi_phdr[i].p_type == PT_LOAD && info->dlpi_phdr[i].p_memsz > 0) {
             search.inside =
                 reinterpret_cast<const void*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+            search.tables = TablesOf(*info);
             return 1;
         }
     }
@@ -75,9 +165,10 @@ void* FindLoadedLibrary() {
 #if defined(_WIN32)
     return reinterpret_cast<void*>(GetModuleHandleA(soundaddon::kLibraryName));
 #else
-    LoadedSearch search{soundaddon::kLibraryName, nullptr};
+    LoadedSearch search{soundaddon::kLibraryName, nullptr, {}};
     (void)dl_iterate_phdr(VisitLoaded, &search);  // the result is in search
     if (search.inside == nullptr) return nullptr;
+    exportTables = search.tables;
     // The library's link map is the handle dlsym takes.
     Dl_info info;
     void* map = nullptr;
@@ -90,6 +181,7 @@ void* FindEntryPoint(void* library, const char* name) {
 #if defined(_WIN32)
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 #else
+    if (!Exports(exportTables, name)) return nullptr;  // asked of dlsym only when it is there
     return dlsym(library, name);
 #endif
 }

@@ -332,6 +332,27 @@ TEST_F(AllocationWithoutSoundTest, ShipsWithoutTheSoundAddOn) {
     ExpectNoModuleAllocation();
 }
 
+// A library of the sound add-on's name that lacks its entry points (here: the probe module
+// under that name) is refused without asking the loader for what is not there, which would
+// write an error text.
+TEST_F(AllocationWithoutSoundTest, ASoundAddOnWithoutItsEntryPoints) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    ASSERT_TRUE(fs::create_directories(root.Abs("Impostor"), ec)) << ec.message();
+    fs::copy_file(root.Abs("Modules/HostProbe.dll"), root.Abs("Impostor/OrbiterSound.dll"), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    void* impostor = dlopen(root.Abs("Impostor/OrbiterSound.dll").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(impostor, nullptr) << dlerror();
+    StartWith("Ship");
+    Step(5);
+    ExpectNoModuleAllocation();
+    EXPECT_NE(root.Read("OrbiterSound_Log.txt").find("lacks the entry point GetVesselSoundID3"),
+              std::string::npos)
+        << root.Read("OrbiterSound_Log.txt");
+    world.reset();  // the vessels go before the library they looked at
+    (void)dlclose(impostor);
+}
+
 // The other side: a module that allocates in a callback is caught, and the allocation is
 // charged to it by name.
 TEST_F(AllocationTest, AnAllocationPlantedInTheModuleIsCaught) {

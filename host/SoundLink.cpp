@@ -43,14 +43,27 @@ void NoteInLog(const char* first, const char* second = nullptr) {
 }
 
 #if !defined(_WIN32)
+// The ELF types of this platform's word size.
+#if UINTPTR_MAX > 0xffffffffu
+using ElfAddr = Elf64_Addr;
+using ElfSym = Elf64_Sym;
+using ElfDyn = Elf64_Dyn;
+using ElfWord = Elf64_Word;
+#else
+using ElfAddr = Elf32_Addr;
+using ElfSym = Elf32_Sym;
+using ElfDyn = Elf32_Dyn;
+using ElfWord = Elf32_Word;
+#endif
+
 // The dynamic symbol tables of the loaded add-on library, for telling whether it exports an
 // entry point: dlsym would tell too, but writes an error text (allocating) when it does not.
 struct ExportTables {
-    ElfW(Addr) base = 0;
-    const ElfW(Sym) * symbols = nullptr;
+    ElfAddr base = 0;
+    const ElfSym* symbols = nullptr;
     const char* names = nullptr;
     const std::uint32_t* gnuHash = nullptr;  // DT_GNU_HASH, or null
-    const ElfW(Word) * sysvHash = nullptr;   // DT_HASH, or null
+    const ElfWord* sysvHash = nullptr;       // DT_HASH, or null
 };
 
 ExportTables exportTables;  // of the library found by the latest connect call
@@ -65,7 +78,7 @@ struct LoadedSearch {
 // A table address of the dynamic section: the loader has made most of them absolute on this
 // platform, others keep them relative to the library's base.
 template <typename T>
-const T* TableAt(ElfW(Addr) base, ElfW(Addr) value) {
+const T* TableAt(ElfAddr base, ElfAddr value) {
     return reinterpret_cast<const T*>(value < base ? base + value : value);
 }
 
@@ -74,20 +87,20 @@ ExportTables TablesOf(const dl_phdr_info& info) {
     t.base = info.dlpi_addr;
     for (int i = 0; i < info.dlpi_phnum; ++i) {
         if (info.dlpi_phdr[i].p_type != PT_DYNAMIC) continue;
-        const ElfW(Dyn)* dyn = TableAt<ElfW(Dyn)>(0, info.dlpi_addr + info.dlpi_phdr[i].p_vaddr);
+        const ElfDyn* dyn = TableAt<ElfDyn>(0, info.dlpi_addr + info.dlpi_phdr[i].p_vaddr);
         for (; dyn->d_tag != DT_NULL; ++dyn) {
-            const ElfW(Addr) value = dyn->d_un.d_ptr;
-            if (dyn->d_tag == DT_SYMTAB) t.symbols = TableAt<ElfW(Sym)>(t.base, value);
+            const ElfAddr value = dyn->d_un.d_ptr;
+            if (dyn->d_tag == DT_SYMTAB) t.symbols = TableAt<ElfSym>(t.base, value);
             if (dyn->d_tag == DT_STRTAB) t.names = TableAt<char>(t.base, value);
             if (dyn->d_tag == DT_GNU_HASH) t.gnuHash = TableAt<std::uint32_t>(t.base, value);
-            if (dyn->d_tag == DT_HASH) t.sysvHash = TableAt<ElfW(Word)>(t.base, value);
+            if (dyn->d_tag == DT_HASH) t.sysvHash = TableAt<ElfWord>(t.base, value);
         }
     }
     return t;
 }
 
 bool Defines(const ExportTables& t, std::uint32_t index, const char* name) {
-    const ElfW(Sym)& s = t.symbols[index];
+    const ElfSym& s = t.symbols[index];
     return s.st_shndx != SHN_UNDEF && std::strcmp(t.names + s.st_name, name) == 0;
 }
 
@@ -105,7 +118,7 @@ bool Exports(const ExportTables& t, const char* name) {
         const std::uint32_t bloomWords = t.gnuHash[2];
         if (buckets == 0) return false;
         const std::uint32_t* bucket = reinterpret_cast<const std::uint32_t*>(
-            reinterpret_cast<std::uintptr_t>(t.gnuHash + 4) + bloomWords * sizeof(ElfW(Addr)));
+            reinterpret_cast<std::uintptr_t>(t.gnuHash + 4) + bloomWords * sizeof(ElfAddr));
         const std::uint32_t* chain = bucket + buckets;
         std::uint32_t i = bucket[hash % buckets];
         if (i < first) return false;
@@ -123,13 +136,13 @@ bool Exports(const ExportTables& t, const char* name) {
             if (high != 0) hash ^= high >> 24;
             hash &= ~high;
         }
-        const ElfW(Word) buckets = t.sysvHash[0];
-        const ElfW(Word) chains = t.sysvHash[1];
+        const ElfWord buckets = t.sysvHash[0];
+        const ElfWord chains = t.sysvHash[1];
         if (buckets == 0) return false;
-        const ElfW(Word)* bucket = t.sysvHash + 2;
-        const ElfW(Word)* chain = bucket + buckets;
-        ElfW(Word) steps = 0;
-        for (ElfW(Word) i = bucket[hash % buckets]; i != STN_UNDEF && i < chains && steps < chains;
+        const ElfWord* bucket = t.sysvHash + 2;
+        const ElfWord* chain = bucket + buckets;
+        ElfWord steps = 0;
+        for (ElfWord i = bucket[hash % buckets]; i != STN_UNDEF && i < chains && steps < chains;
              i = chain[i], ++steps) {
             if (Defines(t, i, name)) return true;
         }

@@ -33,6 +33,7 @@ int World::FaultsFired(const std::string& call) const {
 }
 
 void World::Record(const char* call, const std::string& args) {
+    MarkHostCall(call);
     ++callCounts[call];
     if (!recording) return;
     if (calls.size() >= kMaxCallRecords) calls.pop_front();

@@ -16,6 +16,7 @@ constexpr const char* kPresencePointId = "UMmu";    // the airlock box, door and
 constexpr const char* kCrewClassPrefix = "UMmu";    // crew and transfer vessels
 constexpr const char* kTransferPrefix = "UMmuT";    // transfer vessels: "UMmuT" + receiver
 constexpr const char* kCrewVesselPrefix = "UMmu_";  // EVA crew vessels: "UMmu_" + crew tag
+constexpr double kExitReach = 10.0;  // m from the selected box: a new crew vessel stepped out
 
 bool StartsWith(const std::string& s, const char* prefix) {
     return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
@@ -252,8 +253,8 @@ void Observer::Look(hostsim::World& world) {
             Note(ship->name).selectedSlot = slot;
         }
     }
-    // A crew vessel new since the last look stands where it stepped out: at the EVA position
-    // of the ship whose airlock box is nearest.
+    // A crew vessel new since the last look that stands at a ship's selected airlock stepped
+    // out there: its place is that ship's EVA position. One made elsewhere (`create`) is not.
     for (std::size_t i = 0; i < world.VesselCount(); ++i) {
         const hostsim::VesselRecord* v = world.VesselAt(i);
         if (v == nullptr || v->serial <= lastSerial) continue;
@@ -275,7 +276,7 @@ void Observer::Look(hostsim::World& world) {
                 bestPos = ToVec(local);
             }
         }
-        if (best != nullptr) {
+        if (best != nullptr && bestDistance <= kExitReach) {
             ShipNote& note = Note(best->name);
             note.hasExit = true;
             note.exitPos = bestPos;

@@ -345,6 +345,7 @@ std::string SvgDrawing(const ShipScene& s, View view, bool standalone,
     }
     if (area.empty) area = overview;
     area.Grow(kDetailMargin);
+    area.u1 += (area.u1 - area.u0) * 0.1;  // room for the labels right of the last ports
     const Mapping detail(kDetail, area);
 
     std::string svg;

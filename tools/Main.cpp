@@ -186,7 +186,10 @@ int main(int argc, char** argv) {
     CLI::App* demo = app.add_subcommand("demo", "a narrated tour of the crew system");
     demo->fallthrough();
     CLI::App* live = app.add_subcommand(
-        "live", "a full-screen session in real time (keys fly the focused vessel)");
+        "live", hsim::HaveLiveSession()
+                    ? "a full-screen session in real time (keys fly the focused vessel)"
+                    : "a full-screen session in real time: not in this build, which has no "
+                      "ncurses");
     live->add_option("SCENARIO", options.liveScenario, "a scenario file to load first");
     live->fallthrough();
     try {

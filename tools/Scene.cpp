@@ -247,10 +247,18 @@ void Observer::Look(hostsim::World& world) {
         if (PresencePoint(*v) != nullptr) ships.push_back(v);
     }
     for (const hostsim::VesselRecord* ship : ships) {
+        ShipNote& note = Note(ship->name);
+        std::vector<std::string> lines;
+        int members = 0;
+        if (world.SaveVesselLines(ship->name, lines)) {
+            for (const std::string& l : lines) members += l.compare(0, 9, "UMMUCREW ") == 0;
+        }
+        if (note.rosterSize >= 0 && members != note.rosterSize) note.selectedSlot = -1;
+        note.rosterSize = members;
         const std::string line = HudLine(world, ship->name);
         int slot = -1;
         if (std::sscanf(line.c_str(), "Slot %d ", &slot) == 1 && slot >= 0) {
-            Note(ship->name).selectedSlot = slot;
+            note.selectedSlot = slot;
         }
     }
     // A crew vessel new since the last look that stands at a ship's selected airlock stepped

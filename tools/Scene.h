@@ -93,8 +93,9 @@ bool GatherScene(hostsim::World& world, const std::string& name, ShipScene& scen
 std::string MemberNameOfCrewVessel(const std::string& vesselName);
 
 // Follows what the host shows after each command so the pictures can mark what the records
-// alone do not hold: the member the status line announced as selected ("Slot N ..."), and
-// where the latest crew vessel of a ship appeared (its EVA position, seen at creation).
+// alone do not hold: the member the status line announced as selected ("Slot N ..."), until
+// the roster changes (the selection is then unknown until announced again), and where the
+// latest crew vessel of a ship appeared (its EVA position, seen at creation).
 class Observer {
   public:
     void Clear();
@@ -107,6 +108,7 @@ class Observer {
     struct ShipNote {
         std::string ship;
         int selectedSlot = -1;
+        int rosterSize = -1;  // crew lines at the last look
         bool hasExit = false;
         Vec exitPos;
     };

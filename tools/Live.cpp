@@ -56,6 +56,7 @@ constexpr std::size_t kMessageLines = 6;
 constexpr int kKeyTab = '\t';
 constexpr int kKeyEscape = 27;
 constexpr int kKeyCtrlC = 3;
+constexpr int kEscapeDelayMs = 25;  // Esc alone, not the start of a key's sequence
 
 // The terminal in curses mode for the life of this object, given back on every way out.
 class Screen {
@@ -66,6 +67,7 @@ class Screen {
         noecho();
         keypad(stdscr, TRUE);
         timeout(kFrameMs);
+        set_escdelay(kEscapeDelayMs);
         curs_set(0);
     }
     ~Screen() {

@@ -247,14 +247,15 @@ void Observer::Look(hostsim::World& world) {
         if (PresencePoint(*v) != nullptr) ships.push_back(v);
     }
     for (const hostsim::VesselRecord* ship : ships) {
+        // The roster changed when the free seats on the point did. Read from the host's
+        // record, not through the vessel's save, so that looking makes no host call a test
+        // may have set to fail.
         ShipNote& note = Note(ship->name);
-        std::vector<std::string> lines;
-        int members = 0;
-        if (world.SaveVesselLines(ship->name, lines)) {
-            for (const std::string& l : lines) members += l.compare(0, 9, "UMMUCREW ") == 0;
-        }
-        if (note.rosterSize >= 0 && members != note.rosterSize) note.selectedSlot = -1;
-        note.rosterSize = members;
+        const hostsim::AttachmentRecord* point = PresencePoint(*ship);
+        const int freeSeats = point != nullptr ? Figure(point->rot.z) : -1;
+        if (note.freeSeats != ShipNote::kUnknownSeats && freeSeats != note.freeSeats)
+            note.selectedSlot = -1;
+        note.freeSeats = freeSeats;
         const std::string line = HudLine(world, ship->name);
         int slot = -1;
         if (std::sscanf(line.c_str(), "Slot %d ", &slot) == 1 && slot >= 0) {
@@ -274,8 +275,9 @@ void Observer::Look(hostsim::World& world) {
         for (const hostsim::VesselRecord* ship : ships) {
             double box[6];
             VECTOR3 local{};
-            if (!BoxOf(*PresencePoint(*ship), box) || !world.Where(v->name, local, ship->name) ||
-                !Finite(local))
+            const hostsim::AttachmentRecord* point = PresencePoint(*ship);
+            if (point == nullptr || !BoxOf(*point, box) ||
+                !world.Where(v->name, local, ship->name) || !Finite(local))
                 continue;
             const double d = DistanceToBox(ToVec(local), box);
             if (best == nullptr || d < bestDistance) {

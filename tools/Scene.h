@@ -94,7 +94,8 @@ std::string MemberNameOfCrewVessel(const std::string& vesselName);
 
 // Follows what the host shows after each command so the pictures can mark what the records
 // alone do not hold: the member the status line announced as selected ("Slot N ..."), until
-// the roster changes (the selection is then unknown until announced again), and where the
+// the roster changes (its free seats change; the selection is then unknown until announced
+// again), and where the
 // latest crew vessel of a ship appeared (its EVA position, seen at creation).
 class Observer {
   public:
@@ -108,7 +109,8 @@ class Observer {
     struct ShipNote {
         std::string ship;
         int selectedSlot = -1;
-        int rosterSize = -1;  // crew lines at the last look
+        static constexpr int kUnknownSeats = -2147483647 - 1;
+        int freeSeats = kUnknownSeats;  // on the ship's point at the last look
         bool hasExit = false;
         Vec exitPos;
     };

@@ -93,6 +93,33 @@ def main():
         wait_for("fly", "1 UMmu_Capt-Oren_Thale UMmu")
         tmux("send-keys", "-t", "fly", "Tab")
         wait_for("fly", "focus UMmu_Capt-Oren_Thale")
+        # Walking keys go to the focused crew vessel: three steps forward leave the box.
+        tmux("send-keys", "-t", "fly", "w", "w", "w")
+        wait_for("fly", "   Oren Thale  2.0 m")
+        tmux("send-keys", "-t", "fly", "Tab")
+        wait_for("fly", "focus Halvorn")
+        # Shift+2 through its character: the next airlock.
+        tmux("send-keys", "-t", "fly", "@")
+        wait_for("fly", "Halvorn: airlock 2, door open")
+        # Speed and pause.
+        tmux("send-keys", "-t", "fly", "+")
+        wait_for("fly", "speed x2.00")
+        tmux("send-keys", "-t", "fly", "Space")
+        wait_for("fly", "PAUSED")
+        tmux("send-keys", "-t", "fly", "Space", "-")
+        wait_for("fly", "speed x1.00")
+        # M: the input box becomes an input line.
+        tmux("send-keys", "-t", "fly", "m")
+        wait_for("fly", "(Enter answers, Esc closes)")
+        tmux("send-keys", "-t", "fly", "Ana Lind", "Enter")
+        wait_for("fly", 'answer "Ana Lind": accepted')
+        wait_for("fly", "age: _")  # the next box, for the age
+        tmux("send-keys", "-t", "fly", "Escape")
+        deadline = time.time() + 20
+        while "(Enter answers, Esc closes)" in screen("fly"):
+            if time.time() > deadline:
+                fail("Esc did not close the input box:\n" + screen("fly"))
+            time.sleep(0.1)
         tmux("send-keys", "-t", "fly", "q")
         ended_cleanly("fly", work)
 

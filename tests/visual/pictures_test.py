@@ -210,7 +210,12 @@ def check_page(path, out, selected_name):
         check("GravStart" in text or "nothing logged" in text or "connect" in text.lower(),
               path + ": no sound log")
     if selected_name is not None:
+        # An empty name: the roster changed since the selection was announced, so none is
+        # marked rather than a member who may no longer be the selected one.
         chosen = [r for r in rows if r[6] == "selected"]
+        if selected_name == "":
+            check(not chosen, "%s: %s marked selected after the roster changed" % (path, chosen))
+            return page
         check(len(chosen) == 1 and chosen[0][1] == selected_name,
               "%s: selected rows %s, expected %s" % (path, chosen, selected_name))
     return page
@@ -233,7 +238,7 @@ def main():
             root = parse_svg(os.path.join(work, view + ".svg"))
             check(root.get("data-view") == view, view + ".svg is not the " + view + " view")
             check_drawing(root, view, out)
-        page = check_page(os.path.join(work, "after.html"), out, None)
+        page = check_page(os.path.join(work, "after.html"), out, "")
         for view in ("top", "side", "front"):
             drawing = find_id(page, "v0-%s-overview" % view)
             check(drawing is not None, "after.html: no %s view of the Halvorn" % view)

@@ -14,6 +14,21 @@ from live_test import screen, start_shell, tmux, wait_for
 from simtools import check, fail, temp_folder
 
 
+def prompts(name):
+    return screen(name).count("halvorn>")
+
+
+def enter(name):
+    """Enter, then wait for the next prompt: typing goes on only when the line editor reads."""
+    before = prompts(name)
+    tmux("send-keys", "-t", name, "Enter")
+    deadline = time.time() + 20
+    while prompts(name) <= before:
+        if time.time() > deadline:
+            fail("no new prompt after Enter:\n" + screen(name))
+        time.sleep(0.05)
+
+
 def main():
     sim = os.path.abspath(sys.argv[1])
     check(shutil.which("tmux") is not None, "tmux is not installed (scripts/setup-deps.sh)")
@@ -24,18 +39,26 @@ def main():
         wait_for("one", "halvorn>")
         tmux("send-keys", "-t", "one", "crea", "Tab")
         wait_for("one", "halvorn> create")
-        tmux("send-keys", "-t", "one", "Halvorn Halvorn", "Enter")
+        tmux("send-keys", "-t", "one", "Halvorn Halvorn")
+        enter("one")
         tmux("send-keys", "-t", "one", "where Hal", "Tab")
         wait_for("one", "halvorn> where Halvorn")
-        tmux("send-keys", "-t", "one", "Enter")
+        enter("one")
         wait_for("one", "0.000 0.000 0.000")
+        before = prompts("one")
         tmux("send-keys", "-t", "one", "frobnicate", "C-c")
-        time.sleep(0.3)
-        tmux("send-keys", "-t", "one", "vessels", "Enter")
+        deadline = time.time() + 20
+        while prompts("one") <= before:
+            if time.time() > deadline:
+                fail("Ctrl+C gave no fresh prompt:\n" + screen("one"))
+            time.sleep(0.05)
+        tmux("send-keys", "-t", "one", "vessels")
+        enter("one")
         wait_for("one", "0 Halvorn Halvorn")
         check("unknown command" not in screen("one"),
               "the dropped line ran:\n" + screen("one"))
-        tmux("send-keys", "-t", "one", "Up", "Enter")  # vessels again
+        tmux("send-keys", "-t", "one", "Up")
+        enter("one")  # vessels again
         deadline = time.time() + 10
         while screen("one").count("0 Halvorn Halvorn") < 2:
             if time.time() > deadline:

@@ -459,7 +459,7 @@ void Session::CmdFails(Args& a, Lines& out) {
     pendingFailure.push_back("output:   " + QuoteWord(lastOutput));
 }
 
-// --- Time and chance --------------------------------------------------------------------------
+// --- Pictures (tools/Draw.cpp, tools/Report.cpp) ----------------------------------------------
 
 void Session::CmdDraw(Args& a, Lines& out) {
     DrawCommand(world, a.RestWords(), out);
@@ -468,6 +468,8 @@ void Session::CmdDraw(Args& a, Lines& out) {
 void Session::CmdReport(Args& a, Lines& out) {
     ReportCommand(world, a.RestWords(), out);
 }
+
+// --- Time and chance --------------------------------------------------------------------------
 
 void Session::CmdSeed(Args& a, Lines& out) {
     (void)out;

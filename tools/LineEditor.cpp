@@ -115,6 +115,8 @@ EditedSource::~EditedSource() {
 }
 
 bool EditedSource::Next(std::string& line) {
+    // A Ctrl+C pressed while the last command ran is over with: it drops no line typed later.
+    (void)TakeInterrupt();
 #if defined(HALVORN_SIM_EDITLINE)
     lineReady = false;
     readyLine = nullptr;

@@ -177,7 +177,8 @@ class World {
     int LoadScenario(const std::string& path);
     // The same from text in memory.
     int LoadScenarioText(const std::string& text);
-    // Writes the whole world as a scenario file; false when it cannot be written.
+    // Writes the whole world as a scenario file; false when it cannot be written. Without a
+    // description of its own, the file keeps the one of the latest scenario loaded.
     bool SaveScenario(const std::string& path, const std::string& description = "");
     std::string ScenarioText(const std::string& description = "");
     // Runs one vessel's clbkSaveState into memory and returns the lines it wrote (each
@@ -345,6 +346,7 @@ class World {
     std::uint64_t randState = 0;
 
     std::vector<ScenarioBlock*> activeBlocks;
+    std::string loadedDescription;  // BEGIN_DESC lines of the latest scenario that had some
     bool destroying = false;
 
     std::deque<InputBoxRecord> boxes;

@@ -141,6 +141,9 @@ class Session {
     void CmdExpect(Args& a, std::vector<std::string>& out);
     void CmdExpectContains(Args& a, std::vector<std::string>& out);
     void CmdFails(Args& a, std::vector<std::string>& out);
+    // --- pictures (Pictures.cpp; the drawing itself in Draw.cpp and Report.cpp)
+    void CmdDraw(Args& a, std::vector<std::string>& out);
+    void CmdReport(Args& a, std::vector<std::string>& out);
 
     void KeyEvent(Args& a, std::vector<std::string>& out, bool down);
     // The lines of a vessel's in-memory save.

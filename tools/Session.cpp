@@ -2,7 +2,9 @@
 // reporting errors as FILE:LINE: error: ... on standard error.
 #include <iostream>
 
+#include "tools/Scene.h"
 #include "tools/Script.h"
+#include "tools/Signals.h"
 
 namespace hsim {
 
@@ -28,7 +30,8 @@ int Session::Run(LineSource& source, const std::string& sourceName) {
     int status = kStatusOk;
     int lineNumber = 0;
     std::string line;
-    while (source.Next(line)) {
+    // A stop signal (SIGINT outside the prompt, SIGTERM, SIGHUP) ends the run between commands.
+    while (StopSignal() == 0 && source.Next(line)) {
         ++lineNumber;
         std::vector<std::string> out;
         std::vector<std::string> failure;
@@ -45,6 +48,7 @@ int Session::Run(LineSource& source, const std::string& sourceName) {
         } catch (const std::exception& e) {
             error = std::string("the host failed: ") + e.what();
         }
+        TheObserver().Look(world);
         PrintLines(out);
         if (!error.empty()) {
             std::cout.flush();

@@ -37,25 +37,38 @@ function(halvorn_target_defaults target)
   endif()
 endfunction()
 
-# A loadable module of the host root folder, built on the host interface and the host library: named <name>.dll on every platform, placed in
-# the root folder's Modules/ folder, exporting only what it marks for export, and free of
-# unique symbols so that unloading it really drops its module-wide state.
-function(halvorn_host_module target outname subdir)
+# The compile settings of the code of a loadable module (see halvorn_host_module), for the
+# module itself or for an object library that modules share: the host interface, warnings,
+# hidden symbols, no unique symbols, and the coverage flags of the libFuzzer build.
+function(halvorn_module_code target)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE hostif hostsim)
   halvorn_target_defaults(${target})
   set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  # g++ makes some template statics unique symbols, which keep a library loaded after its last
+  # dlclose, so that unloading it would not drop its module-wide state; clang never makes them
+  # and has no such option.
+  if(NOT WIN32 AND NOT HALVORN_CLANG)
+    target_compile_options(${target} PRIVATE -fno-gnu-unique)
+  endif()
+  if(HALVORN_LIBFUZZER)
+    target_compile_options(${target} PRIVATE ${HALVORN_FUZZ_MODULE_COVERAGE})
+  endif()
+endfunction()
+
+# A loadable module of the host root folder, built on the host interface and the host library:
+# named <name>.dll on every platform, placed in the root folder's Modules/ folder, exporting only
+# what it marks for export, and free of unique symbols so that unloading it really drops its
+# module-wide state.
+function(halvorn_host_module target outname subdir)
+  halvorn_module_code(${target})
+  set_target_properties(${target} PROPERTIES
     PREFIX "" SUFFIX ".dll" OUTPUT_NAME ${outname}
     LIBRARY_OUTPUT_DIRECTORY "${HALVORN_MODULES_DIR}/${subdir}"
     RUNTIME_OUTPUT_DIRECTORY "${HALVORN_MODULES_DIR}/${subdir}"
-    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     BUILD_RPATH "${CMAKE_BINARY_DIR}/bin")
   if(NOT WIN32)
-    # g++ makes some template statics unique symbols, which keep a library loaded after its
-    # last dlclose; clang never makes them and has no such option.
-    if(NOT HALVORN_CLANG)
-      target_compile_options(${target} PRIVATE -fno-gnu-unique)
-    endif()
     # Every symbol resolved at link time. clang links its sanitizer runtimes into programs
     # only, so a sanitized clang library leaves their symbols to the program that loads it.
     if(NOT (HALVORN_CLANG AND HALVORN_SANITIZE))
@@ -65,8 +78,5 @@ function(halvorn_host_module target outname subdir)
   else()
     # The runtime linked in, so that the library stands alone in a modules folder.
     target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
-  endif()
-  if(HALVORN_LIBFUZZER)
-    target_compile_options(${target} PRIVATE ${HALVORN_FUZZ_MODULE_COVERAGE})
   endif()
 endfunction()

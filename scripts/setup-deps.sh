@@ -1,12 +1,13 @@
 #!/bin/sh
 # Installs what building and testing Halvorn needs on a Debian machine: the compiler, CMake,
-# Ninja, GoogleTest/GoogleMock, Google Benchmark, CLI11 and clang-format. Works as root or
-# through sudo. Packages already installed are left alone; with --force (or when anything is
-# missing) the package lists are updated first.
+# Ninja, GoogleTest/GoogleMock, Google Benchmark, CLI11, clang-format, and clang with its
+# runtime libraries (libFuzzer and the sanitizers, in libclang-rt-14-dev) for the fuzz
+# targets. Works as root or through sudo. Packages already installed are left alone; with
+# --force (or when anything is missing) the package lists are updated first.
 set -eu
 
 PACKAGES="build-essential g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev
-libcli11-dev clang-format"
+libcli11-dev clang-format clang libclang-rt-14-dev"
 
 force=0
 [ "${1:-}" = "--force" ] && force=1

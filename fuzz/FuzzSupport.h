@@ -60,7 +60,7 @@ std::string Escape(const std::string& bytes);
 
 // A World on a temporary copy of the build's root folder, started anew when asked. Every
 // Halvorn a module load makes takes one of its 100 shared crew link entries for good, so the
-// drivers restart the World (which loads the module anew) before the entries run out.
+// targets restart the World (which loads the module anew) before the entries run out.
 class Session {
   public:
     Session();

@@ -8,11 +8,8 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "HalvornDownloadUrl.h"  // the download address, a setting written by the build
 #include "crew/CrewManager.h"
-
-#ifndef HALVORN_UMMU_DOWNLOAD_URL
-#define HALVORN_UMMU_DOWNLOAD_URL "https://crew-addon.example.org/download"
-#endif
 
 std::int32_t nextLinkIndex = 0;
 float cachedUmmuVersion = 0.0f;

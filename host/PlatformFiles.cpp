@@ -158,15 +158,19 @@ bool FileReadLine(File* f, char* buffer, int size) {
     return std::fgets(buffer, size, AsFile(f)) != nullptr;
 }
 
-void FileClose(File* f) {
-    if (f != nullptr) (void)std::fclose(AsFile(f));  // read-only or already written in full
+bool FileFlush(File* f) {
+    return f != nullptr && std::fflush(AsFile(f)) == 0;
+}
+
+bool FileClose(File* f) {
+    return f != nullptr && std::fclose(AsFile(f)) == 0;
 }
 
 bool FileReadRecord(const char* path, void* buffer, std::size_t size) {
     File* f = FileOpen(path, "rb");
     if (f == nullptr) return false;
     const std::size_t got = FileRead(f, buffer, size);
-    FileClose(f);
+    (void)FileClose(f);  // read only: what was read is what counts
     return got == size;
 }
 

@@ -15,11 +15,17 @@ struct File;  // an open file
 File* FileOpen(const char* path, const char* mode);
 // Reads up to size bytes; returns the number read.
 std::size_t FileRead(File* f, void* buffer, std::size_t size);
-// Writes size bytes; returns the number written.
+// Writes size bytes; returns the number written. A buffered write may count bytes that never
+// reach the file: a caller that must know writes them, then checks FileFlush and FileClose.
 std::size_t FileWrite(File* f, const void* buffer, std::size_t size);
+// Hands buffered bytes to the system; false when that fails (a full disk, a write error) or
+// f is null.
+bool FileFlush(File* f);
 // Reads one line (as fgets: at most size - 1 characters, newline kept); false at end of file.
 bool FileReadLine(File* f, char* buffer, int size);
-void FileClose(File* f);
+// Closes the file, flushing what is still buffered; false when that or closing fails (the
+// file is closed all the same) or f is null.
+bool FileClose(File* f);
 // Reads the first size bytes of a file as a byte stream, for fixed-size records. False when the
 // file cannot be opened or holds fewer bytes; whatever follows them is ignored.
 bool FileReadRecord(const char* path, void* buffer, std::size_t size);

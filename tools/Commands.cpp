@@ -314,6 +314,7 @@ const std::vector<Session::Command>& Session::Commands() {
          false},
         {"file", "file write PATH TEXT | file delete PATH | file read PATH",
          "writes, deletes or reads a file of the root folder", &Session::CmdFile, false},
+        {"census", "census", "prints where every crew member is", &Session::CmdCensus, false},
         {"fail", "fail CALL [N] | fail clear",
          "makes a host call fail N times (until cleared without N)", &Session::CmdFail, false},
         {"expect", "expect TEXT", "the latest output must equal TEXT", &Session::CmdExpect, true},
@@ -324,6 +325,8 @@ const std::vector<Session::Command>& Session::Commands() {
     };
     return commands;
 }
+
+void Session::EndOfArgs(Args& a) { a.End(); }
 
 const Session::Command* Session::FindCommand(const std::string& name) {
     for (const Command& c : Commands()) {

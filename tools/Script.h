@@ -135,6 +135,10 @@ class Session {
     void CmdExpect(Args& a, std::vector<std::string>& out);
     void CmdExpectContains(Args& a, std::vector<std::string>& out);
     void CmdFails(Args& a, std::vector<std::string>& out);
+    // census (tools/Census.cpp).
+    void CmdCensus(Args& a, std::vector<std::string>& out);
+    // Refuses any argument left (for handlers outside Commands.cpp).
+    static void EndOfArgs(Args& a);
 
     void KeyEvent(Args& a, std::vector<std::string>& out, bool down);
     // The lines of a vessel's in-memory save.

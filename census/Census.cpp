@@ -163,16 +163,19 @@ std::vector<Entry> Take(hostsim::World& world) {
                 Transit t;
                 if (StartsWith(Upper(item), "UMMUCREW")) {
                     const std::string name = NameOfCrewValue(rest.substr(0, rest.find(' ')));
-                    if (!name.empty()) entries.push_back({name, Place::kAboard, v->name, v->name});
+                    if (!name.empty()) {
+                        entries.push_back({name, Place::kAboard, v->name, v->name, ""});
+                    }
                 } else if (Upper(item) == "HALVORN_TRANSIT" && ParseTransit(rest, t)) {
-                    entries.push_back({t.name, Place::kInTransit, t.addressee, t.vesselName});
+                    entries.push_back(
+                        {t.name, Place::kInTransit, t.addressee, t.vesselName, v->name});
                 }
             }
         } else if (!StartsWith(v->name, "UMmuT")) {
-            entries.push_back({NameOfTag(v->name), Place::kOutside, v->name, v->name});
+            entries.push_back({NameOfTag(v->name), Place::kOutside, v->name, v->name, ""});
         } else if (covered.count(v->name) == 0) {
             entries.push_back(
-                {NameFromTransferFile(world, *v), Place::kInTransit, v->name.substr(5), v->name});
+                {NameFromTransferFile(world, *v), Place::kInTransit, v->name.substr(5), v->name, ""});
         }
     }
     return entries;

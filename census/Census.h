@@ -32,6 +32,7 @@ struct Entry {
     Place place = Place::kAboard;
     std::string where;   // aboard: the ship; outside: the crew vessel; in transit: the addressee
     std::string vessel;  // the vessel that holds the member: ship, crew vessel or transfer vessel
+    std::string sender;  // in transit: the ship whose transit line names the member, else ""
 };
 
 // Every crew member in the world. Runs each ship's save callback into memory (as the host's

@@ -287,3 +287,31 @@ TEST_F(TransferTest, DockedAtAnotherPortTheMemberGoesOnEva) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ships whose names differ only by blank and underscore share one transfer vessel name: the
+// transfer is taken only by the ship it was sent to, even when the other one scans first
+// (earlier in the host's list) and is far away.
+TEST_F(TransferTest, SimilarNamesTakeOnlyTheirOwnTransfer) {
+    const char* const pairs[2][2] = {{"Relay 2", "Relay_2"}, {"Relay_2", "Relay 2"}};
+    for (const auto& pair : pairs) {
+        const std::string addressee = pair[0];
+        const std::string other = pair[1];
+        RestartWorld();
+        LoadShips({{other, {}}, {addressee, {}}, {"Ship", testsupport::DefaultCrewLines()}});
+        ASSERT_TRUE(world->Place(other, VECTOR3{0, 90000, 0}));
+        ASSERT_TRUE(world->Dock("Ship", 0, addressee, 0));
+        ASSERT_EQ(Key("Ship", OAPI_KEY_E), 1);
+        ASSERT_EQ(TransferVessels(), std::vector<std::string>{"UMmuTRelay_2"}) << addressee;
+        Scan();
+        EXPECT_EQ(Aboard(addressee), std::vector<std::string>{"Oren Thale"}) << addressee;
+        EXPECT_TRUE(Aboard(other).empty()) << addressee;
+        EXPECT_TRUE(TransferVessels().empty()) << addressee;
+        const auto census = Census({});
+        EXPECT_EQ(census.size(), 4u);
+        for (const auto& entry : census) EXPECT_EQ(entry.second.size(), 1u) << entry.first;
+    }
+}
+
+}  // namespace

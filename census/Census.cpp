@@ -174,8 +174,8 @@ std::vector<Entry> Take(hostsim::World& world) {
         } else if (!StartsWith(v->name, "UMmuT")) {
             entries.push_back({NameOfTag(v->name), Place::kOutside, v->name, v->name, ""});
         } else if (covered.count(v->name) == 0) {
-            entries.push_back(
-                {NameFromTransferFile(world, *v), Place::kInTransit, v->name.substr(5), v->name, ""});
+            entries.push_back({NameFromTransferFile(world, *v), Place::kInTransit,
+                               v->name.substr(5), v->name, ""});
         }
     }
     return entries;

@@ -28,7 +28,7 @@ namespace census {
 enum class Place { kAboard, kOutside, kInTransit };
 
 struct Entry {
-    std::string name;    // the member's name as a roster stores it; "?" when unknown
+    std::string name;  // the member's name as a roster stores it; "?" when unknown
     Place place = Place::kAboard;
     std::string where;   // aboard: the ship; outside: the crew vessel; in transit: the addressee
     std::string vessel;  // the vessel that holds the member: ship, crew vessel or transfer vessel

@@ -75,8 +75,8 @@ std::int32_t FirstFreeLink() {
 
 // A null handle changes nothing. A manager that already holds an entry keeps it, so that no
 // two managers ever share one; a manager without one takes the lowest free entry, and refuses
-// when every entry is held (entries of destroyed vessels are given back, see ReleaseLink). A refused manager keeps no entry and stays as it was, apart
-// from the notice fields.
+// when every entry is held (entries of destroyed vessels are given back, see ReleaseLink). A
+// refused manager keeps no entry and stays as it was, apart from the notice fields.
 int CrewManager::InitForVessel(OBJHANDLE handle) {
     if (handle == nullptr) return kInitNoVessel;
 
@@ -147,7 +147,9 @@ void CrewManager::ReleaseLink() {
     nextLinkIndex = FirstFreeLink();
 }
 
-CrewManager::~CrewManager() { ReleaseLink(); }
+CrewManager::~CrewManager() {
+    ReleaseLink();
+}
 
 // The installed crew add-on's version from the first line of its version file, read until a
 // non-zero version has been cached; -1 when the file cannot be opened.

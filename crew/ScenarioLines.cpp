@@ -178,9 +178,9 @@ int CrewManager::ParseScenarioLine(const char* line) {
     if (!IsReady()) {
         // Crew features off: crew and transit lines are kept as read, so that saving again
         // loses nobody. They are still passed on to the host's parser, which ignores them.
-        const bool ours = text::PrefixEqualsIgnoreCase(line, crewaddon::kScenarioItem,
-                                                       kItemLength) ||
-                          ItemIs(line, kTransitItem, rest);
+        const bool ours =
+            text::PrefixEqualsIgnoreCase(line, crewaddon::kScenarioItem, kItemLength) ||
+            ItemIs(line, kTransitItem, rest);
         if (ours && keptLineCount >= 0 && keptLineCount < kKeptLineCapacity) {
             std::size_t n = 0;
             while (line[n] != '\0' && !IsBlank(line[n])) ++n;

@@ -35,16 +35,16 @@ constexpr int kAddresseeNameSize = 95;
 // name, blanks and all), and the member as the roster held them. The member belongs to the
 // transfer vessel; this is how the sender and the receiver know who is in it.
 struct SentTransfer {
-    std::int32_t used;                           // 1 while the member is in flight
-    char vesselName[kTransferVesselNameSize];    // the transfer vessel
-    char addressee[kAddresseeNameSize];          // the ship it was sent to, exactly
-    OBJHANDLE vessel;                            // the transfer vessel once seen; null after a load
-    std::int32_t seen;                           // 1 once the transfer vessel has been seen
-    std::int32_t missingChecks;                  // checks in a row that found no such vessel
-    double waited;                               // s of simulated time since sent or loaded
-    char name[40];                               // the member
+    std::int32_t used;                         // 1 while the member is in flight
+    char vesselName[kTransferVesselNameSize];  // the transfer vessel
+    char addressee[kAddresseeNameSize];        // the ship it was sent to, exactly
+    OBJHANDLE vessel;                          // the transfer vessel once seen; null after a load
+    std::int32_t seen;                         // 1 once the transfer vessel has been seen
+    std::int32_t missingChecks;                // checks in a row that found no such vessel
+    double waited;                             // s of simulated time since sent or loaded
+    char name[40];                             // the member
     char function[8];
-    std::int32_t age;    // years
+    std::int32_t age;  // years
     std::int32_t pulse;
     std::int32_t weight;  // kg
 };

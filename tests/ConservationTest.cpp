@@ -132,6 +132,8 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
     const long actions = FromEnvironment("HALVORN_CONSERVATION_ACTIONS", 120);
     const std::string evaFull = root.Path() + "/" + testsupport::kEvaFile;
     const std::string transferFull = root.Path() + "/" + testsupport::kTransferFile;
+    (void)evaFull;  // a full disk is a link to /dev/full, where the system has one
+    (void)transferFull;
     long actionsRun = 0, reloads = 0, staleLoads = 0, fileTampering = 0, shipsGone = 0;
     for (long seq = 0; seq < sequences; ++seq) {
         const unsigned seed = static_cast<unsigned>(firstSeed + seq);

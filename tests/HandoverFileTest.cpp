@@ -44,7 +44,7 @@ TEST_F(HandoverFileTest, FullDiskRefusesTheDepartureAndLeavesNoFile) {
         // With room on the disk again the same departure goes.
         ASSERT_EQ(Key("Ship", OAPI_KEY_E), 1);
         EXPECT_EQ(HudLine("Ship"), c.docked ? "Transfer to docked ship Ok - Oren Thale transfered"
-                                             : "EVA OK - Oren Thale left the ship");
+                                            : "EVA OK - Oren Thale left the ship");
     }
 }
 #endif

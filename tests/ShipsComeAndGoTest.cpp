@@ -16,8 +16,7 @@ TEST_F(ShipsComeAndGoTest, LinksOfDestroyedShipsAreReused) {
     }
     for (int i = 0; i < 99; ++i) ASSERT_NE(Create("Staying" + std::to_string(i)), nullptr);
     // The 100th live ship, from a scenario, has its crew features and keeps its crew.
-    ASSERT_EQ(LoadText(testsupport::ShipScenario("Hundredth", testsupport::DefaultCrewLines())),
-              1);
+    ASSERT_EQ(LoadText(testsupport::ShipScenario("Hundredth", testsupport::DefaultCrewLines())), 1);
     Step();
     EXPECT_EQ(CrewLines("Hundredth"), testsupport::DefaultCrewLines());
     EXPECT_EQ(Debug().find("ERROR"), std::string::npos) << Debug();
@@ -29,8 +28,7 @@ TEST_F(ShipsComeAndGoTest, LinksOfDestroyedShipsAreReused) {
     ASSERT_EQ(LoadText(testsupport::ShipScenario("Extra", testsupport::DefaultCrewLines())), 1);
     world->ClearDebugLine();
     Step();
-    EXPECT_EQ(Debug(),
-              "Halvorn ERROR UMMU crew features off: all 100 crew links are in use.");
+    EXPECT_EQ(Debug(), "Halvorn ERROR UMMU crew features off: all 100 crew links are in use.");
     EXPECT_EQ(CrewLines("Extra"), testsupport::DefaultCrewLines());
     const std::string saved = world->ScenarioText();
     ASSERT_TRUE(world->Delete("Extra"));

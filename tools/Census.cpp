@@ -1,5 +1,6 @@
 // halvorn-sim's census command: where every crew member of the world is, one line each.
 #include "census/Census.h"
+
 #include "tools/Script.h"
 
 namespace hsim {

@@ -326,7 +326,9 @@ const std::vector<Session::Command>& Session::Commands() {
     return commands;
 }
 
-void Session::EndOfArgs(Args& a) { a.End(); }
+void Session::EndOfArgs(Args& a) {
+    a.End();
+}
 
 const Session::Command* Session::FindCommand(const std::string& name) {
     for (const Command& c : Commands()) {

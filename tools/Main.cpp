@@ -66,6 +66,7 @@ struct Options {
     bool seedGiven = false;
     bool tempRoot = false;
     bool echo = false;
+    bool censusCheck = false;
     std::vector<std::string> scripts;
 };
 
@@ -104,6 +105,7 @@ int Run(const Options& options, const std::vector<Script>& scripts, bool useStdi
         if (options.seedGiven) world.Seed(options.seed);
         hsim::Session session(world);
         session.SetEcho(options.echo);
+        session.SetCensusCheck(options.censusCheck);
         if (useStdin) {
             if (hsim::StdinIsTerminal()) {
                 std::cout << "halvorn-sim " HALVORN_SIM_VERSION " on " << root
@@ -142,6 +144,9 @@ int main(int argc, char** argv) {
     app.add_flag("--temp-root", options.tempRoot,
                  "works on a temporary copy of the root folder, removed at the end");
     app.add_flag("--echo", options.echo, "prints each command before its output");
+    app.add_flag("--census-check", options.censusCheck,
+                 "fails a command that changes the number of crew members (other than create, "
+                 "delete, load, clear and answer)");
     app.add_option("SCRIPT", options.scripts, "scripts to run in order on one world");
     CLI::App* demo = app.add_subcommand("demo", "a narrated tour of the crew system");
     demo->fallthrough();

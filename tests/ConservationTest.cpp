@@ -91,6 +91,30 @@ class ConservationTest : public testsupport::MovementFixture {
         return t;
     }
 
+    // Deletes ship t unless it has members in flight, steps (transfers addressed to it come
+    // back to their senders), checks the census without its crew, and loads it again empty.
+    void DeleteAndRecreate(int t, int steps) {
+        const std::string ship = kShips[t];
+        bool sending = false;
+        const std::vector<std::string> gone = AboardByCensus(ship, sending);
+        if (sending) return;
+        ASSERT_TRUE(world->Delete(ship));
+        for (const std::string& who : gone) {
+            everyone.erase(std::find(everyone.begin(), everyone.end(), who));
+        }
+        for (int i = 0; i < steps; ++i) {
+            Step(1, 0.02);
+            Tally();
+        }
+        CheckEveryoneOnce("deleting " + ship);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(LoadText("BEGIN_SHIPS\n" + ship +
+                           ":Halvorn\n  STATUS Orbiting Earth\nEND\nEND_SHIPS\n"),
+                  1);
+        ASSERT_TRUE(world->Place(ship, VECTOR3{t * 10000.0, 0, 0}));
+        airlock[t] = 0;
+    }
+
     // Members aboard a ship, and whether the ship has members in flight.
     std::vector<std::string> AboardByCensus(const std::string& ship, bool& sending) {
         std::vector<std::string> names;
@@ -171,6 +195,23 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
                 case 2: {  // E, most often
                     Key(ship, OAPI_KEY_E);
                     what += "E on " + ship;
+                    // Now and then the addressee of a member just sent is deleted at once:
+                    // the member comes back aboard within a few seconds.
+                    if (pick(4) != 0) break;
+                    world->ClearFaults();
+                    for (const census::Entry& e : census::Take(*world)) {
+                        if (e.place != census::Place::kInTransit) continue;
+                        for (int t = 0; t < 3; ++t) {
+                            if (e.where == kShips[t]) {
+                                DeleteAndRecreate(t, 300);
+                                what += ", its addressee " + e.where + " deleted";
+                                ++shipsGone;
+                                break;
+                            }
+                        }
+                        break;
+                    }
+                    ASSERT_FALSE(HasFatalFailure());
                     break;
                 }
                 case 3: {  // select crew or airlock
@@ -278,35 +319,12 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
                     what += diskFull ? "disk full" : "disk has room";
                     break;
                 }
-                case 11: {  // a ship that sends nobody is deleted, and comes back empty:
-                    // the addressee of a member in flight when there is one
+                case 11: {  // a ship that sends nobody is deleted, and comes back empty
+                    if (pick(4) != 0) break;
                     world->ClearFaults();
-                    std::string target = pick(4) == 0 ? ship : "";
-                    int t = s;
-                    for (const census::Entry& e : census::Take(*world)) {
-                        if (e.place == census::Place::kInTransit) target = e.where;
-                    }
-                    for (int i = 0; i < 3; ++i) {
-                        if (target == kShips[i]) t = i;
-                    }
-                    if (target != kShips[t]) break;
-                    bool sending = false;
-                    const std::vector<std::string> gone = AboardByCensus(target, sending);
-                    if (sending) break;
-                    ASSERT_TRUE(world->Delete(target));
-                    for (const std::string& who : gone) {
-                        everyone.erase(std::find(everyone.begin(), everyone.end(), who));
-                    }
-                    Step(1 + pick(300), 0.02);  // transfers addressed to it come back
-                    Tally();
-                    CheckEveryoneOnce("deleting " + target);
+                    DeleteAndRecreate(s, 1 + pick(300));
                     ASSERT_FALSE(HasFatalFailure());
-                    ASSERT_EQ(LoadText("BEGIN_SHIPS\n" + target +
-                                       ":Halvorn\n  STATUS Orbiting Earth\nEND\nEND_SHIPS\n"),
-                              1);
-                    ASSERT_TRUE(world->Place(target, VECTOR3{t * 10000.0, 0, 0}));
-                    airlock[t] = 0;
-                    what += "delete and recreate " + target;
+                    what += "delete and recreate " + ship;
                     ++shipsGone;
                     break;
                 }

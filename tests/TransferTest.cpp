@@ -308,9 +308,9 @@ TEST_F(TransferTest, SimilarNamesTakeOnlyTheirOwnTransfer) {
         EXPECT_EQ(Aboard(addressee), std::vector<std::string>{"Oren Thale"}) << addressee;
         EXPECT_TRUE(Aboard(other).empty()) << addressee;
         EXPECT_TRUE(TransferVessels().empty()) << addressee;
-        const auto census = Census({});
-        EXPECT_EQ(census.size(), 4u);
-        for (const auto& entry : census) EXPECT_EQ(entry.second.size(), 1u) << entry.first;
+        const auto entries = census::Take(*world);
+        EXPECT_EQ(entries.size(), 4u);
+        EXPECT_TRUE(census::Problems(entries).empty());
     }
 }
 

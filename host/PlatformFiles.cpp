@@ -298,6 +298,12 @@ bool FileReadLine(File* f, char* buffer, int size) {
     return n > 0 || size == 1;
 }
 
+bool FileFlush(File* f) {
+    // Writes go to the system as they are made: nothing waits in the layer, so flushing only
+    // tells whether every write so far went through.
+    return f != nullptr && f->used && !f->writeFailed;
+}
+
 bool FileClose(File* f) {
     if (f == nullptr || !f->used) return false;
     const bool closed = CallClose(f->handle);

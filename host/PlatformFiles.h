@@ -42,6 +42,9 @@ std::size_t FileWrite(File* f, const void* buffer, std::size_t size);
 // Reads one line (as fgets: at most size - 1 characters, newline kept, always terminated);
 // false at the end of the file or on a read error.
 bool FileReadLine(File* f, char* buffer, int size);
+// True when every write on the file so far went through (writes are not buffered by the layer,
+// so there is nothing to hand on); false after a failed or short write, or for a null file.
+bool FileFlush(File* f);
 // Closes the file and gives its record back. True only when the close succeeded and no write
 // on the file failed; false for a null file. The file is closed either way.
 bool FileClose(File* f);

@@ -252,6 +252,10 @@ class World {
     void ClearFault(const std::string& call);
     void ClearFaults();
     int FaultsFired(const std::string& call = "") const;  // all calls when empty
+    // While held (the calls nest), host calls neither fire an armed fault nor count or record:
+    // what an observer such as the crew census asks of the vessels leaves the faults armed for
+    // the story exactly as they were.
+    void HoldFaults(bool hold) { faultHolds += hold ? 1 : -1; }
 
     const std::deque<CallRecord>& Calls() const { return calls; }
     std::size_t CallCount(const std::string& call) const;  // since the last ClearCalls
@@ -358,6 +362,7 @@ class World {
         int fired = 0;
     };
     std::map<std::string, Fault> faults;
+    int faultHolds = 0;  // HoldFaults nesting
     std::deque<CallRecord> calls;
     std::map<std::string, std::size_t> callCounts;
     bool recording = true;

@@ -61,6 +61,7 @@ const std::vector<Session::Command>& Session::Commands() {
          "writes an SVG drawing of the vessel and what stands around it", &Session::CmdDraw, false},
         {"report", "report FILE.html", "writes an HTML page of the world", &Session::CmdReport,
          false},
+        {"census", "census", "prints where every crew member is", &Session::CmdCensus, false},
         {"fail", "fail CALL [N] | fail clear",
          "makes a host call fail N times (until cleared without N)", &Session::CmdFail, false},
         {"expect", "expect TEXT", "the latest output must equal TEXT", &Session::CmdExpect, true},

@@ -70,6 +70,7 @@ struct Options {
     bool seedGiven = false;
     bool tempRoot = false;
     bool echo = false;
+    bool censusCheck = false;
     std::vector<std::string> scripts;
     bool live = false;
     std::string liveScenario;
@@ -128,6 +129,7 @@ int Run(const Options& options, const std::vector<Script>& scripts, bool useStdi
         if (options.seedGiven) world.Seed(options.seed);
         hsim::Session session(world);
         session.SetEcho(options.echo);
+        session.SetCensusCheck(options.censusCheck);
         if (options.live) {
             status = hsim::RunLive(world, session, options.liveScenario,
                                    options.tempRoot ? "a temporary copy, removed at the end"
@@ -182,6 +184,9 @@ int main(int argc, char** argv) {
                  "default without --root)");
     app.add_flag("--echo", options.echo,
                  "prints each command before its output (not expectations and narration)");
+    app.add_flag("--census-check", options.censusCheck,
+                 "fails a command that changes the number of crew members (other than create, "
+                 "delete, load, clear and answer)");
     app.add_option("SCRIPT", options.scripts, "scripts to run in order on one world");
     CLI::App* demo = app.add_subcommand("demo", "a narrated tour of the crew system");
     demo->fallthrough();

@@ -40,8 +40,20 @@ extern IdentityProfile identityProfiles[kProfileCapacity];
 extern std::int32_t profileCount;
 extern char crewMeshText[200];
 
+// Scenario lines a manager whose crew features are off keeps as read, to write them back.
+constexpr int kKeptLineCapacity = kCrewCapacity + kSentTransferCapacity;
+constexpr int kKeptItemSize = 24;    // the item name, at most 23 characters
+constexpr int kKeptValueSize = 160;  // the rest of the line, at most 159 characters
+
 class CrewManager {
   public:
+    CrewManager() = default;
+    // Gives the manager's crewLinks entry back (ReleaseLink).
+    ~CrewManager();
+    // A manager names its own crewLinks entry; two copies would hold the same one.
+    CrewManager(const CrewManager&) = delete;
+    CrewManager& operator=(const CrewManager&) = delete;
+
     // EvaOrTransfer results.
     static constexpr int kTransferDone = 2;
     static constexpr int kEvaDone = 1;
@@ -71,6 +83,9 @@ class CrewManager {
     // the refusals above; a refused manager holds no entry and stays not ready.
     int InitForVessel(OBJHANDLE vesselHandle);
     void ShowSetupNotice(const char* vesselName);
+    // Gives the crewLinks entry back for another vessel; the manager is then not ready. Called
+    // when the vessel is destroyed.
+    void ReleaseLink();
     static float ReadUmmuVersion();
 
     // Roster operations.
@@ -108,6 +123,14 @@ class CrewManager {
     // Crew movement.
     int EvaOrTransfer(const char* name);
     int ProcessStep();
+    // Looks after the members this vessel has sent (at most every 0.25 s of simulated time): a
+    // transfer that has not been taken in within 5 s, or whose transfer vessel is missing
+    // after a load, brings its member back aboard while a seat is free. Returns 1 when a
+    // member came back (LastReturnName, LastReturnAddressee), 0 otherwise, -1 not ready.
+    int TendTransfers();
+    static constexpr int kMemberCameBack = 1;
+    const char* LastReturnName() const { return lastReturnName; }
+    const char* LastReturnAddressee() const { return lastReturnAddressee; }
 
     bool IsReady() const { return stateBits == 3; }
     // The manager's own crewLinks entry, or null when it holds none (InitForVessel refused).
@@ -137,6 +160,13 @@ class CrewManager {
     double noticeDeadline = 0.0;  // host system time, s; 0 none, -1 finished
     std::int32_t versionOutdated = 0;
     std::int32_t noLinkLeft = 0;  // 1 when InitForVessel found every crewLinks entry taken
+    // The member whom TendTransfers brought back, and the ship that did not take them.
+    char lastReturnName[40] = {};
+    char lastReturnAddressee[kAddresseeNameSize] = {};
+    // Crew and transit lines read while the crew features were off, written back unchanged.
+    char keptItems[kKeptLineCapacity][kKeptItemSize] = {};
+    char keptValues[kKeptLineCapacity][kKeptValueSize] = {};
+    std::int32_t keptLineCount = 0;
 };
 
 // Module-wide values of the crew subsystem.
@@ -144,3 +174,9 @@ class CrewManager {
 // entry has been handed out (entries are never given back).
 extern std::int32_t nextLinkIndex;
 extern float cachedUmmuVersion;
+// 1 once the identity profiles have been built (the first successful InitForVessel).
+extern std::int32_t identityProfilesBuilt;
+// The scenario item of a member in flight, written by the sending vessel in its own block:
+// "HALVORN_TRANSIT TRANSFER_VESSEL CREW_VALUE ADDRESSEE", CREW_VALUE as in a crew line and
+// ADDRESSEE the exact name of the ship the member was sent to (the rest of the line).
+constexpr const char* kTransitItem = "HALVORN_TRANSIT";

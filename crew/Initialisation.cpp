@@ -8,14 +8,12 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "HalvornDownloadUrl.h"  // the download address, a setting written by the build
 #include "crew/CrewManager.h"
-
-#ifndef HALVORN_UMMU_DOWNLOAD_URL
-#define HALVORN_UMMU_DOWNLOAD_URL "https://crew-addon.example.org/download"
-#endif
 
 std::int32_t nextLinkIndex = 0;
 float cachedUmmuVersion = 0.0f;
+std::int32_t identityProfilesBuilt = 0;
 
 namespace {
 
@@ -62,16 +60,25 @@ float VersionFromText(const char* textLine) {
     return static_cast<float>(v);
 }
 
+// The lowest crewLinks entry that no manager holds, or kCrewLinkCapacity when all are held.
+std::int32_t FirstFreeLink() {
+    for (int i = 0; i < kCrewLinkCapacity; ++i) {
+        if (crewLinks[i].inUse != 1) return i;
+    }
+    return kCrewLinkCapacity;
+}
+
 }  // namespace
 
 // A null handle changes nothing. A manager that already holds an entry keeps it, so that no
-// two managers ever share one; a manager without one takes the next entry, and refuses when
-// every entry has been handed out. A refused manager keeps no entry and stays as it was, apart
-// from the notice fields.
+// two managers ever share one; a manager without one takes the lowest free entry, and refuses
+// when every entry is held (entries of destroyed vessels are given back, see ReleaseLink). A
+// refused manager keeps no entry and stays as it was, apart from the notice fields.
 int CrewManager::InitForVessel(OBJHANDLE handle) {
     if (handle == nullptr) return kInitNoVessel;
 
     const bool ownEntry = Link() != nullptr;
+    nextLinkIndex = FirstFreeLink();
     if (!ownEntry && nextLinkIndex >= kCrewLinkCapacity) {
         versionOutdated = 0;
         noLinkLeft = 1;
@@ -95,7 +102,10 @@ int CrewManager::InitForVessel(OBJHANDLE handle) {
         versionOutdated = 1;
         noticeDeadline = oapiGetSysTime() + kNoticeLength;
     }
-    if (nextLinkIndex == 0) BuildIdentityProfiles();  // first successful initialisation
+    if (identityProfilesBuilt == 0) {  // the first successful initialisation of the library
+        BuildIdentityProfiles();
+        identityProfilesBuilt = 1;
+    }
 
     std::fill(std::begin(members), std::end(members), CrewMember{});
     crewMass = 0.0;
@@ -113,9 +123,29 @@ int CrewManager::InitForVessel(OBJHANDLE handle) {
     lastArrivalName[0] = '\0';
     vesselHandle = handle;
 
+    keptLineCount = 0;
+    lastReturnName[0] = '\0';
+    lastReturnAddressee[0] = '\0';
+
     stateBits |= 1u;
-    if (!ownEntry) ++nextLinkIndex;
+    crewLinks[index].inUse = 1;
+    nextLinkIndex = FirstFreeLink();
     return kInitDone;
+}
+
+// Gives the manager's crewLinks entry back, all zero, for the next vessel; members still in
+// flight from this vessel keep only their transfer vessel and the transfer file.
+void CrewManager::ReleaseLink() {
+    CrewLink* link = Link();
+    if (link == nullptr) return;
+    *link = CrewLink{};
+    crewLinkIndex = kNoLink;
+    stateBits = 0;
+    nextLinkIndex = FirstFreeLink();
+}
+
+CrewManager::~CrewManager() {
+    ReleaseLink();
 }
 
 // The installed crew add-on's version from the first line of its version file, read until a
@@ -128,7 +158,7 @@ float CrewManager::ReadUmmuVersion() {
     if (!platform::FileReadLine(f, firstLine, static_cast<int>(sizeof firstLine))) {
         firstLine[0] = '\0';
     }
-    platform::FileClose(f);
+    (void)platform::FileClose(f);  // read only
     cachedUmmuVersion = VersionFromText(firstLine);
     return cachedUmmuVersion;
 }

@@ -6,6 +6,7 @@
 
 #include "crew/CrewManager.h"
 #include "crew_movement/Handover.h"
+#include "crew_movement/Transit.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ int LeaverIndex(const CrewLink& link, OBJHANDLE v) {
 // one ship is not to be taken in by the other at once either.
 bool LeftThroughAnotherAirlock(const CrewLink& self, OBJHANDLE v) {
     for (const CrewLink& other : crewLinks) {
-        if (&other == &self || other.recentLeaverCount <= 0 || other.vesselHandle == nullptr) {
+        if (&other == &self || other.inUse != 1 || other.recentLeaverCount <= 0 ||
+            other.vesselHandle == nullptr) {
             continue;
         }
         if (LeaverIndex(other, v) < 0) continue;
@@ -116,21 +118,47 @@ int CrewLink::ScanForBoarders() {
         name[sizeof name - 1] = '\0';
 
         if (std::strncmp(name, crewaddon::kTransferNamePrefix, 5) == 0) {
-            if (!AddressedTo(name, vesselInterface->GetName())) continue;
-            if (boardingRoom < 1) continue;  // full: the transfer waits where it is
+            const char* ownName = vesselInterface->GetName();
+            int senderLink = -1;
+            int senderSlot = -1;
+            if (transit::FindSent(v, name, senderLink, senderSlot)) {
+                // Sent by a vessel of this library: its record of the member is the one
+                // written for this transfer vessel, and it names the addressee exactly.
+                const SentTransfer& sent = crewLinks[senderLink].sentTransfers[senderSlot];
+                if (ownName == nullptr || std::strcmp(sent.addressee, ownName) != 0) continue;
+                if (boardingRoom < 1) continue;  // full: the transfer waits where it is
+                text::Copy(boarderName, crewaddon::kEvaNamePrefix);
+                if (sent.function[0] != '\0') {
+                    text::Append(boarderName, sent.function);
+                    text::Append(boarderName, "-");
+                }
+                text::Append(boarderName, sent.name);
+                boarderAge = sent.age;
+                boarderPulse = sent.pulse;
+                boarderWeight = sent.weight;
+                pendingSenderLink = senderLink;
+                pendingSenderSlot = senderSlot;
+                pendingVessel = v;
+                return 2;
+            }
+            // Sent by no vessel of this library that still exists: only the transfer file can
+            // name the member, and only when it was written for this vessel.
+            if (ownName == nullptr || !AddressedTo(name, ownName)) continue;
+            if (boardingRoom < 1) continue;
+            if (!transit::NearestAddressee(vesselHandle, v, name)) continue;
             CrewHandoverRecord record = {};
-            // The file is the member's identity; a record this library remembers for exactly
-            // this vessel stands in when the file cannot be read. Otherwise the transfer waits.
-            if (!handover::ReadFile(crewaddon::kTransferHandoverFile, record) &&
-                !handover::RecallTransfer(name, record)) {
+            if (!handover::ReadFile(crewaddon::kTransferHandoverFile, record)) continue;
+            if (!transit::CarriesFigures(*vi, record) || !Enrollable(record.crewVesselName)) {
                 continue;
             }
-            if (!Enrollable(record.crewVesselName)) continue;
+            if (transit::InFlightElsewhere(record.crewVesselName)) continue;
             handoverRecord = record;
             text::Copy(boarderName, handoverRecord.crewVesselName);
             boarderAge = handoverRecord.age;
             boarderPulse = handoverRecord.pulse;
             boarderWeight = handoverRecord.weight;
+            pendingSenderLink = -1;
+            pendingSenderSlot = -1;
             pendingVessel = v;
             return 2;
         }
@@ -207,16 +235,10 @@ int CrewManager::ProcessStep() {
     SanitiseName(who.name);
     OBJHANDLE arriving = link->pendingVessel;
     link->pendingVessel = nullptr;
-    char arrivingName[kObjectNameSize] = {};
-    oapiGetObjectName(arriving, arrivingName, static_cast<int>(sizeof arrivingName));
-    arrivingName[sizeof arrivingName - 1] = '\0';
 
     if (r != kArrivedByTransfer) (void)oapiSetFocusObject(vesselHandle);
     if (!oapiDeleteVessel(arriving)) return kNoArrival;  // still outside; tried again later
-    if (r == kArrivedByTransfer) {
-        (void)platform::FileDelete(crewaddon::kTransferHandoverFile);  // may be gone already
-        handover::ForgetTransfer(arrivingName);
-    }
+    if (r == kArrivedByTransfer) transit::Received(*link, arriving);
     text::Copy(lastArrivalName, who.name);
     // The seat and the name were checked before the vessel was deleted.
     (void)AddMember(who.name, link->boarderAge, link->boarderPulse, link->boarderWeight,

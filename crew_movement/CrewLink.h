@@ -23,6 +23,31 @@ static_assert(sizeof(CrewHandoverRecord) == 104, "the handover record is 104 byt
 constexpr int kCrewLinkCapacity = 100;
 // Crew vessels a link remembers as having just left through its airlock: one per member.
 constexpr int kRecentLeaverCapacity = 100;
+// Transfers a vessel can have in flight at once, one per docking port.
+constexpr int kSentTransferCapacity = 24;
+// Room for a transfer vessel's name ("UMmuT" and at most 33 characters of the addressee's name,
+// with a number suffix of at most 3 digits) and for the addressee's exact name.
+constexpr int kTransferVesselNameSize = 48;
+constexpr int kAddresseeNameSize = 95;
+
+// A member in flight, as the sending vessel keeps it until the addressee has taken the member
+// in: the transfer vessel that carries the member, the ship it is addressed to (its exact
+// name, blanks and all), and the member as the roster held them. The member belongs to the
+// transfer vessel; this is how the sender and the receiver know who is in it.
+struct SentTransfer {
+    std::int32_t used;                         // 1 while the member is in flight
+    char vesselName[kTransferVesselNameSize];  // the transfer vessel
+    char addressee[kAddresseeNameSize];        // the ship it was sent to, exactly
+    OBJHANDLE vessel;                          // the transfer vessel once seen; null after a load
+    std::int32_t seen;                         // 1 once the transfer vessel has been seen
+    std::int32_t missingChecks;                // checks in a row that found no such vessel
+    double waited;                             // s of simulated time since sent or loaded
+    char name[40];                             // the member
+    char function[8];
+    std::int32_t age;  // years
+    std::int32_t pulse;
+    std::int32_t weight;  // kg
+};
 
 struct CrewLink {
     std::int32_t dockIndex;               // docking port for transfers (the selected airlock)
@@ -47,6 +72,18 @@ struct CrewLink {
     // Members the vessel can still take aboard, set by ProcessStep before every scan; the scan
     // takes nothing while it is below 1.
     std::int32_t boardingRoom;
+    // 1 while a crew manager holds this entry; entries of destroyed vessels are given back.
+    std::int32_t inUse;
+    // The members this vessel has sent and nobody has taken in yet.
+    SentTransfer sentTransfers[kSentTransferCapacity];
+    // What the latest transfer branch of SpawnCrewVessel made: the transfer vessel, its name and
+    // the addressee's exact name, for the sender to file with the member.
+    SentTransfer lastSent;
+    // The sent transfer whose member the latest scan found (result 2): its link and slot, or
+    // -1 when the member came with a record read from the transfer file.
+    std::int32_t pendingSenderLink;
+    std::int32_t pendingSenderSlot;
+    double transferCheckTimer;  // s of simulated time towards the next check of sent transfers
 
     // Results.
     static constexpr int kInstalled = 1;
@@ -88,6 +125,9 @@ struct CrewLink {
     // 2 transfer vessel addressed to this vessel.
     int ScanForBoarders();
 };
+
+// A free slot of sentTransfers, or -1 when all are in use.
+int FreeSentTransferSlot(const CrewLink& link);
 
 // Module-wide tables of the crew movement.
 extern CrewLink crewLinks[kCrewLinkCapacity];

@@ -102,6 +102,20 @@ int CrewManager::EvaOrTransfer(const char* name) {
     const int r = link->SpawnCrewVessel(tag, member.age, evaParameter, member.pulse,
                                         text::TruncToInt32(member.weight), crewMeshText,
                                         evaPosition, evaRotation);
+    // The member in flight is filed with the transfer vessel (SpawnCrewVessel makes none
+    // without a free slot).
+    const int slot = r == kTransferDone ? FreeSentTransferSlot(*link) : -1;
+    if (slot >= 0) {
+        SentTransfer& sent = link->sentTransfers[slot];
+        sent = link->lastSent;
+        text::Copy(sent.name, member.name);
+        text::Copy(sent.function, member.function);
+        // The figures as the record and the identity point carry them.
+        sent.age = handoverRecord.age;
+        sent.pulse = handoverRecord.pulse;
+        sent.weight = handoverRecord.weight;
+        sent.waited = 0.0;
+    }
     if (r == kEvaDone || r == kTransferDone) {
         char leaving[sizeof member.name];
         text::Copy(leaving, member.name);  // RemoveMember moves another member into the entry
@@ -127,6 +141,7 @@ int CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParameter, in
     pulse = HeldOr(pulse, kMaxCrewVesselPulse, kUsualPulse);
     if (vesselInterface == nullptr) return -3;
     if (vesselInterface->DockCount() >= 1 && DockedAt(*vesselInterface, dockIndex)) {
+        if (FreeSentTransferSlot(*this) < 0) return 3;  // no room to keep the member in flight
         return handover::SpawnTransferVessel(*this, crewTag, age, evaParameter, pulse, weight,
                                              evaRotation);
     }

@@ -1,4 +1,4 @@
-// The handover record's byte form and files, crew vessel names, and the transfer in flight.
+// The handover record's byte form and files, and crew vessel names.
 #include "crew_movement/Handover.h"
 
 #include <cstdio>
@@ -42,14 +42,6 @@ void GetText(const unsigned char* at, char (&field)[kTextBytes]) {
     field[kTextBytes - 1] = '\0';
 }
 
-// The transfer this library sent and no receiver has taken yet.
-struct RememberedTransfer {
-    bool valid;
-    char vesselName[kVesselNameSize];
-    CrewHandoverRecord record;
-};
-RememberedTransfer rememberedTransfer = {};
-
 }  // namespace
 
 void SetFigures(CrewHandoverRecord& record, int age, int pulse, int evaParameter, int weight) {
@@ -88,9 +80,12 @@ bool WriteFile(const char* path, const CrewHandoverRecord& record) {
     Encode(record, bytes);
     platform::File* f = platform::FileOpen(path, "wb");
     if (f == nullptr) return false;
-    const std::size_t written = platform::FileWrite(f, bytes, kRecordBytes);
-    platform::FileClose(f);
-    if (written == kRecordBytes) return true;
+    // A full disk or a write error may show only when the buffer is flushed or the file
+    // closed, so each of the three is checked.
+    const bool written = platform::FileWrite(f, bytes, kRecordBytes) == kRecordBytes;
+    const bool flushed = written && platform::FileFlush(f);
+    const bool closed = platform::FileClose(f);
+    if (written && flushed && closed) return true;
     (void)platform::FileDelete(path);  // a partial record must not be read as a whole one
     return false;
 }
@@ -129,42 +124,15 @@ bool MakeFreeName(char* name, std::size_t nameSize) {
     return false;
 }
 
-bool TransferInFlight() {
-    const DWORD count = oapiGetVesselCount();
-    for (DWORD i = 0; i < count; ++i) {
-        OBJHANDLE v = oapiGetVesselByIndex(static_cast<int>(i));
-        // A vessel that cannot be looked at may be the transfer in flight: the walk then
-        // cannot tell, and a record that may be the only copy is not risked.
-        if (v == nullptr) return true;
-        char name[95] = {};
-        oapiGetObjectName(v, name, sizeof name);
-        name[sizeof name - 1] = '\0';
-        if (std::strncmp(name, crewaddon::kTransferNamePrefix, 5) != 0) continue;
-        VESSEL* vi = oapiGetVesselInterface(v);
-        if (vi == nullptr) return true;
-        const char* cls = vi->GetClassName();
-        if (cls == nullptr || std::strncmp(cls, crewaddon::kCrewClassPrefix, 4) == 0) return true;
-    }
-    return false;
-}
-
-void RememberTransfer(const char* transferVesselName, const CrewHandoverRecord& record) {
-    rememberedTransfer.valid = true;
-    text::Copy(rememberedTransfer.vesselName, transferVesselName);
-    rememberedTransfer.record = record;
-}
-
-bool RecallTransfer(const char* transferVesselName, CrewHandoverRecord& record) {
-    if (!rememberedTransfer.valid || transferVesselName == nullptr) return false;
-    if (std::strcmp(rememberedTransfer.vesselName, transferVesselName) != 0) return false;
-    record = rememberedTransfer.record;
-    return true;
-}
-
-void ForgetTransfer(const char* transferVesselName) {
-    if (transferVesselName == nullptr) return;
-    if (std::strcmp(rememberedTransfer.vesselName, transferVesselName) != 0) return;
-    rememberedTransfer = RememberedTransfer{};
+void DeleteTransferFileOf(const char* crewTag, int age, int pulse, int weight) {
+    CrewHandoverRecord onDisk = {};
+    if (!ReadFile(crewaddon::kTransferHandoverFile, onDisk)) return;
+    char expected[kVesselNameSize];
+    text::Copy(expected, crewaddon::kEvaNamePrefix);
+    text::Append(expected, crewTag);
+    if (std::strncmp(onDisk.crewVesselName, expected, sizeof onDisk.crewVesselName) != 0) return;
+    if (onDisk.age != age || onDisk.pulse != pulse || onDisk.weight != weight) return;
+    (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
 }
 
 }  // namespace handover

@@ -1,5 +1,5 @@
 // The handover of a departing member: the record's byte form in the handover files, the crew
-// and transfer vessel names, and the one transfer that may be in flight at a time.
+// and transfer vessel names, and the transfer file of one member.
 #pragma once
 
 #include <cstddef>
@@ -29,8 +29,8 @@ void Encode(const CrewHandoverRecord& record, unsigned char (&bytes)[kRecordByte
 void Decode(const unsigned char (&bytes)[kRecordBytes], CrewHandoverRecord& record);
 
 // Writes the record to a handover file (created, or emptied when present). True only when all
-// 104 bytes were written; a file that could not be written in full is deleted again, so no
-// partial record is left for a receiver to read.
+// 104 bytes were written, flushed and the file closed without error; on any failure the file
+// is deleted again, so no partial record is left for a receiver to read.
 bool WriteFile(const char* path, const CrewHandoverRecord& record);
 // Reads a whole record from a handover file. False when the file cannot be opened or holds
 // fewer than 104 bytes; the record is then left unchanged.
@@ -43,19 +43,10 @@ void BlanksToUnderscores(char* text);
 // all 399 numbered names are taken; name is then unchanged.
 bool MakeFreeName(char* name, std::size_t nameSize);
 
-// Whether a vessel of the crew vessel class whose name begins with "UMmuT" exists, that is, a
-// transfer whose member has not been received yet. True also when the host's vessel list
-// cannot be walked in full, since the transfer in flight may be among the vessels missed.
-bool TransferInFlight();
-
-// The transfer in flight that this library sent: its vessel's name and the record written to
-// the transfer handover file. It stands in for the file when a receiver of this library cannot
-// read it, and only for that vessel.
-void RememberTransfer(const char* transferVesselName, const CrewHandoverRecord& record);
-// The remembered record when name is the remembered transfer vessel; false otherwise.
-bool RecallTransfer(const char* transferVesselName, CrewHandoverRecord& record);
-// Forgets the remembered transfer once its member has been received.
-void ForgetTransfer(const char* transferVesselName);
+// Deletes the transfer handover file when it holds the record of the given member (crew tag
+// and figures), so that a transfer taken in another way leaves no stale record behind; a file
+// written for another member is left alone.
+void DeleteTransferFileOf(const char* crewTag, int age, int pulse, int weight);
 
 // The transfer branch of CrewLink::SpawnCrewVessel: hands the member to the vessel docked at
 // the link's dock. Same results as SpawnCrewVessel, plus kDockedFull.

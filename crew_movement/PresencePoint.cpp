@@ -58,8 +58,15 @@ int CrewLink::FreeSeatFigure(double published) {
 int CrewLink::CrewAddOnInstalled() {
     platform::File* f = platform::FileOpen(crewaddon::kLibraryFile, "rb");
     if (f == nullptr) return kNotInstalled;
-    platform::FileClose(f);
+    (void)platform::FileClose(f);  // read only
     return kInstalled;
+}
+
+int FreeSentTransferSlot(const CrewLink& link) {
+    for (int i = 0; i < kSentTransferCapacity; ++i) {
+        if (link.sentTransfers[i].used != 1) return i;
+    }
+    return -1;
 }
 
 // Resets the whole entry first, whatever the result, then checks the add-on and the vessel.
@@ -81,6 +88,11 @@ int CrewLink::InitLink(OBJHANDLE handle) {
     std::fill(std::begin(recentLeavers), std::end(recentLeavers), nullptr);
     recentLeaverCount = 0;
     boardingRoom = 0;
+    std::fill(std::begin(sentTransfers), std::end(sentTransfers), SentTransfer{});
+    lastSent = SentTransfer{};
+    pendingSenderLink = -1;
+    pendingSenderSlot = -1;
+    transferCheckTimer = 0.0;
 
     if (CrewAddOnInstalled() <= 0) return kNotInstalled;
     if (handle == nullptr) return kRefused;

@@ -19,15 +19,25 @@ VECTOR3 BoxCentre(const VECTOR3& pos, const VECTOR3& dir) {
 
 }  // namespace
 
+// Whether the transfer vessel t carries the identity point as its last point to a parent,
+// behind at least one point of its own, so that a receiver's scan can take it.
+bool CarriesIdentityPoint(const VESSEL& t, ATTACHMENTHANDLE identity) {
+    if (identity == nullptr) return false;
+    const DWORD k = t.AttachmentCount(true);
+    return k >= 2 && t.GetAttachmentHandle(true, k - 1) == identity;
+}
+
 // Hands the member to the vessel docked at the link's dock: 2 transfer vessel made; -1 the
 // docked vessel shows no presence point (or a negative free-seat figure on the open one), -2
 // only closed ones, -3 no interface for it, -4 no free seat on the open one, 3 no transfer
-// vessel made. Refused before anything is written: a transfer while another is in flight (its
-// record would be overwritten), an addressee whose name does not fit a transfer vessel's name
-// whole, or a transfer vessel name that is taken (the addressee would not recognise a
-// numbered one).
+// vessel made. Refused before anything is written: an addressee whose name does not fit a
+// transfer vessel's name whole, or a transfer vessel name that is taken (another member is
+// still in flight to the same ship; the addressee would not recognise a numbered name). A
+// transfer vessel that did not get its identity point is taken back at once. On 2, lastSent
+// names the transfer vessel and the addressee.
 int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaParameter, int pulse,
                         int weight, const VECTOR3& evaRotation) {
+    link.lastSent = SentTransfer{};
     VESSEL& own = *link.vesselInterface;
     OBJHANDLE mate = own.GetDockStatus(own.GetDockHandle(static_cast<UINT>(link.dockIndex)));
     VESSEL* mi = oapiGetVesselInterface(mate);
@@ -59,7 +69,6 @@ int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaPar
     text::Copy(name, crewaddon::kTransferNamePrefix);
     text::Append(name, mateName);
     BlanksToUnderscores(name);
-    if (TransferInFlight()) return 3;
     if (oapiGetObjectByName(name) != nullptr) return 3;
 
     VESSELSTATUS status = {};
@@ -75,8 +84,8 @@ int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaPar
     status.rvel.z += noPush.z;
     status.status = 0;  // free flight
 
-    // The file is the member's identity in transit: without it written whole there is no
-    // transfer. The mesh name is not part of a transfer record.
+    // The file is the member's identity for receivers of other libraries: without it written
+    // whole there is no transfer. The mesh name is not part of a transfer record.
     text::Copy(handoverRecord.crewVesselName, crewaddon::kEvaNamePrefix);
     text::Append(handoverRecord.crewVesselName, crewTag);
     SetFigures(handoverRecord, age, pulse, evaParameter, weight);
@@ -89,19 +98,26 @@ int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaPar
     }
     OrientCrewVessel(evaRotation, h);
     VESSEL* t = oapiGetVesselInterface(h);
-    if (t == nullptr) {
-        // Without an interface the vessel cannot be given its identity point. Take it back so
-        // the member stays aboard; if the host keeps it, the member is in transit with it.
+    ATTACHMENTHANDLE identity = nullptr;
+    if (t != nullptr) {
+        identity = t->CreateAttachment(true, VECTOR3{double(age), double(pulse), double(weight)},
+                                       VECTOR3{0.0, 0.0, 0.0}, VECTOR3{0.0, 0.0, 0.0},
+                                       crewaddon::kIdentityPointId, false);
+    }
+    // Without its points no scan can ever take the vessel: undo the transfer. If the host
+    // keeps the vessel, the member is in flight with it, and the sender takes them back once
+    // the transfer is found undeliverable.
+    if (t == nullptr || !CarriesIdentityPoint(*t, identity)) {
         if (oapiDeleteVessel(h)) {
             (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
             return 3;
         }
-    } else {
-        (void)t->CreateAttachment(true, VECTOR3{double(age), double(pulse), double(weight)},
-                                  VECTOR3{0.0, 0.0, 0.0}, VECTOR3{0.0, 0.0, 0.0},
-                                  crewaddon::kIdentityPointId, false);
     }
-    RememberTransfer(name, handoverRecord);
+    link.lastSent.used = 1;
+    text::Copy(link.lastSent.vesselName, name);
+    text::Copy(link.lastSent.addressee, mateName);
+    link.lastSent.vessel = h;
+    link.lastSent.seen = 1;
     return 2;
 }
 

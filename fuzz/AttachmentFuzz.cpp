@@ -76,39 +76,8 @@ void Run(fuzz::Session& session, const std::string& input) {
     check.RoundTrip(false);
 }
 
-std::string Doubles(std::initializer_list<double> values) {
-    std::string s;
-    for (double d : values) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &d, sizeof bits);
-        s += '\xff';
-        for (int i = 0; i < 8; ++i) s += static_cast<char>((bits >> (8 * i)) & 0xFF);
-    }
-    return s;
-}
-
-fuzz::Target MakeTarget() {
-    const double inf = std::numeric_limits<double>::infinity();
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    return {"AttachmentFuzz",
-            {
-                std::string("\0\0\0", 3) + Doubles({-5, 5, -5, 5, -5, 5, 1, 0, 3}) + "\0\0\0",
-                std::string("\0\1\0", 3) + Doubles({nan, nan, nan, nan, nan, nan, nan, nan, nan}) +
-                    "\0",
-                std::string("\0\2\1", 3) + Doubles({inf, -inf, 1e308, -1e308, 0, 0, 1, 0, 1e300}) +
-                    "\0" + Doubles({0, 0, 0, 0, 0, 0, 1, 0, 4294967296.0}) + "\0\0",
-                std::string("\1\0", 2) + Doubles({30, 70, 70, 0, 0, 0, 0, 0, 0}) + "\1",
-                std::string("\1\1", 2) + Doubles({nan, inf, -inf, 0, 0, 0, 0, 0, 0}) + "\1",
-                std::string("\1\0", 2) + Doubles({1e300, -1e300, 2147483648.0, 0, 0, 0, 0, 0, 0}),
-            },
-            {std::string("\xff", 1), std::string(9, '\xff'), std::string(8, '\0'),
-             std::string("\0\0\0\0\0\0\xf8\x7f", 8), std::string("\0\0\0\0\0\0\xf0\x7f", 8),
-             std::string("\0\0\0\0\0\0\xf0\xff", 8)},
-            512,
-            Run,
-            150};
-}
+constexpr std::size_t kMaxLength = 512;  // bytes
 
 }  // namespace
 
-HALVORN_FUZZ_MAIN(MakeTarget)
+HALVORN_FUZZ_TARGET(kMaxLength, Run)

@@ -59,33 +59,8 @@ void Run(fuzz::Session& session, const std::string& input) {
     check.RoundTrip(false);
 }
 
-// Op bytes as written.
-std::string B(std::initializer_list<int> bytes) {
-    std::string s;
-    for (int b : bytes) s += static_cast<char>(b);
-    return s;
-}
-
-fuzz::Target MakeTarget() {
-    // Ops: 0 M, 2 step, 3 answer (length, bytes), 6 Escape, 9 delete and create the vessel.
-    return {
-        "EnrolmentFuzz",
-        {
-            B({0, 2, 3, 10}) + "Mara Quell" + B({2, 3, 2}) + "29" + B({2, 3, 3}) + "Sci" + B({2}),
-            B({0, 2, 3, 255, 32}) + std::string(420, 'N') + B({2, 3, 2}) + "29",
-            B({0, 2, 3, 5}) + "Ab Cd" + B({2, 3, 20}) + "99999999999999999999" + B({2, 3, 4}) +
-                "nan" + B({2}),
-            B({0, 2, 0, 2, 3, 3}) + "Bob" + B({3, 2}) + "-5" + B({6, 3, 1, 0, 2}),
-            B({0, 2, 3, 4, 255, 1, 2, 3, 9, 0, 2, 3, 2}) + "30",
-        },
-        {std::string("\x03\x0a", 2), std::string("\x03\xff", 2), std::string("\x00\x02", 2),
-         std::string("\x02", 1), std::string("\x06", 1), std::string("\x09\x00", 2), "nan",
-         "2147483648", "-2147483649", "0x10", "  ", "-", "_", "%s"},
-        4096,
-        Run,
-        150};
-}
+constexpr std::size_t kMaxLength = 4096;  // bytes
 
 }  // namespace
 
-HALVORN_FUZZ_MAIN(MakeTarget)
+HALVORN_FUZZ_TARGET(kMaxLength, Run)

@@ -1,13 +1,13 @@
-// The shared parts of the fuzz drivers.
+// The shared parts of the fuzz targets.
 #include "fuzz/FuzzSupport.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
+#include "fuzz/Coverage.h"
 #include "module/Halvorn.h"
 
 namespace fuzz {
@@ -143,6 +143,8 @@ Session::~Session() {
 }
 
 void Session::Restart() {
+    // The module libraries go with the World: keep what they covered first.
+    coverage::BeforeUnload();
     world.reset();
     world = std::make_unique<hostsim::World>(root.Path());
     if (!world->Started()) {
@@ -171,9 +173,6 @@ std::vector<std::string> CrewLines(hostsim::World& world, const std::string& nam
 // ---------------------------------------------------------------------------------------------
 
 namespace {
-
-long shipsChecked = 0;
-long membersChecked = 0;
 
 bool Terminated(const char* field, std::size_t size) {
     return std::memchr(field, '\0', size) != nullptr;
@@ -206,8 +205,6 @@ void Checker::Ship(const std::string& name) {
     const Halvorn& ship = *static_cast<const Halvorn*>(v);
     const CrewManager& crew = ship.crew;
     const std::string who = name + ": ";
-    ++shipsChecked;
-    membersChecked += crew.memberCount;
     if (crew.seatCount < 0 || crew.seatCount > kCrewCapacity) {
         Fail(who + "seats " + std::to_string(crew.seatCount));
     }
@@ -305,34 +302,15 @@ void Checker::RoundTrip(bool anew) {
 
 // ---------------------------------------------------------------------------------------------
 
-int Main(const Target& target, int argc, char** argv) {
-    long iterations = target.defaultIterations;
-    std::uint64_t seed = 1;
-    if (argc > 1) iterations = std::strtol(argv[1], nullptr, 10);
-    if (argc > 2) seed = std::strtoull(argv[2], nullptr, 10);
-    const auto start = std::chrono::steady_clock::now();
-    Session session;
-    for (const std::string& s : target.seeds) target.run(session, s);
-    Rng rng(seed);
-    std::vector<std::string> pool = target.seeds;
-    constexpr std::size_t kPool = 64;
-    for (long i = 0; i < iterations; ++i) {
-        const std::string& base = pool[rng.Below(pool.size())];
-        std::string input = Mutate(base, rng, target.seeds, target.dictionary, target.maxLength);
-        target.run(session, input);
-        if (pool.size() < kPool) {
-            pool.push_back(std::move(input));
-        } else if (rng.OneIn(4)) {
-            pool[target.seeds.size() + rng.Below(kPool - target.seeds.size())] = std::move(input);
-        }
-    }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf(
-        "%s: %zu seeds and %ld mutated inputs (seed %llu) passed in %.1f s; %ld ship "
-        "checks, %ld members\n",
-        target.name, target.seeds.size(), iterations, static_cast<unsigned long long>(seed),
-        seconds, shipsChecked, membersChecked);
+int RunInput(const std::uint8_t* data, std::size_t size, std::size_t maxLength,
+             TargetFunction target) {
+    // One Session for the whole process: starting a World costs far more than an input.
+    static Session session;
+    if (size > maxLength) return 0;
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    coverage::BeginInput();
+    target(session, input);
+    coverage::EndInput();
     return 0;
 }
 

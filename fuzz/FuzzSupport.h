@@ -1,12 +1,11 @@
-// Shared parts of the fuzz drivers: a deterministic mutator, a World on a temporary copy of the
-// build's root folder, and the invariants every Halvorn must keep whatever came from outside.
+// Shared parts of the fuzz targets: a World on a temporary copy of the build's root folder, the
+// invariants every Halvorn must keep whatever came from outside, and the entry point that
+// libFuzzer (or the corpus runner, fuzz/CorpusMain.cpp) calls with each input.
 //
-// Each driver is a plain program: it mutates its seed inputs in a loop seeded by a fixed number,
-// feeds each input to the real module through the stand-in host and checks the invariants
-// after it. A broken invariant prints the input (escaped) and aborts, so that a sanitizer report
-// or a test failure follows. Arguments: [ITERATIONS [SEED]].
-//
-// Built with clang and HALVORN_LIBFUZZER, the same driver is a libFuzzer target instead.
+// A target is one function that feeds one input to the real module through the stand-in host
+// and checks the invariants after it. A broken invariant prints the input (escaped) and aborts,
+// so that libFuzzer keeps the input as a crash, and a CTest run fails. Declare it with
+// HALVORN_FUZZ_TARGET(maximum input length, function).
 #pragma once
 
 #include <cstddef>
@@ -61,7 +60,7 @@ std::string Escape(const std::string& bytes);
 
 // A World on a temporary copy of the build's root folder, started anew when asked. Every
 // Halvorn a module load makes takes one of its 100 shared crew link entries for good, so the
-// drivers restart the World (which loads the module anew) before the entries run out.
+// targets restart the World (which loads the module anew) before the entries run out.
 class Session {
   public:
     Session();
@@ -101,6 +100,9 @@ class Checker {
     // Saves the World, deletes every vessel and loads the saved text again (in a new World
     // when `anew`): each Halvorn gives back the same crew lines, and keeps the invariants.
     void RoundTrip(bool anew);
+    // Place for the crew census (everyone aboard a ship or outside in a crew vessel, each
+    // counted once): when the host offers one, AllShips checks it after every input, and the
+    // targets that move crew compare it before and after.
     [[noreturn]] void Fail(const std::string& why);
 
   private:
@@ -108,34 +110,23 @@ class Checker {
     const std::string& input;
 };
 
-// One driver: its seeds, the words its mutator inserts, the longest input, and the function
-// that feeds one input to the module and checks it.
-struct Target {
-    const char* name;
-    std::vector<std::string> seeds;
-    std::vector<std::string> dictionary;
-    std::size_t maxLength;
-    void (*run)(Session&, const std::string&);
-    int defaultIterations;
-};
+// The function of a target: feeds one input to the module and checks the invariants.
+using TargetFunction = void (*)(Session&, const std::string&);
 
-// The plain program: runs the seeds, then ITERATIONS mutated inputs.
-int Main(const Target& target, int argc, char** argv);
+// Runs one input through a target on the process's one Session; inputs longer than maxLength
+// are skipped (libFuzzer is told the same limit by scripts/run-fuzz.sh).
+int RunInput(const std::uint8_t* data, std::size_t size, std::size_t maxLength,
+             TargetFunction target);
+
+// The longest input of the target linked into this program (for the corpus runner's mutator).
+extern const std::size_t targetMaxLength;
 
 }  // namespace fuzz
 
-#if defined(HALVORN_LIBFUZZER)
-#define HALVORN_FUZZ_MAIN(makeTarget)                                                   \
+// The entry point of a target, the same for libFuzzer and for the corpus runner.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+#define HALVORN_FUZZ_TARGET(maxLength, function)                                        \
+    const std::size_t fuzz::targetMaxLength = (maxLength);                              \
     extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) { \
-        static const fuzz::Target target = makeTarget();                                \
-        static fuzz::Session session;                                                   \
-        const std::string input(reinterpret_cast<const char*>(data), size);             \
-        if (input.size() <= target.maxLength) target.run(session, input);               \
-        return 0;                                                                       \
+        return fuzz::RunInput(data, size, (maxLength), (function));                     \
     }
-#else
-#define HALVORN_FUZZ_MAIN(makeTarget)                \
-    int main(int argc, char** argv) {                \
-        return fuzz::Main(makeTarget(), argc, argv); \
-    }
-#endif

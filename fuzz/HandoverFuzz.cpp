@@ -52,42 +52,8 @@ void Run(fuzz::Session& session, const std::string& input) {
     check.RoundTrip(false);
 }
 
-std::string Record(const std::string& name, const std::string& mesh, int age, int pulse,
-                   int weight) {
-    std::string b(104, '\0');
-    b.replace(0, std::min<std::size_t>(name.size(), 40), name.substr(0, 40));
-    b.replace(40, std::min<std::size_t>(mesh.size(), 40), mesh.substr(0, 40));
-    const int figures[4] = {age, pulse, 100, weight};
-    for (int f = 0; f < 4; ++f) {
-        const std::uint32_t u = static_cast<std::uint32_t>(figures[f]);
-        for (int i = 0; i < 4; ++i) b[80 + 4 * f + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
-    }
-    return b;
-}
-
-fuzz::Target MakeTarget() {
-    const std::string good = Record("UMmu_Capt-Oren Thale", "ummu/ummup", 41, 65, 74);
-    const std::string wild =
-        Record(std::string(40, 'Z'), std::string(40, '\xff'), -1, 2147483647, -2147483647 - 1);
-    return {"HandoverFuzz",
-            {
-                std::string(1, '\0') + good,
-                std::string(1, '\1') + good,
-                std::string(1, '\2') + good,
-                std::string(1, '\0') + wild,
-                std::string(1, '\1') + wild + wild,
-                std::string(1, '\2') + wild.substr(0, 103),
-                std::string(1, '\1'),
-                std::string(1, '\2') + Record("UMmu_-A-B", "", 0, 0, 0),
-            },
-            {std::string(4, '\xff'), std::string(4, '\0'), std::string("\x7f\xff\xff\xff", 4),
-             std::string("\0\0\0\x80", 4), "UMmu_", "UMmuT", "Capt-", "-", "_", " ", "ummu/",
-             std::string(40, 'A'), std::string(104, '\0')},
-            1024,
-            Run,
-            100};
-}
+constexpr std::size_t kMaxLength = 1024;  // bytes
 
 }  // namespace
 
-HALVORN_FUZZ_MAIN(MakeTarget)
+HALVORN_FUZZ_TARGET(kMaxLength, Run)

@@ -65,25 +65,8 @@ void Run(fuzz::Session& session, const std::string& input) {
     for (const std::string& n : written) (void)world.RemoveFile(kProfileFolder + n);
 }
 
-fuzz::Target MakeTarget() {
-    return {"ProfileFuzz",
-            {
-                "Doc\nmyDoc-doctor-Doc.cfg\nummuPILOT-pilot-Pil.cfg",
-                "Mx\nabcdefghijklmnopqr-word-Mx.cfg\nabcdefghijklmnopqrs-word-Ny.cfg\none-X.cfg",
-                "C\n-.cfg\n--.cfg\n---.cfg\n.cfg\na-b-.cfg\n-b-c.cfg\na--c.cfg",
-                "Ca\nm0-w-Ca.cfg\nm1-w-Cb.cfg\nm2-w-Cc.cfg\nm3-w-Cd.cfg\nm4-w-Ce.cfg\nm5-w-Cf.cfg\n"
-                "m6-w-Cg.cfg\nm7-w-Ch.cfg\nm8-w-Ci.cfg\nm9-w-Cj.cfg\nma-w-Ck.cfg\nmb-w-Cl.cfg\n"
-                "mc-w-Cm.cfg\nmd-w-Cn.cfg\nme-w-Co.cfg",
-                "Zz\n" + std::string(150, 'm') + "-" + std::string(40, 'w') + "-Zz.cfg\nnodot-w-Zz",
-                "\xff\n\xff\xfe-\x01\x02-\xff.cfg\n%s%n-%x-%d.cfg\nx-y-z.cfg.cfg\nA-B-C.CFG",
-            },
-            {"-", ".cfg", ".CFG", "\n", "Doc", "ummu", "--", std::string(30, 'x'), "\xff", " ", "*",
-             "?", "%s"},
-            6000,
-            Run,
-            40};
-}
+constexpr std::size_t kMaxLength = 6000;  // bytes
 
 }  // namespace
 
-HALVORN_FUZZ_MAIN(MakeTarget)
+HALVORN_FUZZ_TARGET(kMaxLength, Run)

@@ -33,6 +33,7 @@ int World::FaultsFired(const std::string& call) const {
 }
 
 void World::Record(const char* call, const std::string& args) {
+    MarkHostCall(call);
     ++callCounts[call];
     if (!recording) return;
     if (calls.size() >= kMaxCallRecords) calls.pop_front();
@@ -40,6 +41,10 @@ void World::Record(const char* call, const std::string& args) {
 }
 
 bool World::Gate(const char* call, const std::string& args) {
+    if (faultHolds > 0) {
+        MarkHostCall(call);  // still a host call for the allocation check
+        return false;
+    }
     Record(call, args);
     auto it = faults.find(call);
     if (it == faults.end() || it->second.remaining == 0) return false;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hostsim/ModuleMarks.h"
 #include "hostsim/World.h"
 
 namespace hostsim {
@@ -122,14 +123,17 @@ inline HostSide Host(World* world) {
 // Marks a call into module code: vessels deleted meanwhile are destroyed when the outermost
 // call returns.
 // The vessel whose code runs (null for module-wide entry points) owns what it opens meanwhile.
+// construction: a module's load or a vessel's ovcInit, rather than a callback.
 struct CallbackScope {
-    explicit CallbackScope(World& w, VesselRecord* vessel = nullptr) : world(w) {
+    explicit CallbackScope(World& w, VesselRecord* vessel = nullptr, bool construction = false)
+        : world(w), mark(construction) {
         world.EnterCallback(vessel);
     }
     ~CallbackScope() { world.LeaveCallback(); }
     CallbackScope(const CallbackScope&) = delete;
     CallbackScope& operator=(const CallbackScope&) = delete;
     World& world;
+    ModuleCodeMark mark;
 };
 
 // The record behind a VESSEL's handle in the current World (deleted vessels not yet destroyed

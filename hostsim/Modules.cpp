@@ -59,7 +59,7 @@ ModuleRecord* World::LoadModule(const std::string& name) {
     modules.push_back(std::move(m));
     // As a simulator does at load: ask the interface version and build date once, then let
     // the module initialise itself.
-    CallbackScope scope(*this);
+    CallbackScope scope(*this, nullptr, true);
     if (record->getModuleVersion != nullptr) record->version = record->getModuleVersion();
     if (record->moduleDate != nullptr) {
         const char* date = record->moduleDate();

@@ -285,6 +285,22 @@ int World::LoadScenarioText(const std::string& content) {
         lastError = Fmt("line %d: ", check.line) + RefusalText(file, check);
         return -1;
     }
+    {
+        // The description, kept for the next save (a refused file changes nothing).
+        std::string description;
+        bool inDesc = false;
+        for (const std::string& raw : SplitLines(content)) {
+            const std::string line = Trim(raw);
+            if (!inDesc && text::EqualsIgnoreCase(line.c_str(), "BEGIN_DESC")) {
+                inDesc = true;
+            } else if (inDesc && text::EqualsIgnoreCase(line.c_str(), "END_DESC")) {
+                break;
+            } else if (inDesc) {
+                description += raw + "\n";
+            }
+        }
+        if (!description.empty()) loadedDescription = description;
+    }
     int created = 0;
     std::string errors;
     std::vector<std::unique_ptr<ScenarioBlock>> blocks;
@@ -347,7 +363,8 @@ bool World::SaveVesselLines(const std::string& name, std::vector<std::string>& l
 
 std::string World::ScenarioText(const std::string& description) {
     std::string out = "BEGIN_DESC\n";
-    for (const std::string& l : SplitLines(description)) out += l + "\n";
+    for (const std::string& l : SplitLines(description.empty() ? loadedDescription : description))
+        out += l + "\n";
     out += "END_DESC\n\nBEGIN_ENVIRONMENT\n  System Sol\n";
     out += Fmt("  Date MJD %.17g\n", Mjd());
     out += "END_ENVIRONMENT\n\n";

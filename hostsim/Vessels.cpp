@@ -118,7 +118,7 @@ VesselRecord* World::CreateInternal(const std::string& name, const std::string& 
     vessels.push_back(v);
 
     {
-        CallbackScope scope(*this, v);
+        CallbackScope scope(*this, v, true);
         v->iface = module->ovcInit(v->Handle(), v->flightModel);
     }
     if (v->iface == nullptr) {

@@ -198,6 +198,7 @@ class World {
     int LoadScenarioText(const std::string& text);
     // Writes the whole world as a scenario file (a path inside the root folder, or absolute);
     // false when it cannot be written or the path is empty or holds a control character.
+    // Without a description of its own, the file keeps the one of the latest scenario loaded.
     bool SaveScenario(const std::string& path, const std::string& description = "");
     std::string ScenarioText(const std::string& description = "");
     // Runs one vessel's clbkSaveState into memory and returns the lines it wrote (each
@@ -271,6 +272,10 @@ class World {
     void ClearFault(const std::string& call);
     void ClearFaults();
     int FaultsFired(const std::string& call = "") const;  // all calls when empty
+    // While held (the calls nest), host calls neither fire an armed fault nor count or record:
+    // what an observer such as the crew census asks of the vessels leaves the faults armed for
+    // the story exactly as they were.
+    void HoldFaults(bool hold) { faultHolds += hold ? 1 : -1; }
 
     const std::deque<CallRecord>& Calls() const { return calls; }
     std::size_t CallCount(const std::string& call) const;  // since the last ClearCalls
@@ -365,6 +370,7 @@ class World {
     std::uint64_t randState = 0;
 
     std::vector<ScenarioBlock*> activeBlocks;
+    std::string loadedDescription;  // BEGIN_DESC lines of the latest scenario that had some
     bool destroying = false;
 
     std::deque<InputBoxRecord> boxes;
@@ -376,6 +382,7 @@ class World {
         int fired = 0;
     };
     std::map<std::string, Fault> faults;
+    int faultHolds = 0;  // HoldFaults nesting
     std::deque<CallRecord> calls;
     std::map<std::string, std::size_t> callCounts;
     bool recording = true;

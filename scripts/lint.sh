@@ -1,9 +1,11 @@
 #!/bin/sh
 # Static checks of the module's folders: clang-tidy (the project's .clang-tidy) and cppcheck.
-# Exits non-zero on any finding. Uses its own build folder for the compile commands.
+# Exits non-zero on any finding. Uses its own build folder for the compile commands. Installs
+# what it needs first (the build's packages, clang-tidy and cppcheck).
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/setup-deps.sh" clang-tidy cppcheck
 dir=${HALVORN_LINT_DIR:-"$here/build/lint"}
 folders="module vessel crew crew_movement host"
 

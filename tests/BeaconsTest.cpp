@@ -43,7 +43,8 @@ void ExpectBeacon(const BEACONLIGHTSPEC& b, const ExpectedBeacon& e) {
     EXPECT_EQ(b.falloff, e.falloff);
     EXPECT_EQ(b.period, e.period);
     EXPECT_EQ(b.duration, e.duration);
-    EXPECT_DOUBLE_EQ(b.tofs, e.tofs);
+    // The offset is the 64-bit product step * (j + 1), bit for bit.
+    EXPECT_EQ(b.tofs, e.tofs);
     EXPECT_TRUE(b.active);
 }
 
@@ -168,6 +169,30 @@ TEST_F(BeaconsTest, AllBeaconsLitAsTheirGroupsLayThemOut) {
     EXPECT_EQ(vectors.size(), 2 * kBeacons) << "a position and a colour of its own per beacon";
     std::set<const BEACONLIGHTSPEC*> records(beacons.begin(), beacons.end());
     EXPECT_EQ(records.size(), kBeacons) << "one record per beacon";
+}
+
+// The long-chase offsets are the 64-bit products 0.1 * (j + 1), which for six lights of each
+// row lie one step above the nearest decimal: 0.1 * 3 is 0.30000000000000004, not 0.3.
+TEST_F(BeaconsTest, LongChaseOffsetsAreTheProductsNotTheDecimals) {
+    Create("A");
+    const auto& beacons = Beacons("A");
+    ASSERT_EQ(beacons.size(), kBeacons);
+    const double decimals[18] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9,
+                                 1.0, 1.1, 1.2, 1.3, 1.4, 1.5, 1.6, 1.7, 1.8};
+    const double aboveDecimal[] = {0x1.3333333333334p-2, 0x1.3333333333334p-1,
+                                   0x1.6666666666667p-1, 0x1.3333333333334p+0,
+                                   0x1.6666666666667p+0, 0x1.b333333333334p+0};
+    int differing = 0;
+    for (int r = 0; r < 3; ++r) {
+        for (int j = 0; j < 18; ++j) {
+            const double tofs = beacons[24 + 18 * r + j]->tofs;
+            if (tofs != decimals[j]) {
+                EXPECT_EQ(tofs, aboveDecimal[differing % 6]) << "row " << r << " light " << j;
+                ++differing;
+            }
+        }
+    }
+    EXPECT_EQ(differing, 18);
 }
 
 TEST_F(BeaconsTest, OnlyTwoLightsFadeFaster) {

@@ -1,8 +1,18 @@
 // A person is always in exactly one place: aboard one ship, outside as one crew vessel, or in
-// transit as one transfer vessel with its record. Random sequences of key presses, crew vessel
-// moves, docking and undocking, steps, saves and reloads across three ships, with host calls
-// failing at random, must never lose a member or make a second copy of one.
+// transit as one transfer vessel. Random sequences of key presses, crew vessel moves, docking
+// and undocking, steps, saves and reloads (also under failing host calls, also of an older save),
+// a transfer file deleted or rewritten, a disk that fills up, and ships that are deleted and come
+// back, across three ships two of whose names differ only by blank and underscore, must never
+// lose a member or make a second copy of one. The crew census is checked after every action.
+//
+// HALVORN_CONSERVATION_SEQUENCES (24) and HALVORN_CONSERVATION_SEED (1000) set the number of
+// sequences and the seed of the first; HALVORN_CONSERVATION_ACTIONS (120) the actions of each.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
 #include <random>
+#include <set>
 
 #include "tests/support/MovementFixture.h"
 
@@ -21,7 +31,7 @@ VECTOR3 BoxCentre(int airlock) {
     return VECTOR3{xs[i % 3] + 2, y, z};
 }
 
-const char* const kShips[3] = {"Alpha", "Bravo", "Carina"};
+const char* const kShips[3] = {"Alpha", "Relay 2", "Relay_2"};
 
 // Host calls that may fail while the crew system acts.
 const char* const kFallibleCalls[] = {
@@ -30,8 +40,17 @@ const char* const kFallibleCalls[] = {
     "AttachmentCount",     "CreateAttachment",    "GetDockHandle",          "GetDockStatus",
     "DockCount",           "GetStatus",           "oapiGetGlobalPos",       "Global2Local",
     "oapiSetFocusObject",  "oapiGetEmptyMass",    "oapiSetEmptyMass",       "Local2Rel",
-    "GetAngularVel",
+    "GetAngularVel",       "oapiGetVesselCount",  "oapiGetObjectName",
 };
+
+// A count from the environment, or the fallback when unset or not a positive number.
+long FromEnvironment(const char* name, long fallback) {
+    const char* v = std::getenv(name);
+    if (v == nullptr || *v == '\0') return fallback;
+    char* end = nullptr;
+    const long n = std::strtol(v, &end, 10);
+    return (end != nullptr && *end == '\0' && n > 0) ? n : fallback;
+}
 
 class ConservationTest : public testsupport::MovementFixture {
   protected:
@@ -55,15 +74,56 @@ class ConservationTest : public testsupport::MovementFixture {
         }
     }
 
-    // Every member is in exactly one place, and nobody else exists.
+    // Every member is in exactly one place, and nobody else (nor anyone unknown) exists.
     void CheckEveryoneOnce(const std::string& after) {
-        const auto census = Census({kShips[0], kShips[1], kShips[2]});
+        const auto census = Census({});
         for (const std::string& who : everyone) {
             auto it = census.find(who);
             const std::size_t places = it == census.end() ? 0 : it->second.size();
-            ASSERT_EQ(places, 1u) << who << " after " << after;
+            ASSERT_EQ(places, 1u) << who << " after " << after << "\n" << CensusText();
         }
-        ASSERT_EQ(census.size(), everyone.size()) << "after " << after;
+        ASSERT_EQ(census.size(), everyone.size()) << "after " << after << "\n" << CensusText();
+    }
+
+    std::string CensusText() {
+        std::string t;
+        for (const std::string& line : census::Lines(*world)) t += "  " + line + "\n";
+        return t;
+    }
+
+    // Deletes ship t unless it has members in flight, steps (transfers addressed to it come
+    // back to their senders), checks the census without its crew, and loads it again empty.
+    void DeleteAndRecreate(int t, int steps) {
+        const std::string ship = kShips[t];
+        bool sending = false;
+        const std::vector<std::string> gone = AboardByCensus(ship, sending);
+        if (sending) return;
+        ASSERT_TRUE(world->Delete(ship));
+        for (const std::string& who : gone) {
+            everyone.erase(std::find(everyone.begin(), everyone.end(), who));
+        }
+        for (int i = 0; i < steps; ++i) {
+            Step(1, 0.02);
+            Tally();
+        }
+        CheckEveryoneOnce("deleting " + ship);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(LoadText("BEGIN_SHIPS\n" + ship +
+                           ":Halvorn\n  STATUS Orbiting Earth\nEND\nEND_SHIPS\n"),
+                  1);
+        ASSERT_TRUE(world->Place(ship, VECTOR3{t * 10000.0, 0, 0}));
+        airlock[t] = 0;
+    }
+
+    // Members aboard a ship, and whether the ship has members in flight.
+    std::vector<std::string> AboardByCensus(const std::string& ship, bool& sending) {
+        std::vector<std::string> names;
+        sending = false;
+        for (const census::Entry& e : census::Take(*world)) {
+            if (e.place == census::Place::kAboard && e.where == ship) names.push_back(e.name);
+            if (e.place == census::Place::kInTransit && e.sender == ship) sending = true;
+        }
+        return names;
     }
 
     // Counts the movements the ships report on their status lines.
@@ -82,7 +142,8 @@ class ConservationTest : public testsupport::MovementFixture {
     std::map<std::string, int> seen = {{"EVA OK", 0},
                                        {"Transfer to docked ship Ok", 0},
                                        {"entered into our ship", 0},
-                                       {"was transfered to our ship", 0}};
+                                       {"was transfered to our ship", 0},
+                                       {"came back aboard", 0}};
     std::map<std::string, std::string> lastLine;
     int faultsFired = 0;
     std::vector<std::string> everyone;
@@ -90,22 +151,34 @@ class ConservationTest : public testsupport::MovementFixture {
 };
 
 TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
-    constexpr int kSequences = 24;
-    constexpr int kActions = 120;
-    for (int seq = 0; seq < kSequences; ++seq) {
+    const long sequences = FromEnvironment("HALVORN_CONSERVATION_SEQUENCES", 24);
+    const long firstSeed = FromEnvironment("HALVORN_CONSERVATION_SEED", 1000);
+    const long actions = FromEnvironment("HALVORN_CONSERVATION_ACTIONS", 120);
+    const std::string evaFull = root.Path() + "/" + testsupport::kEvaFile;
+    const std::string transferFull = root.Path() + "/" + testsupport::kTransferFile;
+    (void)evaFull;  // a full disk is a link to /dev/full, where the system has one
+    (void)transferFull;
+    long actionsRun = 0, reloads = 0, staleLoads = 0, fileTampering = 0, shipsGone = 0;
+    for (long seq = 0; seq < sequences; ++seq) {
+        const unsigned seed = static_cast<unsigned>(firstSeed + seq);
         RestartWorld();
         root.Remove(testsupport::kEvaFile);
         root.Remove(testsupport::kTransferFile);
         everyone.clear();
         for (int& a : airlock) a = 0;
-        std::mt19937 rng(static_cast<unsigned>(1000 + seq));
-        world->Seed(static_cast<std::uint32_t>(seq));
+        std::mt19937 rng(seed);
+        world->Seed(seed);
         LoadCrews();
         ASSERT_FALSE(HasFatalFailure());
         CheckEveryoneOnce("loading");
         auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        // An older save and who was in the world then; an older transfer file.
+        std::string snapshot = world->ScenarioText();
+        std::vector<std::string> snapshotEveryone = everyone;
+        std::string oldTransferFile;
+        bool diskFull = false;
 
-        for (int step = 0; step < kActions; ++step) {
+        for (long step = 0; step < actions; ++step, ++actionsRun) {
             const int s = pick(3);
             const std::string ship = kShips[s];
             std::string what;
@@ -116,12 +189,29 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
                 world->FailCall(call, 1 + pick(3));
                 what = std::string("[") + call + "] ";
             }
-            switch (pick(10)) {
+            switch (pick(16)) {
                 case 0:
                 case 1:
                 case 2: {  // E, most often
                     Key(ship, OAPI_KEY_E);
                     what += "E on " + ship;
+                    // Now and then the addressee of a member just sent is deleted at once:
+                    // the member comes back aboard within a few seconds.
+                    if (pick(4) != 0) break;
+                    world->ClearFaults();
+                    for (const census::Entry& e : census::Take(*world)) {
+                        if (e.place != census::Place::kInTransit) continue;
+                        for (int t = 0; t < 3; ++t) {
+                            if (e.where == kShips[t]) {
+                                DeleteAndRecreate(t, 300);
+                                what += ", its addressee " + e.where + " deleted";
+                                ++shipsGone;
+                                break;
+                            }
+                        }
+                        break;
+                    }
+                    ASSERT_FALSE(HasFatalFailure());
                     break;
                 }
                 case 3: {  // select crew or airlock
@@ -136,7 +226,10 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
                     break;
                 }
                 case 4: {  // a crew vessel walks into a ship's selected airlock, or away
-                    const std::vector<std::string> out = CrewVessels();
+                    std::vector<std::string> out;
+                    for (const std::string& v : CrewVessels()) {
+                        if (v.compare(0, 5, "UMmuT") != 0) out.push_back(v);
+                    }
                     if (out.empty()) break;
                     const std::string v = out[pick(static_cast<int>(out.size()))];
                     world->ClearFaults();
@@ -162,40 +255,110 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
                     }
                     break;
                 }
-                case 6: {  // save and reload: every airlock selection starts again at 0
-                    world->ClearFaults();
+                case 6: {  // save and reload, half of the time with the fault still failing
+                    if (pick(2) == 0) world->ClearFaults();
+                    const std::string text = world->ScenarioText();
                     if (pick(2) == 0) {
-                        SaveAndReload();  // in a new process, as it were: modules loaded anew
+                        // In a new process, as it were: modules loaded anew.
+                        RestartWorld();
                         what += "save and reload";
                     } else {
                         // With the modules staying loaded, as halvorn-sim's clear and load do.
-                        const std::string text = world->ScenarioText();
                         world->Clear();
-                        ASSERT_GE(LoadText(text), 3) << text;
                         what += "save, clear and load";
                     }
+                    world->ClearFaults();
+                    ASSERT_GE(LoadText(text), 3) << text;
                     ASSERT_FALSE(HasFatalFailure());
                     for (int& a : airlock) a = 0;
+                    ++reloads;
+                    break;
+                }
+                case 7: {  // an older save is loaded again: its crew, as it was then
+                    world->ClearFaults();
+                    world->Clear();
+                    ASSERT_GE(LoadText(snapshot), 3) << snapshot;
+                    everyone = snapshotEveryone;
+                    for (int& a : airlock) a = 0;
+                    what += "load an older save";
+                    ++staleLoads;
+                    break;
+                }
+                case 8: {  // a save kept for later, and the transfer file as it stands
+                    world->ClearFaults();
+                    snapshot = world->ScenarioText();
+                    snapshotEveryone = everyone;
+                    if (root.Exists(testsupport::kTransferFile) && !diskFull) {
+                        oldTransferFile = root.Read(testsupport::kTransferFile);
+                    }
+                    what += "keep a save";
+                    break;
+                }
+                case 9: {  // the transfer file is used up, or an older one comes back
+                    if (diskFull) break;
+                    if (pick(2) == 0 || oldTransferFile.empty()) {
+                        root.Remove(testsupport::kTransferFile);
+                        what += "transfer file deleted";
+                    } else {
+                        ASSERT_TRUE(root.Write(testsupport::kTransferFile, oldTransferFile));
+                        what += "older transfer file back";
+                    }
+                    ++fileTampering;
+                    break;
+                }
+                case 10: {  // the disk fills up, or has room again
+                    root.Remove(testsupport::kEvaFile);
+                    root.Remove(testsupport::kTransferFile);
+                    diskFull = !diskFull;
+#if !defined(_WIN32)
+                    if (diskFull) {
+                        ASSERT_EQ(::symlink("/dev/full", evaFull.c_str()), 0);
+                        ASSERT_EQ(::symlink("/dev/full", transferFull.c_str()), 0);
+                    }
+#endif
+                    what += diskFull ? "disk full" : "disk has room";
+                    break;
+                }
+                case 11: {  // a ship that sends nobody is deleted, and comes back empty
+                    if (pick(4) != 0) break;
+                    world->ClearFaults();
+                    DeleteAndRecreate(s, 1 + pick(300));
+                    ASSERT_FALSE(HasFatalFailure());
+                    what += "delete and recreate " + ship;
+                    ++shipsGone;
                     break;
                 }
                 default: {
-                    const int n = 1 + pick(20);
-                    Step(n, 0.02);
-                    what += "steps " + std::to_string(n);
+                    const int n = 1 + pick(40);
+                    const double dt = pick(4) == 0 ? 0.1 : 0.02;
+                    Step(n, dt);
+                    what += "steps " + std::to_string(n) + " of " + std::to_string(dt);
                     break;
                 }
             }
             if (fault) faultsFired += world->FaultsFired();
             world->ClearFaults();
             Tally();
-            CheckEveryoneOnce(what + " (sequence " + std::to_string(seq) + ", action " +
+            CheckEveryoneOnce(what + " (seed " + std::to_string(seed) + ", action " +
                               std::to_string(step) + ")");
             ASSERT_FALSE(HasFatalFailure());
         }
+        if (diskFull) {
+            root.Remove(testsupport::kEvaFile);
+            root.Remove(testsupport::kTransferFile);
+        }
     }
+    std::cout << "conservation: " << sequences << " sequences from seed " << firstSeed << ", "
+              << actionsRun << " actions, " << faultsFired << " host faults fired, " << reloads
+              << " reloads, " << staleLoads << " older saves loaded, " << fileTampering
+              << " transfer files deleted or replaced, " << shipsGone << " ships deleted;";
+    for (const auto& kind : seen) std::cout << " " << kind.second << " \"" << kind.first << "\"";
+    std::cout << "\n";
     // The sequences went through every kind of movement, and through failing host calls.
-    for (const auto& kind : seen) EXPECT_GT(kind.second, 0) << kind.first;
-    EXPECT_GT(faultsFired, 0);
+    if (sequences >= 24) {
+        for (const auto& kind : seen) EXPECT_GT(kind.second, 0) << kind.first;
+        EXPECT_GT(faultsFired, 0);
+    }
 }
 
 // Every call the EVA, the transfer and the boarding make is failed in turn, first call first:
@@ -210,15 +373,15 @@ TEST_F(ConservationTest, FailingEachHostCallInTurnLosesNobody) {
             everyone.clear();
             LoadCrews();
             ASSERT_FALSE(HasFatalFailure());
-            ASSERT_TRUE(world->Dock("Alpha", 0, "Bravo", 0));
+            ASSERT_TRUE(world->Dock(kShips[0], 0, kShips[1], 0));
             world->FailCall(call, k);
-            Key("Alpha", OAPI_KEY_E);  // a transfer to Bravo
+            Key(kShips[0], OAPI_KEY_E);  // a transfer
             Step(25, 0.02);
-            Key("Carina", OAPI_KEY_E);  // an EVA, walking out and back in
-            (void)world->Place("UMmu_Doc-Person_H", VECTOR3{81, -64, 1240}, "Carina");
+            Key(kShips[2], OAPI_KEY_E);  // an EVA, walking out and back in
+            (void)world->Place("UMmu_Doc-Person_H", VECTOR3{81, -64, 1240}, kShips[2]);
             Step(25, 0.02);
-            (void)world->Place("UMmu_Doc-Person_H", testsupport::kCentre0, "Carina");
-            Step(25, 0.02);
+            (void)world->Place("UMmu_Doc-Person_H", testsupport::kCentre0, kShips[2]);
+            Step(300, 0.02);  // long enough for an undeliverable transfer to come back
             const int fired = world->FaultsFired(call);
             world->ClearFaults();
             CheckEveryoneOnce(std::string(call) + " failing " + std::to_string(k) + " times");

@@ -89,4 +89,36 @@ TEST_F(IdentityProfileTest, TableIsBuiltOncePerLibraryLoad) {
     EXPECT_EQ(MeshFor("Doc"), "ummu/ummuMED");  // a later vessel does not search again
 }
 
+// Two profile files of one code: the first in the order of a Windows search on NTFS (names
+// compared with letters upper-cased) decides, on every platform and whatever order the files
+// were made in. Neither byte order nor lower-cased order gives these results.
+TEST_F(IdentityProfileTest, TwoProfilesOfOneCodeChooseOneMeshEverywhere) {
+    struct Case {
+        const char* first;   // the file that decides
+        const char* second;  // the one that comes after it
+        const char* mesh;
+    };
+    const Case cases[] = {
+        {"alpha-doctor-Doc.cfg", "Beta-doctor-Doc.cfg", "ummu/alpha"},  // 'B' < 'a' in bytes
+        {"medA-doctor-Doc.cfg", "med_-doctor-Doc.cfg", "ummu/medA"},    // '_' < 'a' lower-cased
+    };
+    for (const Case& c : cases) {
+        for (const bool firstMadeFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.first) + (firstMadeFirst ? " made first" : " made last"));
+            for (const Case& other : cases) {  // only this case's two files in the folder
+                for (const char* name : {other.first, other.second}) {
+                    (void)world->RemoveFile(std::string("Config/UMMUIdConfig/") +
+                                            name);  // may be absent
+                }
+            }
+            if (firstMadeFirst) {
+                UseProfileFiles({c.first, c.second});
+            } else {
+                UseProfileFiles({c.second, c.first});
+            }
+            EXPECT_EQ(MeshFor("Doc"), c.mesh);
+        }
+    }
+}
+
 }  // namespace

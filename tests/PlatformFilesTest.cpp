@@ -4,12 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "host/PlatformFiles.h"
+#include "tests/support/MovementFixture.h"
 #include "tests/support/TempRoot.h"
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -26,7 +33,11 @@ class PlatformFilesTest : public ::testing::Test {
         ASSERT_TRUE(root.Write("Config/UMMUIdConfig/notes.txt", "not a profile\n"));
         ASSERT_TRUE(root.Write("Meshes/UMmu/ver.dtf", "2.0\n"));
     }
-    void TearDown() override { fs::current_path(previous); }
+    void TearDown() override {
+        platform::ClearFileFaults();
+        platform::RestoreFileCalls();
+        fs::current_path(previous);
+    }
 
     // The whole content of a file opened through the layer; "<none>" when it does not open.
     static std::string ReadThrough(const char* path) {
@@ -36,15 +47,28 @@ class PlatformFilesTest : public ::testing::Test {
         char buffer[64];
         std::size_t n;
         while ((n = platform::FileRead(f, buffer, sizeof buffer)) > 0) content.append(buffer, n);
-        platform::FileClose(f);
+        (void)platform::FileClose(f);  // only read
         return content;
     }
     static bool WriteThrough(const char* path, const std::string& content) {
         platform::File* f = platform::FileOpen(path, "wb");
         if (f == nullptr) return false;
         const bool all = platform::FileWrite(f, content.data(), content.size()) == content.size();
-        platform::FileClose(f);
-        return all;
+        const bool closed = platform::FileClose(f);
+        return all && closed;
+    }
+    // The names a search lists, in its order.
+    static std::vector<std::string> ListInOrder(const char* pattern) {
+        std::vector<std::string> names;
+        platform::FileSearch search;
+        char name[260];
+        if (platform::FileFindFirst(pattern, search, name, sizeof name)) {
+            do {
+                names.push_back(name);
+            } while (platform::FileFindNext(search, name, sizeof name) && names.size() < 100);
+            platform::FileFindClose(search);
+        }
+        return names;
     }
     static std::set<std::string> List(const char* pattern) {
         std::set<std::string> names;
@@ -90,7 +114,7 @@ TEST_F(PlatformFilesTest, ReadsLinesBounded) {
     EXPECT_STREQ(line, "0123");
     ASSERT_TRUE(platform::FileReadLine(f, line, sizeof line));
     EXPECT_STREQ(line, "4567");
-    platform::FileClose(f);
+    (void)platform::FileClose(f);  // only read
 }
 
 // A new file goes into the folders as they are spelled on disk; an existing file of another
@@ -172,7 +196,7 @@ TEST_F(PlatformFilesTest, RefusesPathsTooLongAndNullArguments) {
     EXPECT_FALSE(platform::FileFindFirst(nullptr, search, name, sizeof name));
     EXPECT_EQ(platform::FileRead(nullptr, name, sizeof name), 0u);
     EXPECT_FALSE(platform::FileReadLine(nullptr, name, sizeof name));
-    platform::FileClose(nullptr);
+    EXPECT_FALSE(platform::FileClose(nullptr));
 }
 
 // A search whose folder does not fit the search record is refused rather than cut: cut to
@@ -202,6 +226,298 @@ TEST_F(PlatformFilesTest, ListedNamesAreCutToTheField) {
         platform::FileFindFirst("config\\UMMUIdConfig\\Capt.cfg", search, name, sizeof name));
     EXPECT_STREQ(name, "Capt");
     platform::FileFindClose(search);
+}
+
+// A search lists names in the order of a Windows search on NTFS, whatever order the file
+// system keeps (made in two orders, so that no folder order can pass by chance): bytes
+// compared with letters upper-cased, so '_' comes after every letter and case never decides,
+// except between names that differ in case alone (Linux only).
+TEST_F(PlatformFilesTest, ListsNamesInOneOrderOnEveryFileSystem) {
+    // Not byte order ('B' < 'a'), and not lower-cased order ('_' < 'd'): "CD" < "cE" < "c_".
+    const std::vector<std::string> expected = {"a.cfg",   "B.cfg", "CD.cfg", "cE.cfg", "c_.cfg",
+                                               "c_d.cfg", "D.cfg", "d0.cfg", "D_.cfg", "z.cfg"};
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "made in reverse order" : "made in order");
+        ASSERT_TRUE(root.Remove("Sorted") || !root.Exists("Sorted"));
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const std::string& name = expected[reversed ? expected.size() - 1 - i : i];
+            ASSERT_TRUE(root.Write("Sorted/" + name, name));
+        }
+        EXPECT_EQ(ListInOrder("sorted\\*.cfg"), expected);
+    }
+#if !defined(_WIN32)
+    ASSERT_TRUE(root.Write("Cased/ab.cfg", ""));
+    ASSERT_TRUE(root.Write("Cased/AB.cfg", ""));
+    ASSERT_TRUE(root.Write("Cased/Ab.cfg", ""));
+    EXPECT_EQ(ListInOrder("cased\\*"), (std::vector<std::string>{"AB.cfg", "Ab.cfg", "ab.cfg"}));
+#endif
+}
+
+// A file deleted or added while a search runs never makes a name come twice or the search
+// go back.
+TEST_F(PlatformFilesTest, SearchGoesOnAfterTheFolderChanges) {
+    for (const char* n : {"a.cfg", "b.cfg", "c.cfg", "d.cfg"})
+        ASSERT_TRUE(root.Write(std::string("Live/") + n, ""));
+    platform::FileSearch search;
+    char name[32];
+    ASSERT_TRUE(platform::FileFindFirst("live\\*.cfg", search, name, sizeof name));
+    EXPECT_STREQ(name, "a.cfg");
+    ASSERT_TRUE(root.Remove("Live/b.cfg"));
+    ASSERT_TRUE(root.Write("Live/0.cfg", ""));  // before the name listed last: not listed
+    ASSERT_TRUE(root.Write("Live/bb.cfg", ""));
+    std::vector<std::string> rest;
+    while (platform::FileFindNext(search, name, sizeof name)) rest.push_back(name);
+    EXPECT_EQ(rest, (std::vector<std::string>{"bb.cfg", "c.cfg", "d.cfg"}));
+    EXPECT_FALSE(platform::FileFindNext(search, name, sizeof name)) << "ended for good";
+    platform::FileFindClose(search);
+}
+
+// "a" creates the file and adds every write at its end; "w" empties it.
+TEST_F(PlatformFilesTest, AppendsAndTruncates) {
+    for (const char* mode : {"a", "a", "ab"}) {
+        platform::File* f = platform::FileOpen("config\\log.txt", mode);
+        ASSERT_NE(f, nullptr) << mode;
+        EXPECT_EQ(platform::FileWrite(f, "line", 4), 4u);
+        EXPECT_TRUE(platform::FileClose(f));
+    }
+    EXPECT_EQ(ReadThrough("config\\log.txt"), "linelineline");
+    ASSERT_TRUE(WriteThrough("config\\log.txt", "new"));
+    EXPECT_EQ(ReadThrough("config\\log.txt"), "new");
+    for (const char* bad : {"", "x", "rw", "r+q", "q"}) {
+        EXPECT_EQ(platform::FileOpen("config\\log.txt", bad), nullptr) << bad;
+    }
+    // Reading a file opened only for writing, or writing one opened only for reading, does
+    // nothing.
+    platform::File* r = platform::FileOpen("config\\log.txt", "rb");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(platform::FileWrite(r, "x", 1), 0u);
+    EXPECT_TRUE(platform::FileClose(r));
+    platform::File* w = platform::FileOpen("config\\log.txt", "ab");
+    char c;
+    EXPECT_EQ(platform::FileRead(w, &c, 1), 0u);
+    EXPECT_TRUE(platform::FileClose(w));
+    EXPECT_EQ(ReadThrough("config\\log.txt"), "new");
+}
+
+// The layer holds kMaxOpenFiles files at once in its fixed table; a closed one frees its
+// record.
+TEST_F(PlatformFilesTest, OpenFilesAreBoundedAndGivenBack) {
+    std::vector<platform::File*> open;
+    for (int i = 0; i < platform::kMaxOpenFiles; ++i) {
+        platform::File* f = platform::FileOpen("meshes\\ummu\\ver.dtf", "rb");
+        ASSERT_NE(f, nullptr) << i;
+        open.push_back(f);
+    }
+    EXPECT_EQ(platform::FileOpen("meshes\\ummu\\ver.dtf", "rb"), nullptr) << "table full";
+    EXPECT_TRUE(platform::FileClose(open.back()));
+    open.pop_back();
+    EXPECT_EQ(ReadThrough("meshes\\ummu\\ver.dtf"), "2.0\n");
+    for (platform::File* f : open) EXPECT_TRUE(platform::FileClose(f));
+    EXPECT_FALSE(platform::FileClose(open.front())) << "already closed";
+}
+
+// Faults by name: exactly the n-th call, or the next n; unknown names are refused, and a
+// test can tell whether its fault fired.
+TEST_F(PlatformFilesTest, FaultsFireByNameAtTheirCall) {
+    EXPECT_EQ(platform::FailFileCallAt("wirte", 1), platform::kFileFaultUnknownName);
+    EXPECT_EQ(platform::FailFileCalls("", 1), platform::kFileFaultUnknownName);
+    EXPECT_EQ(platform::FailFileCalls(nullptr, 1), platform::kFileFaultUnknownName);
+    EXPECT_EQ(platform::FailFileCallAt("open", 0), platform::kFileFaultBadCount);
+    EXPECT_EQ(platform::FileFaultsFired("wirte"), -1);
+    EXPECT_EQ(platform::FileCallsMade("wirte"), -1);
+    for (const char* name : platform::kFileCallNames) EXPECT_TRUE(platform::IsFileCallName(name));
+    EXPECT_FALSE(platform::IsFileCallName("Open"));
+
+    // The third open from now fails, once.
+    ASSERT_EQ(platform::FailFileCallAt("open", 3), platform::kFileFaultOk);
+    std::vector<bool> opened;
+    for (int i = 0; i < 5; ++i) opened.push_back(ReadThrough("meshes\\ummu\\ver.dtf") != "<none>");
+    EXPECT_EQ(opened, (std::vector<bool>{true, true, false, true, true}));
+    EXPECT_EQ(platform::FileFaultsFired("open"), 1);
+    EXPECT_EQ(platform::FileCallsMade("open"), 5);
+
+    // The next two opens fail; then they work again.
+    ASSERT_EQ(platform::FailFileCalls("open", 2), platform::kFileFaultOk);
+    EXPECT_EQ(platform::FileFaultsFired("open"), 0) << "arming starts the count afresh";
+    opened.clear();
+    for (int i = 0; i < 3; ++i) opened.push_back(ReadThrough("meshes\\ummu\\ver.dtf") != "<none>");
+    EXPECT_EQ(opened, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(platform::FileFaultsFired("open"), 2);
+
+    // A fault that never meets its call fires nothing, and says so.
+    ASSERT_EQ(platform::FailFileCallAt("delete", 1), platform::kFileFaultOk);
+    EXPECT_EQ(ReadThrough("meshes\\ummu\\ver.dtf"), "2.0\n");
+    EXPECT_EQ(platform::FileFaultsFired("delete"), 0);
+    EXPECT_EQ(platform::FileFaultsFired(""), 2) << "all operations together";
+
+    // Until cleared: every call.
+    ASSERT_EQ(platform::FailFileCalls("open", -1), platform::kFileFaultOk);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(ReadThrough("meshes\\ummu\\ver.dtf"), "<none>");
+    platform::ClearFileFaults();
+    EXPECT_EQ(ReadThrough("meshes\\ummu\\ver.dtf"), "2.0\n");
+    EXPECT_EQ(platform::FileCallsMade("open"), 1);
+}
+
+// What each failed operation does to the caller, and that none of them leaks a file record.
+TEST_F(PlatformFilesTest, EachFailedOperationReportsItself) {
+    ASSERT_TRUE(root.Write("Config/keep.cfg", "kept"));
+    ASSERT_EQ(platform::FailFileCallAt("read", 1), platform::kFileFaultOk);
+    char buffer[8] = {};
+    EXPECT_FALSE(platform::FileReadRecord("config\\keep.cfg", buffer, 4));
+    EXPECT_TRUE(platform::FileReadRecord("config\\keep.cfg", buffer, 4));
+
+    ASSERT_EQ(platform::FailFileCallAt("read", 1), platform::kFileFaultOk);
+    platform::File* f = platform::FileOpen("config\\keep.cfg", "r");
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(platform::FileReadLine(f, buffer, sizeof buffer)) << "a read error gives no line";
+    EXPECT_TRUE(platform::FileClose(f));
+
+    ASSERT_EQ(platform::FailFileCallAt("write", 1), platform::kFileFaultOk);
+    f = platform::FileOpen("config\\out.cfg", "wb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(platform::FileWrite(f, "abcd", 4), 0u);
+    EXPECT_EQ(platform::FileWrite(f, "abcd", 4), 4u);
+    EXPECT_FALSE(platform::FileClose(f)) << "the close reports the earlier failed write";
+
+    ASSERT_EQ(platform::FailFileCallAt("close", 1), platform::kFileFaultOk);
+    EXPECT_FALSE(WriteThrough("config\\out.cfg", "whole")) << "a failed close is a failure";
+    EXPECT_EQ(root.Read("Config/out.cfg"), "whole");
+
+    ASSERT_EQ(platform::FailFileCallAt("delete", 1), platform::kFileFaultOk);
+    EXPECT_FALSE(platform::FileDelete("config\\keep.cfg"));
+    EXPECT_TRUE(root.Exists("Config/keep.cfg"));
+
+    ASSERT_EQ(platform::FailFileCalls("search", -1), platform::kFileFaultOk);
+    EXPECT_TRUE(List("config\\UMMUIdConfig\\*.cfg").empty());
+    platform::ClearFileFaults();
+    EXPECT_EQ(List("config\\UMMUIdConfig\\*.cfg").size(), 2u);
+
+    // Every record came back: the whole table can still be opened.
+    std::vector<platform::File*> open;
+    for (int i = 0; i < platform::kMaxOpenFiles; ++i) {
+        open.push_back(platform::FileOpen("config\\keep.cfg", "rb"));
+        EXPECT_NE(open.back(), nullptr) << i;
+    }
+    for (platform::File* o : open) (void)platform::FileClose(o);
+}
+
+namespace replaced {
+int writes = 0;
+// Writes at most three bytes a call, and fails from the third call on: a disk that fills up.
+std::ptrdiff_t FillingWrite(platform::FileHandle file, const void* buffer, std::size_t size) {
+    if (++writes >= 3) return -1;
+    return platform::SystemFileCalls().write(file, buffer, size < 3 ? size : 3);
+}
+// Writes at most three bytes a call, never failing.
+std::ptrdiff_t ShortWrite(platform::FileHandle file, const void* buffer, std::size_t size) {
+    return platform::SystemFileCalls().write(file, buffer, size < 3 ? size : 3);
+}
+}  // namespace replaced
+
+// Short writes are carried on to the end; a write that cannot finish is a failure, counted
+// in bytes, and reported again by the close.
+TEST_F(PlatformFilesTest, ShortWritesGoOnAndFailedOnesAreReported) {
+    platform::FileSystemCalls calls{};
+    calls.write = replaced::ShortWrite;
+    platform::ReplaceFileCalls(calls);
+    EXPECT_NE(platform::CurrentFileCalls().write, platform::SystemFileCalls().write);
+    EXPECT_EQ(platform::CurrentFileCalls().open, platform::SystemFileCalls().open);
+    EXPECT_TRUE(WriteThrough("config\\short.cfg", "a whole record"));
+    EXPECT_EQ(root.Read("Config/short.cfg"), "a whole record");
+
+    replaced::writes = 0;
+    calls.write = replaced::FillingWrite;
+    platform::ReplaceFileCalls(calls);
+    platform::File* f = platform::FileOpen("config\\short.cfg", "wb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(platform::FileWrite(f, "a whole record", 14), 6u);
+    EXPECT_FALSE(platform::FileClose(f));
+    platform::RestoreFileCalls();
+    EXPECT_EQ(platform::CurrentFileCalls().write, platform::SystemFileCalls().write);
+}
+
+#if !defined(_WIN32)
+// The real failures: a full disk, and a file size limit.
+TEST_F(PlatformFilesTest, FullDiskAndFileSizeLimitAreFailures) {
+    if (fs::exists("/dev/full")) {
+        ASSERT_TRUE(fs::create_directory(fs::path(root.Path()) / "dev"));
+        fs::create_symlink("/dev/full", fs::path(root.Path()) / "dev" / "full");
+        platform::File* f = platform::FileOpen("DEV\\FULL", "wb");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(platform::FileWrite(f, "record", 6), 0u);
+        EXPECT_FALSE(platform::FileClose(f));
+    }
+    rlimit previousLimit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not an end
+    rlimit limit = previousLimit;
+    limit.rlim_cur = 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    platform::File* f = platform::FileOpen("config\\big.cfg", "wb");
+    const std::size_t written =
+        f != nullptr ? platform::FileWrite(f, "more than ten bytes", 19) : 0;
+    const bool closed = f != nullptr && platform::FileClose(f);
+    (void)setrlimit(RLIMIT_FSIZE, &previousLimit);
+    (void)std::signal(SIGXFSZ, previousSignal);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(written, 10u);
+    EXPECT_FALSE(closed);
+}
+#endif
+
+// Text mode is the C runtime's: "\r\n" reads as "\n" on Windows; on Linux bytes stay bytes.
+TEST_F(PlatformFilesTest, TextModeLineEnds) {
+    ASSERT_TRUE(root.Write("Config/crlf.txt", "2.0\r\nx\ry"));
+    platform::File* f = platform::FileOpen("config\\crlf.txt", "r");
+    ASSERT_NE(f, nullptr);
+    char line[16];
+    ASSERT_TRUE(platform::FileReadLine(f, line, sizeof line));
+#if defined(_WIN32)
+    EXPECT_STREQ(line, "2.0\n");
+#else
+    EXPECT_STREQ(line, "2.0\r\n");
+#endif
+    ASSERT_TRUE(platform::FileReadLine(f, line, sizeof line));
+    EXPECT_STREQ(line, "x\ry") << "a lone CR stays";
+    EXPECT_FALSE(platform::FileReadLine(f, line, sizeof line));
+    EXPECT_TRUE(platform::FileClose(f));
+    f = platform::FileOpen("config\\crlf.txt", "w");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(platform::FileWrite(f, "a\nb\n", 4), 4u);
+    EXPECT_TRUE(platform::FileClose(f));
+#if defined(_WIN32)
+    EXPECT_EQ(root.Read("Config/crlf.txt"), "a\r\nb\r\n");
+#else
+    EXPECT_EQ(root.Read("Config/crlf.txt"), "a\nb\n");
+#endif
+}
+
+// Through the module: a fault armed here reaches the module's own copy of the layer, and a
+// handover file that cannot be written leaves no partial file and nobody lost.
+class ModuleFileFaultTest : public testsupport::MovementFixture {
+  protected:
+    void TearDown() override {
+        platform::ClearFileFaults();
+        MovementFixture::TearDown();
+    }
+};
+
+TEST_F(ModuleFileFaultTest, FailedHandoverWriteKeepsTheMemberAboard) {
+    Create("Ship");
+    const std::vector<std::string> before = Aboard("Ship");
+    ASSERT_EQ(before.size(), 4u);
+    ASSERT_EQ(platform::FailFileCallAt("write", 1), platform::kFileFaultOk);
+    (void)Key("Ship", OAPI_KEY_E);
+    EXPECT_EQ(platform::FileFaultsFired("write"), 1) << "the module's write was failed";
+    EXPECT_FALSE(root.Exists(testsupport::kEvaFile)) << "no partial handover file";
+    EXPECT_TRUE(CrewVessels().empty());
+    EXPECT_EQ(Aboard("Ship"), before);
+
+    // The next EVA writes its file whole.
+    ASSERT_EQ(Key("Ship", OAPI_KEY_E), 1);
+    EXPECT_EQ(Handover(testsupport::kEvaFile).size, 104u);
+    EXPECT_EQ(CrewVessels().size(), 1u);
+    EXPECT_EQ(Aboard("Ship").size(), 3u);
 }
 
 }  // namespace

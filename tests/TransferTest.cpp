@@ -154,24 +154,23 @@ TEST_F(TransferTest, AddresseeNamesThatCannotBeCarriedRefuse) {
     }
 }
 
-// Only one transfer is in flight at a time, so its record is never overwritten; the next one
-// goes once it has been received.
-TEST_F(TransferTest, SecondTransferWaitsUntilTheFirstIsReceived) {
+// Transfers to two ships go at once: each member belongs to their own transfer vessel, so the
+// second record overwriting the file loses nobody and mixes nobody up.
+TEST_F(TransferTest, TransfersToTwoShipsAreInFlightAtOnce) {
     LoadShips({{"Ship", testsupport::DefaultCrewLines()}, {"Left", {}}, {"Right", {}}});
     ASSERT_TRUE(world->Dock("Ship", 0, "Left", 0));
     ASSERT_TRUE(world->Dock("Ship", 1, "Right", 1));
     ASSERT_EQ(Key("Ship", OAPI_KEY_E), 1);  // Oren Thale to Left
     ASSERT_EQ(Key("Ship", OAPI_KEY_2, hostsim::kModShift), 1);
-    ASSERT_EQ(Key("Ship", OAPI_KEY_E), 1);  // refused while the first is in flight
-    EXPECT_EQ(HudLine("Ship"), "Misc error with UMMU install it again");
-    EXPECT_EQ(Handover(kTransferFile).crewVesselName, "UMmu_Capt-Oren Thale");
-    Scan();
-    EXPECT_EQ(Aboard("Left"), std::vector<std::string>{"Oren Thale"});
     ASSERT_EQ(Key("Ship", OAPI_KEY_E), 1);
     EXPECT_EQ(HudLine("Ship"), "Transfer to docked ship Ok - Lieutenant Dorran transfered");
+    EXPECT_EQ(Handover(kTransferFile).crewVesselName, "UMmu_Lieutenant Dorran");
+    EXPECT_EQ(TransferVessels(), (std::vector<std::string>{"UMmuTLeft", "UMmuTRight"}));
     Scan();
+    EXPECT_EQ(Aboard("Left"), std::vector<std::string>{"Oren Thale"});
     EXPECT_EQ(Aboard("Right"), std::vector<std::string>{"Lieutenant Dorran"});
     EXPECT_EQ(Aboard("Ship"), (std::vector<std::string>{"Doctor Lissen", "Ensign Vasko"}));
+    EXPECT_FALSE(root.Exists(kTransferFile));
 }
 
 // A transfer that makes no vessel keeps the member aboard and leaves no file behind.
@@ -235,12 +234,14 @@ TEST_F(TransferTest, FullReceiverLetsTheTransferWait) {
 // copy stands in for a transfer this library sent; any other transfer waits), and texts
 // without a terminator are cut to their field.
 TEST_F(TransferTest, TransferRecordsAreReadBounded) {
-    auto bytes = [](const std::string& name, int age) {
+    // A record with the figures a crew vessel of the stand-in class carries when it could
+    // read no handover file (41, 65, 70), or others.
+    auto bytes = [](const std::string& name, int age, int pulse = 65, int weight = 70) {
         std::string b(104, '\0');
         b.replace(0, std::min<std::size_t>(name.size(), 40), name.substr(0, 40));
         b[80] = static_cast<char>(age);
-        b[84] = 70;
-        b[92] = 66;
+        b[84] = static_cast<char>(pulse);
+        b[92] = static_cast<char>(weight);
         return b;
     };
     // Sent by this library, then cut short on disk.
@@ -255,15 +256,21 @@ TEST_F(TransferTest, TransferRecordsAreReadBounded) {
 
     // A transfer vessel this library did not send, with a short record: it waits.
     ASSERT_NE(Create("UMmuTHabitat", "UMmu", VECTOR3{0, 9000, 0}), nullptr);
-    ASSERT_TRUE(root.Write(kTransferFile, bytes("UMmu_Doc-Ivo Rask", 50).substr(0, 103)));
+    ASSERT_TRUE(root.Write(kTransferFile, bytes("UMmu_Doc-Ivo Rask", 41).substr(0, 103)));
+    Scan();
+    EXPECT_NE(Record("UMmuTHabitat"), nullptr);
+    EXPECT_EQ(Aboard("Habitat").size(), 5u);
+    // A whole record that was not written for this vessel (its figures are not the vessel's):
+    // it waits too.
+    ASSERT_TRUE(root.Write(kTransferFile, bytes("UMmu_Doc-Ivo Rask", 50, 70, 66)));
     Scan();
     EXPECT_NE(Record("UMmuTHabitat"), nullptr);
     EXPECT_EQ(Aboard("Habitat").size(), 5u);
     // The whole record, its name without a terminator: the name is cut to its field.
-    ASSERT_TRUE(root.Write(kTransferFile, bytes(std::string(40, 'A'), 50)));
+    ASSERT_TRUE(root.Write(kTransferFile, bytes(std::string(40, 'A'), 41)));
     Scan();
     EXPECT_EQ(Record("UMmuTHabitat"), nullptr);
-    EXPECT_EQ(CrewLines("Habitat").back(), "UMMUCREW -" + std::string(25, 'A') + "-50-70-66");
+    EXPECT_EQ(CrewLines("Habitat").back(), "UMMUCREW -" + std::string(25, 'A') + "-41-65-70");
 }
 
 // Docked at another port than the selected airlock's: the member goes on EVA.
@@ -277,6 +284,34 @@ TEST_F(TransferTest, DockedAtAnotherPortTheMemberGoesOnEva) {
     Scan();
     EXPECT_NE(Record("UMmu_Capt-Oren_Thale"), nullptr);
     EXPECT_EQ(Aboard("Habitat").size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// Ships whose names differ only by blank and underscore share one transfer vessel name: the
+// transfer is taken only by the ship it was sent to, even when the other one scans first
+// (earlier in the host's list) and is far away.
+TEST_F(TransferTest, SimilarNamesTakeOnlyTheirOwnTransfer) {
+    const char* const pairs[2][2] = {{"Relay 2", "Relay_2"}, {"Relay_2", "Relay 2"}};
+    for (const auto& pair : pairs) {
+        const std::string addressee = pair[0];
+        const std::string other = pair[1];
+        RestartWorld();
+        LoadShips({{other, {}}, {addressee, {}}, {"Ship", testsupport::DefaultCrewLines()}});
+        ASSERT_TRUE(world->Place(other, VECTOR3{0, 90000, 0}));
+        ASSERT_TRUE(world->Dock("Ship", 0, addressee, 0));
+        ASSERT_EQ(Key("Ship", OAPI_KEY_E), 1);
+        ASSERT_EQ(TransferVessels(), std::vector<std::string>{"UMmuTRelay_2"}) << addressee;
+        Scan();
+        EXPECT_EQ(Aboard(addressee), std::vector<std::string>{"Oren Thale"}) << addressee;
+        EXPECT_TRUE(Aboard(other).empty()) << addressee;
+        EXPECT_TRUE(TransferVessels().empty()) << addressee;
+        const auto entries = census::Take(*world);
+        EXPECT_EQ(entries.size(), 4u);
+        EXPECT_TRUE(census::Problems(entries).empty());
+    }
 }
 
 }  // namespace

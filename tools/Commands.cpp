@@ -57,6 +57,11 @@ const std::vector<Session::Command>& Session::Commands() {
          false},
         {"file", "file write PATH TEXT | file delete PATH | file read PATH",
          "writes, deletes or reads a file of the root folder", &Session::CmdFile, false},
+        {"draw", "draw NAME FILE.svg [top|side|front]",
+         "writes an SVG drawing of the vessel and what stands around it", &Session::CmdDraw, false},
+        {"report", "report FILE.html", "writes an HTML page of the world", &Session::CmdReport,
+         false},
+        {"census", "census", "prints where every crew member is", &Session::CmdCensus, false},
         {"fail", "fail CALL [N] | fail clear",
          "makes a host call fail N times (until cleared without N)", &Session::CmdFail, false},
         {"expect", "expect TEXT", "the latest output must equal TEXT", &Session::CmdExpect, true},
@@ -108,6 +113,11 @@ void Session::CmdHelp(Args& a, Lines& out) {
     if (a.More()) {
         const std::string name = a.Word("COMMAND");
         a.End();
+        if (name == "quit" || name == "exit") {
+            out.push_back("quit | exit");
+            out.push_back("  ends the session (so does the end of the input)");
+            return;
+        }
         const Command* c = FindCommand(name);
         if (c == nullptr) throw CommandError("unknown command " + QuoteWord(name));
         out.push_back(std::string(c->usage));
@@ -123,7 +133,7 @@ void Session::CmdHelp(Args& a, Lines& out) {
             line += ' ';
         out.push_back(line + c.summary);
     }
-    out.push_back("quit                                    ends the session");
+    out.push_back("quit | exit                             ends the session");
 }
 
 void Session::CmdSay(Args& a, Lines& out) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "census/Census.h"
 #include "host/CrewAddOn.h"
 #include "host/HandoverRecord.h"
 #include "host/Text.h"
@@ -260,6 +261,15 @@ void Session::CmdHandover(Args& a, Lines& out) {
         {"weight", r.weight}, {"reserved1", r.reserved1}, {"reserved2", r.reserved2}};
     for (const auto& f : figures)
         out.push_back(std::string(f.name) + " " + std::to_string(f.value));
+}
+
+// "NAME aboard SHIP", "NAME outside VESSEL" or "NAME in transit to SHIP" per member, in host
+// vessel order; "nobody" when the world holds no crew.
+void Session::CmdCensus(Args& a, Lines& out) {
+    a.End();
+    const std::vector<std::string> lines = census::Lines(world);
+    out.insert(out.end(), lines.begin(), lines.end());
+    if (lines.empty()) out.push_back("nobody");
 }
 
 }  // namespace hsim

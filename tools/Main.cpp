@@ -12,8 +12,12 @@
 #include <vector>
 
 #include "hostsim/World.h"
+#include "tools/Draw.h"
+#include "tools/LineEditor.h"
+#include "tools/Live.h"
 #include "tools/Platform.h"
 #include "tools/Script.h"
+#include "tools/Signals.h"
 
 #ifndef HALVORN_SIM_VERSION
 #define HALVORN_SIM_VERSION "0"
@@ -66,8 +70,29 @@ struct Options {
     bool seedGiven = false;
     bool tempRoot = false;
     bool echo = false;
+    bool censusCheck = false;
     std::vector<std::string> scripts;
+    bool live = false;
+    std::string liveScenario;
 };
+
+// The command names for Tab completion, as `help` lists them.
+std::vector<std::string> CommandNames(hsim::Session& session) {
+    std::vector<std::string> out;
+    std::vector<std::string> unused;
+    try {
+        (void)session.Execute({"help"}, out, unused);
+    } catch (const std::exception&) {
+        return {};
+    }
+    std::vector<std::string> names;
+    for (const std::string& line : out) {
+        const std::string name = line.substr(0, line.find(' '));
+        if (!name.empty()) names.push_back(name);
+    }
+    names.push_back("exit");
+    return names;
+}
 
 // A script to run: its name in messages and its lines.
 struct Script {
@@ -104,11 +129,23 @@ int Run(const Options& options, const std::vector<Script>& scripts, bool useStdi
         if (options.seedGiven) world.Seed(options.seed);
         hsim::Session session(world);
         session.SetEcho(options.echo);
-        if (useStdin) {
+        session.SetCensusCheck(options.censusCheck);
+        if (options.live) {
+            status = hsim::RunLive(world, session, options.liveScenario,
+                                   options.tempRoot ? "a temporary copy, removed at the end"
+                                                    : "the root folder itself");
+        } else if (useStdin) {
             if (hsim::StdinIsTerminal()) {
                 std::cout << "halvorn-sim " HALVORN_SIM_VERSION " on " << root
-                          << "; \"help\" lists the commands, \"quit\" ends." << std::endl;
-                hsim::TerminalSource source("halvorn> ");
+                          << (options.tempRoot ? " (a temporary copy, removed at the end)" : "")
+                          << "; \"help\" lists the commands, \"quit\" ends."
+                          << (hsim::HaveLineEditing()
+                                  ? " Tab completes, the arrow keys recall earlier commands."
+                                  : "")
+                          << std::endl;
+                hsim::EditedSource source(
+                    "halvorn> ", [&session]() { return CommandNames(session); },
+                    [&world]() { return world.VesselNames(); });
                 status = session.Run(source, "<stdin>");
             } else {
                 hsim::StreamSource source(std::cin);
@@ -116,6 +153,7 @@ int Run(const Options& options, const std::vector<Script>& scripts, bool useStdi
             }
         }
         for (const Script& script : scripts) {
+            if (hsim::StopSignal() != 0) break;
             std::istringstream in(script.text);
             hsim::StreamSource source(in);
             status = session.Run(source, script.name);
@@ -136,15 +174,29 @@ int main(int argc, char** argv) {
     // Options are written --name on every platform: on Windows, too, "/tmp/a.hsim" is a script.
     app.allow_windows_style_options(false);
     app.set_version_flag("--version", "halvorn-sim " HALVORN_SIM_VERSION);
-    app.add_option("--root", options.root, "host root folder (default: the build's root)")
+    app.add_option("--root", options.root,
+                   "host root folder, used as it is (default: a temporary copy of the build's "
+                   "root folder, removed at the end)")
         ->type_name("DIR");
     app.add_option("--seed", options.seed, "seeds the host's random numbers")->type_name("N");
     app.add_flag("--temp-root", options.tempRoot,
-                 "works on a temporary copy of the root folder, removed at the end");
-    app.add_flag("--echo", options.echo, "prints each command before its output");
+                 "works on a temporary copy of the root folder, removed at the end (the "
+                 "default without --root)");
+    app.add_flag("--echo", options.echo,
+                 "prints each command before its output (not expectations and narration)");
+    app.add_flag("--census-check", options.censusCheck,
+                 "fails a command that changes the number of crew members (other than create, "
+                 "delete, load, clear and answer)");
     app.add_option("SCRIPT", options.scripts, "scripts to run in order on one world");
     CLI::App* demo = app.add_subcommand("demo", "a narrated tour of the crew system");
     demo->fallthrough();
+    CLI::App* live = app.add_subcommand(
+        "live", hsim::HaveLiveSession()
+                    ? "a full-screen session in real time (keys fly the focused vessel)"
+                    : "a full-screen session in real time: not in this build, which has no "
+                      "ncurses");
+    live->add_option("SCENARIO", options.liveScenario, "a scenario file to load first");
+    live->fallthrough();
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -152,7 +204,18 @@ int main(int argc, char** argv) {
         return code == 0 ? 0 : hsim::kStatusError;
     }
     options.seedGiven = app.count("--seed") > 0;
-    if (options.root.empty()) options.root = DefaultRoot();
+    // Without a root folder named, a temporary copy of the build's: nothing a user tries
+    // changes what the demo and the tests start from.
+    if (options.root.empty()) {
+        options.root = DefaultRoot();
+        options.tempRoot = true;
+    }
+    {
+        std::error_code ec;
+        const fs::path here = fs::current_path(ec);
+        if (!ec) hsim::SetOutputFolder(here.string());
+    }
+    hsim::InstallStopSignals();
 
     std::vector<Script> scripts;
     if (*demo) {
@@ -164,7 +227,19 @@ int main(int argc, char** argv) {
         options.echo = true;
         scripts.push_back({"demo", std::string(reinterpret_cast<const char*>(hsim::kDemoScript),
                                                hsim::kDemoScriptSize)});
-        return Run(options, scripts, false);
+        const int status = Run(options, scripts, false);
+        hsim::EndByStopSignal();
+        return status;
+    }
+    if (*live) {
+        if (!options.scripts.empty()) {
+            std::cerr << "halvorn-sim: error: live takes no scripts" << std::endl;
+            return hsim::kStatusError;
+        }
+        options.live = true;
+        const int status = Run(options, scripts, false);
+        hsim::EndByStopSignal();
+        return status;
     }
     // Read every script before the world starts, so that a missing one changes nothing.
     for (const std::string& path : options.scripts) {
@@ -179,5 +254,7 @@ int main(int argc, char** argv) {
         }
         scripts.push_back({path, text.str()});
     }
-    return Run(options, scripts, scripts.empty());
+    const int status = Run(options, scripts, scripts.empty());
+    hsim::EndByStopSignal();  // after the temporary root folder is gone
+    return status;
 }

@@ -81,6 +81,11 @@ class Session {
 
     // Echo every command (other than expectations and narration) before its output.
     void SetEcho(bool on) { echo = on; }
+    // Checks the crew census after every command: a command that neither makes, deletes or
+    // loads vessels nor enrols a member (create, delete, load, clear, answer, and the step that
+    // completes an enrolment) must leave the number of crew members as it was; otherwise it
+    // fails like an expectation.
+    void SetCensusCheck(bool on) { censusCheck = on; }
 
     // Runs every line of a source. A script stops at its first error or failed expectation;
     // an interactive session reports it and goes on. Prints "N passed, M failed" at the end.
@@ -150,6 +155,11 @@ class Session {
     void CmdExpect(Args& a, std::vector<std::string>& out);
     void CmdExpectContains(Args& a, std::vector<std::string>& out);
     void CmdFails(Args& a, std::vector<std::string>& out);
+    // --- pictures (Pictures.cpp; the drawing itself in Draw.cpp and Report.cpp)
+    void CmdDraw(Args& a, std::vector<std::string>& out);
+    void CmdReport(Args& a, std::vector<std::string>& out);
+    // --- census (Inspection.cpp)
+    void CmdCensus(Args& a, std::vector<std::string>& out);
 
     void KeyEvent(Args& a, std::vector<std::string>& out, bool down);
     // The lines of a vessel's in-memory save.
@@ -159,8 +169,10 @@ class Session {
 
     hostsim::World& world;
     bool echo = false;
-    bool haveOutput = false;  // some command has produced the output below
-    std::string lastOutput;   // output of the latest command that is not an expectation
+    bool censusCheck = false;
+    bool enrolmentPending = false;  // an answer was given; a step may enrol its member
+    bool haveOutput = false;        // some command has produced the output below
+    std::string lastOutput;         // output of the latest command that is not an expectation
     int passed = 0;
     int failed = 0;
     std::vector<std::string> pendingFailure;  // set by a failed expectation

@@ -2,7 +2,10 @@
 // reporting errors as FILE:LINE: error: ... on standard error.
 #include <iostream>
 
+#include "census/Census.h"
+#include "tools/Scene.h"
 #include "tools/Script.h"
+#include "tools/Signals.h"
 
 namespace hsim {
 
@@ -22,13 +25,20 @@ void PrintLines(const std::vector<std::string>& lines) {
 
 }  // namespace
 
+// Commands that may change how many crew members the world holds.
+bool MayChangeCrew(const std::string& command) {
+    return command == "create" || command == "delete" || command == "load" || command == "clear" ||
+           command == "answer";
+}
+
 int Session::Run(LineSource& source, const std::string& sourceName) {
     const int passedBefore = passed;
     const int failedBefore = failed;
     int status = kStatusOk;
     int lineNumber = 0;
     std::string line;
-    while (source.Next(line)) {
+    // A stop signal (SIGINT outside the prompt, SIGTERM, SIGHUP) ends the run between commands.
+    while (StopSignal() == 0 && source.Next(line)) {
         ++lineNumber;
         std::vector<std::string> out;
         std::vector<std::string> failure;
@@ -39,12 +49,26 @@ int Session::Run(LineSource& source, const std::string& sourceName) {
             if (words.empty()) continue;
             if (words.size() == 1 && (words[0] == "quit" || words[0] == "exit")) break;
             if (echo && !Quiet(words[0])) std::cout << "> " << Trim(line) << '\n';
+            const std::size_t before = censusCheck ? census::Take(world).size() : 0;
             held = Execute(words, out, failure);
+            if (words[0] == "answer") enrolmentPending = true;
+            if (censusCheck && held && !Quiet(words[0]) && !MayChangeCrew(words[0])) {
+                const std::size_t after = census::Take(world).size();
+                // The step after an enrolment's last answer enrols the member.
+                const bool enrolled = words[0] == "step" && enrolmentPending && after == before + 1;
+                if (enrolled) enrolmentPending = false;
+                if (after != before && !enrolled) {
+                    held = false;
+                    failure.push_back("the census went from " + std::to_string(before) + " to " +
+                                      std::to_string(after) + " members");
+                }
+            }
         } catch (const CommandError& e) {
             error = e.what();
         } catch (const std::exception& e) {
             error = MessageText(std::string("the host failed: ") + e.what());
         }
+        TheObserver().Look(world);
         PrintLines(out);
         if (!error.empty()) {
             std::cout.flush();

@@ -11,9 +11,8 @@ namespace {
 constexpr int kBeaconCount = 132;
 
 // A run of equally spaced lights with the same look. Light j of the run (j = 0, 1, ...) sits at
-// first + j * step; its flash starts (j + 1) * tofsStep hundredths of a second into the period.
-// Offsets are kept in hundredths so that each one is the exact decimal value (0.3 s, not
-// 0.1 s * 3 rounded).
+// first + j * step; its flash starts tofsStep * (j + 1) seconds into the period, that product
+// taken in 64-bit floating point (so 0.1 * 3 is 0.30000000000000004, not the decimal 0.3).
 struct BeaconRun {
     int count;
     DWORD shape;      // BEACONSHAPE_*
@@ -22,7 +21,7 @@ struct BeaconRun {
     double falloff;   // the host's distance falloff
     double period;    // s, 0 = steady
     double duration;  // s, flash length
-    int tofsStep;     // 1/100 s, time offset step
+    double tofsStep;  // s, time offset step
     VECTOR3 first;    // m, vessel frame
     VECTOR3 step;     // m, from one light to the next
 };
@@ -36,13 +35,13 @@ constexpr VECTOR3 kForward = {0.0, 0.0, 20.0};       // m, along a chase row
 
 // The three kinds of run.
 constexpr BeaconRun Markers(VECTOR3 colour, VECTOR3 first, VECTOR3 across) {
-    return {3, BEACONSHAPE_DIFFUSE, colour, 0.5, 0.4, 0.0, 1.0, 0, first, across};
+    return {3, BEACONSHAPE_DIFFUSE, colour, 0.5, 0.4, 0.0, 1.0, 0.0, first, across};
 }
 constexpr BeaconRun LongChase(double x) {
-    return {18, BEACONSHAPE_STAR, kWhite, 0.4, 0.4, 2.0, 0.1, 10, {x, -66.0, 1480.2}, kForward};
+    return {18, BEACONSHAPE_STAR, kWhite, 0.4, 0.4, 2.0, 0.1, 0.1, {x, -66.0, 1480.2}, kForward};
 }
 constexpr BeaconRun ShortChase(VECTOR3 first) {
-    return {9, BEACONSHAPE_STAR, kWhite, 0.3, 0.4, 1.0, 0.16, 16, first, kForward};
+    return {9, BEACONSHAPE_STAR, kWhite, 0.3, 0.4, 1.0, 0.16, 0.16, first, kForward};
 }
 
 // In beacon order 0 to 131.
@@ -109,7 +108,7 @@ constexpr BeaconTable MakeBeaconTable() {
             v.falloff = run.falloff;
             v.period = run.period;
             v.duration = run.duration;
-            v.tofs = (j + 1) * run.tofsStep / 100.0;
+            v.tofs = run.tofsStep * (j + 1);
         }
     }
     for (const FalloffException& e : kFalloffExceptions) table.beacon[e.beacon].falloff = e.falloff;

@@ -88,6 +88,10 @@ int Halvorn::KeyHeadCount() {
 
 // The crew part of every step: take aboard who walked in or was transferred, and say so.
 void Halvorn::StepCrew() {
+    if (crew.TendTransfers() == CrewManager::kMemberCameBack) {
+        PostStatusFormat("Transfer to %s failed - %s came back aboard",
+                         OrEmpty(crew.LastReturnAddressee()), OrEmpty(crew.LastReturnName()));
+    }
     const int r = crew.ProcessStep();
     if (r != CrewManager::kEnteredAirlock && r != CrewManager::kArrivedByTransfer) return;
     const char* n = crew.LastArrivalName();

@@ -105,8 +105,12 @@ class UMmu : public VESSEL3 {
         oapiWriteScenario_string(scn, kMeshItem, identity.mesh);
     }
 
-    // Identity lines restore the member; every other line goes to the host's parser.
+    // Identity lines restore the member; every other line goes to the host's parser. A crew
+    // vessel from a scenario is not the member of the latest handover file: what its block
+    // does not say takes the defaults.
     void clbkLoadStateEx(FILEHANDLE scn, void* status) override {
+        identity = Identity{};
+        text::Copy(identity.mesh, kDefaultMesh);
         char* line = nullptr;
         while (oapiReadScenario_nextline(scn, line)) {
             if (line == nullptr) continue;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "census/Census.h"
 #include "host/HandoverRecord.h"
 #include "host/Text.h"
 #include "tests/support/CrewFixture.h"
@@ -118,22 +119,25 @@ class MovementFixture : public CrewFixture {
         return v->parentPoints.back().get();
     }
 
-    // Every member's whereabouts: ship names for members aboard, "outside" for crew vessels,
-    // "transit" for a transfer vessel with its record on disk. The member of a crew vessel is
-    // the rest of its name after "UMmu_" and the function, blanks for underscores.
+    // Every member's whereabouts, from the crew census: the ship for members aboard,
+    // "outside VESSEL" for crew vessels, "transit VESSEL" for members in flight. Ships not
+    // listed are left out (all are counted when the list is empty).
     std::map<std::string, std::vector<std::string>> Census(const std::vector<std::string>& ships) {
         std::map<std::string, std::vector<std::string>> where;
-        for (const std::string& ship : ships) {
-            if (Record(ship) == nullptr) continue;
-            for (const std::string& n : Aboard(ship)) where[n].push_back(ship);
-        }
-        for (const std::string& v : CrewVessels()) {
-            if (v.compare(0, 5, "UMmuT") == 0) {
-                const HandoverView h = Handover(kTransferFile);
-                const std::string who = h.present ? MemberOfTag(h.crewVesselName.substr(5)) : "?";
-                where[who].push_back("transit " + v);
-            } else if (v.compare(0, 5, "UMmu_") == 0) {
-                where[MemberOfTag(v.substr(5))].push_back("outside " + v);
+        for (const census::Entry& e : census::Take(*world)) {
+            switch (e.place) {
+                case census::Place::kAboard:
+                    if (ships.empty() ||
+                        std::find(ships.begin(), ships.end(), e.where) != ships.end()) {
+                        where[e.name].push_back(e.where);
+                    }
+                    break;
+                case census::Place::kOutside:
+                    where[e.name].push_back("outside " + e.vessel);
+                    break;
+                case census::Place::kInTransit:
+                    where[e.name].push_back("transit " + e.vessel);
+                    break;
             }
         }
         return where;

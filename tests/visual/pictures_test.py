@@ -1,0 +1,255 @@
+"""The drawings and the report of halvorn-sim are well-formed, and what they show stands
+where the host's records say: the selected airlock's box (the "UMmu" point), a crew vessel
+after an EVA, a docked ship, the beacons and thrusters of the class setup, the roster.
+
+usage: pictures_test.py HALVORN_SIM"""
+import html.parser
+import os
+import re
+import shutil
+import sys
+import xml.etree.ElementTree as ET
+
+from simtools import (SVG, Panel, check, fail, find_id, near, parse_svg, presence_box, project,
+                      run_sim, sections, temp_folder, triple, vessel_groups)
+
+ODD = "odd<&>\"'name"  # a vessel name that must be escaped in markup
+
+STORY = r'''
+load "Scenarios/Halvorn crew demo.scn"
+key Halvorn 2 shift
+key Halvorn 2
+report before.html
+key Halvorn E
+place UMmu_Ensign_Vasko 5 -64 1261 in Halvorn
+create "odd<&>\"'name" UMmu 0 0 0
+place "odd<&>\"'name" 40 -60 1300 in Halvorn
+say === points
+points Halvorn
+say === crew
+where UMmu_Ensign_Vasko in Halvorn
+say === odd
+where "odd<&>\"'name" in Halvorn
+say === tarsis
+where Tarsis in Halvorn
+say === hud
+hud Halvorn
+say === caps
+caps Halvorn
+say === roster
+crew Halvorn
+say === vessels
+vessels
+say === draw
+draw Halvorn top.svg
+draw Halvorn side.svg side
+draw Halvorn front.svg front
+report after.html
+say === end
+'''
+
+
+def check_drawing(root, view, out, prefix=""):
+    check(root.tag == SVG + "svg", "the root element is not an svg element")
+    panels = {}
+    for e in root.iter(SVG + "g"):
+        if e.get("class") == "panel":
+            panels[e.get("id")[len(prefix):]] = Panel(e)
+    check(set(panels) == {"overview", "airlocks"}, "panels: " + repr(sorted(panels)))
+    detail = panels["airlocks"]
+    whole = panels["overview"]
+
+    # The selected airlock: the box of the UMmu point, airlock 2, drawn where the box is.
+    box = presence_box(out["points"])
+    sel = find_id(root, prefix + "selected-airlock")
+    check(sel is not None, view + ": no selected airlock drawn")
+    check(near(triple(sel.get("data-box")), box, 1e-3),
+          "%s: selected box %s, the host holds %s" % (view, sel.get("data-box"), box))
+    check(sel.get("data-airlock") == "2", view + ": selected airlock " + sel.get("data-airlock"))
+    corners = [(box[i], box[2 + j], box[4 + k]) for i in (0, 1) for j in (0, 1) for k in (0, 1)]
+    pts = [detail.px(*project(c, view)) for c in corners]
+    cx = sum(p[0] for p in pts) / 8
+    cy = sum(p[1] for p in pts) / 8
+    x, y = float(sel.get("x")), float(sel.get("y"))
+    w, h = float(sel.get("width")), float(sel.get("height"))
+    check(abs(x + w / 2 - cx) < 0.05 and abs(y + h / 2 - cy) < 0.05,
+          "%s: the box is drawn at %.2f,%.2f, its place is %.2f,%.2f" %
+          (view, x + w / 2, y + h / 2, cx, cy))
+
+    # Vessels: each at the position the host gives in the ship's frame, drawn there.
+    groups = vessel_groups(root)
+    expected = {
+        "UMmu_Ensign_Vasko": ("crew", triple(out["crew"][0])),
+        ODD: ("crew", triple(out["odd"][0])),
+        "Tarsis": ("docked", triple(out["tarsis"][0])),
+    }
+    for name, (kind, pos) in expected.items():
+        mine = [g for g in groups if g.get("data-name") == name]
+        check(mine, "%s: %r is not drawn" % (view, name))
+        for g in mine:
+            check(kind in g.get("class").split(), "%s: %r drawn as %s" % (view, name,
+                                                                          g.get("class")))
+            check(near(triple(g.get("data-pos")), pos, 1e-3),
+                  "%s: %r at %s, the host says %s" % (view, name, g.get("data-pos"), pos))
+            shape = g[0]
+            if shape.tag == SVG + "circle":
+                at = (float(shape.get("cx")), float(shape.get("cy")))
+            else:
+                at = (float(shape.get("x")) + float(shape.get("width")) / 2,
+                      float(shape.get("y")) + float(shape.get("height")) / 2)
+            panel_ok = any(abs(at[0] - p.px(*project(pos, view))[0]) < 0.05 and
+                           abs(at[1] - p.px(*project(pos, view))[1]) < 0.05
+                           for p in (whole, detail))
+            check(panel_ok, "%s: %r drawn at %s, not at its position" % (view, name, at))
+    tarsis = [g for g in groups if g.get("data-name") == "Tarsis"][0]
+    check(tarsis.get("data-port") == "0", view + ": Tarsis not shown docked at port 0")
+    vasko = [g for g in groups if g.get("data-name") == "UMmu_Ensign_Vasko"]
+    labels = "".join("".join(g.itertext()) for g in vasko)
+    check("Ensign Vasko" in labels, view + ": the crew vessel is not labelled by the member")
+    # 30 m along z from the EVA position, 29 m from the box's z maximum.
+    check(abs(float(vasko[0].get("data-box-distance")) - 29.0) < 0.01,
+          view + ": distance to the box " + vasko[0].get("data-box-distance"))
+
+    # The class setup: as many beacons (overview) and thrusters as the host holds.
+    caps = out["caps"]
+    overview = find_id(root, prefix + "overview")
+    beacons = [e for e in overview.iter(SVG + "circle") if e.get("class") == "beacon"]
+    check(len(beacons) == sum(1 for l in caps if l.startswith("beacon ")),
+          "%s: %d beacons drawn" % (view, len(beacons)))
+    thrusters = [e for e in root.iter(SVG + "g") if e.get("class") == "thruster"]
+    host_thrusters = [l.split() for l in caps if l.startswith("thruster ")]
+    check(len(thrusters) == len(host_thrusters), view + ": thrusters drawn")
+    for t, words in zip(thrusters, host_thrusters):
+        check(near(triple(t.get("data-pos")), tuple(float(v) for v in words[3:6]), 1e-3) and
+              near(triple(t.get("data-dir")), tuple(float(v) for v in words[7:10]), 1e-3),
+              view + ": thruster " + " ".join(words[:2]) + " drawn elsewhere")
+
+    # The EVA position: where the crew vessel stepped out, inside the selected box.
+    exit_mark = find_id(root, prefix + "eva-position")
+    check(exit_mark is not None, view + ": no EVA position")
+    ex = triple(exit_mark.get("data-pos"))
+    check(all(box[2 * i] <= ex[i] <= box[2 * i + 1] for i in range(3)),
+          view + ": EVA position %s outside the box" % (ex,))
+
+    status = find_id(root, prefix + "status-line")
+    hud = out["hud"][0]
+    check(hud.startswith("text ") and hud.split('"', 1)[1][:-1] in "".join(status.itertext()),
+          view + ": the status line is not the HUD's: " + "".join(status.itertext()))
+    check(find_id(root, prefix + "debug-line") is not None, view + ": no debug line")
+    check(find_id(root, prefix + "legend") is not None, view + ": no legend")
+    check(len([e for e in root.iter(SVG + "g") if e.get("class") == "scale-bar"]) == 2,
+          view + ": scale bars")
+
+
+class Tags(html.parser.HTMLParser):
+    """Collects the page's elements and checks that every opened element is closed."""
+    VOID = {"meta", "br", "img", "link", "input", "hr"}
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.stack = []
+        self.tags = []
+        self.problems = []
+
+    def handle_starttag(self, tag, attrs):
+        self.tags.append((tag, dict(attrs)))
+        if tag not in self.VOID:
+            self.stack.append(tag)
+
+    def handle_startendtag(self, tag, attrs):
+        self.tags.append((tag, dict(attrs)))
+
+    def handle_endtag(self, tag):
+        if not self.stack or self.stack[-1] != tag:
+            self.problems.append("</%s> closes %s" % (tag, self.stack[-1:] or "nothing"))
+        else:
+            self.stack.pop()
+
+
+def check_page(path, out, selected_name):
+    text = open(path, encoding="utf-8").read()
+    parser = Tags()
+    parser.feed(text)
+    parser.close()
+    check(not parser.problems and not parser.stack,
+          "%s: %s, unclosed %s" % (path, parser.problems[:3], parser.stack))
+    # Self-contained: nothing is fetched from elsewhere.
+    for tag, attrs in parser.tags:
+        check(tag not in ("script", "link", "img", "iframe", "object", "embed"),
+              path + ": loads <%s>" % tag)
+        for key, value in attrs.items():
+            check(key not in ("src", "href") and not key.startswith("on"),
+                  path + ": attribute %s=%r" % (key, value))
+    check("@import" not in text and not re.search(r"url\((?!#)", text),
+          path + ": refers to something outside the page")
+    # Well-formed as XML too, so each inline drawing can be read back.
+    try:
+        page = ET.fromstring(text.replace("<!DOCTYPE html>", "", 1))
+    except ET.ParseError as e:
+        fail(path + " is not well-formed: " + str(e))
+    svgs = [e for e in page.iter() if e.tag == SVG + "svg"]
+    check(len(svgs) == 6, "%s: %d drawings, two ships need 6" % (path, len(svgs)))
+    ids = [e.get("id") for e in page.iter() if e.get("id")]
+    check(len(ids) == len(set(ids)), path + ": identifiers repeat")
+    tables = [e for e in page.iter("table") if e.get("class") == "roster"]
+    check([t.get("data-vessel") for t in tables] == ["Halvorn", "Tarsis"], path + ": rosters")
+    rows = [[("".join(td.itertext())) for td in tr.iter("td")] for tr in tables[0].iter("tr")]
+    rows = [r for r in rows if r]
+    if out is not None:
+        roster = out["roster"]
+        check(len(rows) == len(roster), "%s: %d roster rows, the ship has %d" %
+              (path, len(rows), len(roster)))
+        for r, value in zip(rows, roster):
+            expected = "%s-%s-%s-%s-%s" % (r[5], r[1].replace(" ", "_"), r[2], r[3], r[4])
+            check(expected == value, "%s: row %s, the crew line is %s" % (path, r, value))
+        vessel_rows = [[("".join(td.itertext())) for td in tr.iter("td")]
+                       for tr in find_vessel_table(page).iter("tr")]
+        listed = [" ".join(r[:3]) for r in vessel_rows if r]
+        check(listed == out["vessels"], "%s: vessels %s, the host lists %s" %
+              (path, listed, out["vessels"]))
+        check("GravStart" in text or "nothing logged" in text or "connect" in text.lower(),
+              path + ": no sound log")
+    if selected_name is not None:
+        # An empty name: the roster changed since the selection was announced, so none is
+        # marked rather than a member who may no longer be the selected one.
+        chosen = [r for r in rows if r[6] == "selected"]
+        if selected_name == "":
+            check(not chosen, "%s: %s marked selected after the roster changed" % (path, chosen))
+            return page
+        check(len(chosen) == 1 and chosen[0][1] == selected_name,
+              "%s: selected rows %s, expected %s" % (path, chosen, selected_name))
+    return page
+
+
+def find_vessel_table(page):
+    for e in page.iter("table"):
+        if e.get("id") == "vessels":
+            return e
+    fail("no vessel table")
+
+
+def main():
+    sim = sys.argv[1]
+    work = temp_folder("halvorn-pictures-")
+    try:
+        out = sections(run_sim(sim, STORY, work))
+        check("end" in out, "the story did not run to its end")
+        for view in ("top", "side", "front"):
+            root = parse_svg(os.path.join(work, view + ".svg"))
+            check(root.get("data-view") == view, view + ".svg is not the " + view + " view")
+            check_drawing(root, view, out)
+        page = check_page(os.path.join(work, "after.html"), out, "")
+        for view in ("top", "side", "front"):
+            drawing = find_id(page, "v0-%s-overview" % view)
+            check(drawing is not None, "after.html: no %s view of the Halvorn" % view)
+        # The first drawing of the page read back like the file: same positions.
+        svg0 = [e for e in page.iter() if e.tag == SVG + "svg"][0]
+        check_drawing(svg0, "top", out, prefix="v0-top-")
+        check_page(os.path.join(work, "before.html"), None, "Ensign Vasko")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("pictures: every check held")
+
+
+if __name__ == "__main__":
+    main()

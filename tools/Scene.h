@@ -1,0 +1,133 @@
+// What halvorn-sim's pictures and live screen show of a vessel, gathered from the stand-in
+// host's records only: the class setup record (thrusters, beacons, size), the attachment
+// points (the "UMmu" presence point carries the selected airlock box), the docking ports of the
+// class configuration, the vessels' positions, the status line drawn on the HUD and the debug
+// line. Nothing here repeats a table of the module, so what is drawn is what the host holds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hostsim/World.h"
+
+namespace hsim {
+
+struct Vec {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+// One vessel near the ship, in the ship's frame.
+struct NearbyVessel {
+    enum class Kind { kCrew, kTransfer, kDocked, kOther };
+    std::string name;
+    std::string className;
+    std::string label;  // what a person reads: the member's name for a crew vessel
+    Kind kind = Kind::kOther;
+    Vec pos;                    // the ship's frame, m
+    double distance = 0.0;      // from the ship's origin, m
+    double boxDistance = -1.0;  // to the selected airlock box, m (0 inside); -1 without a box
+    int dockedAtPort = -1;      // the ship's port it is docked at, -1 when not docked to it
+};
+
+struct ThrusterView {
+    Vec pos;
+    Vec dir;
+    double maxThrust = 0.0;  // N
+};
+
+struct BeaconView {
+    Vec pos;
+    Vec colour;           // 0..1 each
+    double size = 0.0;    // m
+    double period = 0.0;  // s, 0 steady
+};
+
+struct PortView {
+    Vec pos;
+    Vec dir;
+    std::string mate;  // the docked vessel's name, empty when free
+};
+
+// One crew member as the ship writes it into its crew lines (function-name-age-pulse-weight).
+struct RosterRow {
+    std::string function;
+    std::string name;
+    int age = 0;
+    int pulse = 0;
+    int weight = 0;
+};
+
+struct ShipScene {
+    std::string name;
+    std::string className;
+    double size = 0.0;  // m, the class setup's size
+    std::vector<ThrusterView> thrusters;
+    std::vector<BeaconView> beacons;
+    std::vector<PortView> ports;
+    // The selected airlock box from the "UMmu" point: x, y and z bounds, m, ship frame.
+    bool hasBox = false;
+    double box[6] = {0, 0, 0, 0, 0, 0};
+    bool doorOpen = false;
+    int freeSeats = -1;
+    int selectedAirlock = 0;  // as the user counts (1..), 0 when no port lies in the box
+    bool hasExit = false;     // where the latest crew vessel of this ship stepped out
+    Vec exitPos;
+    std::vector<NearbyVessel> nearby;  // within range, nearest first
+    std::vector<RosterRow> roster;     // in slot order
+    int selectedSlot = -1;             // as the status line announced it, -1 not announced
+    std::string statusLine;            // the HUD's texts joined by " | ", empty when none
+    std::string debugLine;
+};
+
+// Vessels farther than this from the ship are left out (m): four times the ship's size.
+constexpr double kRangeFactor = 4.0;
+
+// Gathers the scene of a vessel; false when there is no such vessel.
+bool GatherScene(hostsim::World& world, const std::string& name, ShipScene& scene);
+
+// The member's name in a crew vessel's name ("UMmu_Capt-Oren_Thale" -> "Oren Thale").
+std::string MemberNameOfCrewVessel(const std::string& vesselName);
+
+// Follows what the host shows after each command so the pictures can mark what the records
+// alone do not hold: the member the status line announced as selected ("Slot N ..."), until
+// the roster changes (its free seats change; the selection is then unknown until announced
+// again), and where the
+// latest crew vessel of a ship appeared (its EVA position, seen at creation).
+class Observer {
+  public:
+    void Clear();
+    // Looks at the world as it stands after a command.
+    void Look(hostsim::World& world);
+    int SelectedSlot(const std::string& ship) const;
+    bool Exit(const std::string& ship, Vec& pos) const;
+
+  private:
+    struct ShipNote {
+        std::string ship;
+        int selectedSlot = -1;
+        static constexpr int kUnknownSeats = -2147483647 - 1;
+        int freeSeats = kUnknownSeats;  // on the ship's point at the last look
+        bool hasExit = false;
+        Vec exitPos;
+    };
+    ShipNote& Note(const std::string& ship);
+    std::vector<ShipNote> notes;
+    std::uint64_t lastSerial = 0;  // the newest vessel seen so far
+};
+
+// The one observer of a halvorn-sim process.
+Observer& TheObserver();
+
+// Text for XML and HTML: & < > " ' escaped, control characters shown as '?', bytes from 0x80
+// written as character references of the same code (the module's texts are 8-bit), so that
+// any text yields well-formed markup.
+std::string EscapeMarkup(const std::string& text);
+
+// A number for markup and labels: %.6g, finite values only ("nan" never appears).
+std::string Num(double v);
+
+}  // namespace hsim

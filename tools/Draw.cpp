@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "tools/Commands.h"
 #include "tools/Script.h"
 
 namespace hsim {
@@ -516,6 +517,15 @@ std::string OutputPath(const std::string& path) {
     return (std::filesystem::path(OutputFolder()) / p).lexically_normal().string();
 }
 
+void CheckOutputPath(const std::string& path) {
+    // Outside the root folder by design, but a NUL would still cut the path short and write
+    // another file.
+    if (hostsim::RootPathRefusal(path) == hostsim::Refusal::kBadPath) {
+        throw CommandError("the path " + QuoteWord(path) + " " +
+                           PathRefusalText(hostsim::Refusal::kBadPath));
+    }
+}
+
 bool WriteOutput(const std::string& path, const std::string& text) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return false;
@@ -540,6 +550,7 @@ void DrawCommand(hostsim::World& world, const std::vector<std::string>& args,
     }
     if (world.Find(args[0]) == nullptr) throw CommandError("unknown vessel " + QuoteWord(args[0]));
     if (args[1].empty()) throw CommandError("cannot write " + QuoteWord(args[1]));
+    CheckOutputPath(args[1]);
     ShipScene scene;
     (void)GatherScene(world, args[0], scene);  // the vessel exists: checked above
     const std::string path = OutputPath(args[1]);

@@ -30,6 +30,8 @@ std::string SvgDrawing(const ShipScene& scene, View view, bool standalone,
 // was started, not the (temporary) root folder, so that pictures outlive the session.
 void SetOutputFolder(const std::string& folder);
 std::string OutputPath(const std::string& path);
+// Throws unless an output path names one file as written: no control characters.
+void CheckOutputPath(const std::string& path);
 // Writes text to an output path; false when it cannot be written.
 bool WriteOutput(const std::string& path, const std::string& text);
 

@@ -102,6 +102,7 @@ void ReportCommand(hostsim::World& world, const std::vector<std::string>& args,
     if (args.size() > 1)
         throw CommandError("too many arguments from " + QuoteWord(args[1]) + usage);
     if (args[0].empty()) throw CommandError("cannot write " + QuoteWord(args[0]));
+    CheckOutputPath(args[0]);
     const std::string path = OutputPath(args[0]);
     if (!WriteOutput(path, ReportPage(world)))
         throw CommandError("cannot write " + QuoteWord(path));

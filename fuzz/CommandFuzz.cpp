@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -130,6 +131,15 @@ void PlantEscape(hostsim::World& world, const std::string& root) {
     std::abort();
 }
 
+// Whether a message line starts "fuzz:LINE" and then `what`.
+bool Heading(const std::string& line, const char* what) {
+    const std::string name = std::string(kScriptName) + ":";
+    if (line.compare(0, name.size(), name) != 0) return false;
+    std::size_t at = name.size();
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+    return at > name.size() && line.compare(at, std::strlen(what), what) == 0;
+}
+
 // Lays the session's root folder out afresh from the build's (with the guard disarmed).
 void LayOutRoot(fuzz::Session& session, fuzz::Checker& check) {
     guard::Disarm();
@@ -172,11 +182,11 @@ void Run(fuzz::Session& session, const std::string& input) {
     // expectation, 0 with neither; and the count at the end in every case.
     guard::SetContext("checking after the script");
     const std::string errors = err.str();
-    const bool errorLine = errors.find(std::string(kScriptName) + ":") == 0 &&
-                           errors.find(": error: ") != std::string::npos;
-    const bool failedLine = errors.find(": expectation failed") != std::string::npos;
+    const std::string first = errors.substr(0, errors.find('\n'));
+    const bool errorLine = Heading(first, ": error: ");
+    const bool failedLine = Heading(first, ": expectation failed");
     if ((status == hsim::kStatusError) != errorLine ||
-        (status == hsim::kStatusFailed) != (failedLine && !errorLine) ||
+        (status == hsim::kStatusFailed) != failedLine ||
         (status == hsim::kStatusOk && !errors.empty())) {
         check.Fail("status " + std::to_string(status) + " with the messages:\n" + errors);
     }

@@ -23,7 +23,7 @@ esac
 
 # Target and the longest input it takes (kMaxLength in its source).
 all="ScenarioFuzz:8192 EnrolmentFuzz:4096 HandoverFuzz:1024 ProfileFuzz:6000
-VersionFileFuzz:256 AttachmentFuzz:512"
+VersionFileFuzz:256 AttachmentFuzz:512 CommandFuzz:8192"
 
 build=${HALVORN_FUZZ_BUILD_DIR:-"$here/build/fuzz"}
 jobs=${HALVORN_JOBS:-$(nproc 2>/dev/null || echo 2)}

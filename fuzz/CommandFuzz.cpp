@@ -1,0 +1,217 @@
+// The halvorn-sim command language: the input is a script, run by the tool's own session
+// (hsim::Session::Run, the script runner of halvorn-sim) on a fresh copy of the build's root
+// folder and a fresh World. Whatever the script says, the session must not crash, must change
+// no file outside the root folder (the file guard blocks and reports any such call, made by the
+// tool, the stand-in host or the module), must report its status as its messages say, and must
+// leave every Halvorn within its limits with a crew that a save and reload gives back.
+//
+// Two kinds of line are dropped before the session sees them, because running them as written
+// is not a fault: `step` beyond a budget of steps per input (a script may ask for 100 million),
+// and `draw` or `report` to a path outside the root folder (pictures are written where the user
+// says, the root folder being only where relative paths start here).
+//
+// HALVORN_FUZZ_PLANT_ESCAPE=KIND makes each input end with one file change outside the root
+// folder of that kind (save, fopen, open, ofstream, mkdir, remove, rename), so that a test can
+// show the guard catches it.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "fuzz/FileGuard.h"
+#include "fuzz/FuzzSupport.h"
+#include "tools/Draw.h"
+#include "tools/Scene.h"
+#include "tools/Script.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace guard = fuzz::fileguard;
+
+constexpr std::size_t kMaxLength = 8192;  // bytes
+constexpr long long kStepBudget = 3000;   // steps of one input
+constexpr const char* kScriptName = "fuzz";
+
+// The lines of the input as halvorn-sim reads a script, minus the lines above.
+class FilteredLines : public hsim::LineSource {
+  public:
+    FilteredLines(const std::string& text, const std::string& root)
+        : in(text), lines(in), root(root) {}
+
+    bool Next(std::string& line) override {
+        if (!lines.Next(line)) return false;
+        ++number;
+        if (Drop(line)) line.clear();
+        guard::SetContext("line " + std::to_string(number) + ": " + fuzz::Escape(line));
+        return true;
+    }
+
+  private:
+    bool Drop(const std::string& line) {
+        std::vector<std::string> words;
+        try {
+            words = hsim::SplitWords(line);
+        } catch (const hsim::CommandError&) {
+            return false;  // the session reports it
+        }
+        std::size_t at = 0;
+        if (!words.empty() && words[0] == "fails") at = 1;
+        if (words.size() <= at) return false;
+        const std::string& command = words[at];
+        if (command == "step") {
+            long long n = 1;
+            if (words.size() > at + 1) {
+                char* end = nullptr;
+                n = std::strtoll(words[at + 1].c_str(), &end, 10);
+                if (n < 0 || n > kStepBudget) n = kStepBudget + 1;
+            }
+            if (n > stepsLeft) return true;
+            stepsLeft -= n;
+            return false;
+        }
+        std::size_t pathWord = 0;
+        if (command == "draw") pathWord = at + 2;
+        if (command == "report") pathWord = at + 1;
+        if (pathWord == 0 || words.size() <= pathWord) return false;
+        return !InsideRoot(hsim::OutputPath(words[pathWord]));
+    }
+
+    bool InsideRoot(const std::string& path) const {
+        const std::string resolved = guard::Resolve(path);
+        return resolved.size() > root.size() && resolved.compare(0, root.size(), root) == 0 &&
+               resolved[root.size()] == '/';
+    }
+
+    std::istringstream in;
+    hsim::StreamSource lines;
+    const std::string root;  // resolved
+    int number = 0;
+    long long stepsLeft = kStepBudget;
+};
+
+// One planted change outside the root folder (HALVORN_FUZZ_PLANT_ESCAPE); nothing when unset.
+void PlantEscape(hostsim::World& world, const std::string& root) {
+    const char* kind = std::getenv("HALVORN_FUZZ_PLANT_ESCAPE");
+    if (kind == nullptr) return;
+    const std::string outside = fs::path(root).parent_path().string() + "/halvorn-planted-escape";
+    const std::string what = kind;
+    guard::SetContext("the planted escape " + what);
+    if (what == "save") {
+        (void)world.SaveScenario(outside);  // the stand-in host and the C++ library
+    } else if (what == "fopen") {
+        std::FILE* f = std::fopen(outside.c_str(), "w");
+        if (f != nullptr) std::fclose(f);
+    } else if (what == "open") {
+        const int fd = ::open(outside.c_str(), O_WRONLY | O_CREAT, 0600);
+        if (fd >= 0) ::close(fd);
+    } else if (what == "ofstream") {
+        std::ofstream out(outside);
+    } else if (what == "mkdir") {
+        std::error_code ec;
+        (void)fs::create_directory(outside, ec);
+    } else if (what == "remove") {
+        std::error_code ec;
+        (void)fs::remove(outside, ec);
+    } else if (what == "rename") {
+        (void)world.WriteFile("planted.txt", "x");
+        std::error_code ec;
+        fs::rename(root + "/planted.txt", outside, ec);
+    }
+    std::fprintf(stderr, "fuzz: the planted escape %s was not caught\n", kind);
+    std::abort();
+}
+
+// Whether a message line starts "fuzz:LINE" and then `what`.
+bool Heading(const std::string& line, const char* what) {
+    const std::string name = std::string(kScriptName) + ":";
+    if (line.compare(0, name.size(), name) != 0) return false;
+    std::size_t at = name.size();
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+    return at > name.size() && line.compare(at, std::strlen(what), what) == 0;
+}
+
+// Lays the session's root folder out afresh from the build's (with the guard disarmed).
+void LayOutRoot(fuzz::Session& session, fuzz::Checker& check) {
+    guard::Disarm();
+    const std::string& folder = session.Root().Path();
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+        fs::remove_all(e.path(), ec);
+    }
+    fs::copy(HALVORN_BUILD_ROOT, folder, fs::copy_options::recursive, ec);
+    if (ec) check.Fail("cannot lay out the root folder again: " + ec.message());
+}
+
+void Run(fuzz::Session& session, const std::string& input) {
+    fuzz::Checker check(session, input);
+    // A fresh copy of the root folder and a fresh World for every input: a script changes
+    // both, and each input must run alike however often it is run.
+    guard::SetContext("setting up");
+    LayOutRoot(session, check);
+    session.Restart();
+    testsupport::TempRoot& rootFolder = session.Root();
+    hostsim::World& world = session.World();
+    hsim::TheObserver().Clear();
+    hsim::SetOutputFolder(rootFolder.Path());
+    const std::string root = guard::Resolve(rootFolder.Path());
+
+    guard::Arm(root);
+    std::ostringstream out, err;
+    std::streambuf* oldOut = std::cout.rdbuf(out.rdbuf());
+    std::streambuf* oldErr = std::cerr.rdbuf(err.rdbuf());
+    int status;
+    {
+        hsim::Session script(world);
+        FilteredLines lines(input, root);
+        status = script.Run(lines, kScriptName);
+    }
+    std::cout.rdbuf(oldOut);
+    std::cerr.rdbuf(oldErr);
+
+    // The status as the messages give it: 2 with a FILE:LINE: error:, 1 with a failed
+    // expectation, 0 with neither; and the count at the end in every case.
+    guard::SetContext("checking after the script");
+    const std::string errors = err.str();
+    const std::string first = errors.substr(0, errors.find('\n'));
+    const bool errorLine = Heading(first, ": error: ");
+    const bool failedLine = Heading(first, ": expectation failed");
+    if ((status == hsim::kStatusError) != errorLine ||
+        (status == hsim::kStatusFailed) != failedLine ||
+        (status == hsim::kStatusOk && !errors.empty())) {
+        check.Fail("status " + std::to_string(status) + " with the messages:\n" + errors);
+    }
+    if (out.str().find(" passed, ") == std::string::npos) check.Fail("no count at the end");
+
+    // The faults a script armed would fail the reload below.
+    world.ClearFaults();
+    check.AllShips();
+    // The reload happens in a new World on a fresh root folder: a script may have taken away
+    // what the crew system needs (the crew add-on's library, its version file).
+    LayOutRoot(session, check);
+    guard::Arm(root);
+    check.RoundTrip(true);
+    PlantEscape(session.World(), root);
+    guard::Disarm();
+}
+
+}  // namespace
+
+HALVORN_FUZZ_TARGET(kMaxLength, Run)
+
+#if defined(HALVORN_LIBFUZZER)
+// libFuzzer's own files (a crashing input) are written where its options say.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    guard::AllowArtifacts(*argc, *argv);
+    return 0;
+}
+#endif

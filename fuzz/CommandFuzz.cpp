@@ -152,6 +152,34 @@ void LayOutRoot(fuzz::Session& session, fuzz::Checker& check) {
     if (ec) check.Fail("cannot lay out the root folder again: " + ec.message());
 }
 
+// The class configuration files of the root folder that the build's root folder lacks, with
+// their contents (guard disarmed: only reading).
+std::vector<std::pair<std::string, std::string>> AddedClasses(const std::string& root) {
+    guard::Disarm();
+    std::vector<std::pair<std::string, std::string>> added;
+    std::error_code ec;
+    const fs::path folder = fs::path(root) / "Config" / "Vessels";
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+        const fs::path built =
+            fs::path(HALVORN_BUILD_ROOT) / "Config" / "Vessels" / e.path().filename();
+        if (!e.is_regular_file(ec) || fs::exists(built, ec)) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        added.emplace_back(e.path().filename().string(), text.str());
+    }
+    return added;
+}
+
+void RestoreClasses(const std::string& root,
+                    const std::vector<std::pair<std::string, std::string>>& added) {
+    guard::Disarm();
+    for (const auto& file : added) {
+        std::ofstream out(fs::path(root) / "Config" / "Vessels" / file.first, std::ios::binary);
+        out << file.second;
+    }
+}
+
 void Run(fuzz::Session& session, const std::string& input) {
     fuzz::Checker check(session, input);
     // A fresh copy of the root folder and a fresh World for every input: a script changes
@@ -196,8 +224,12 @@ void Run(fuzz::Session& session, const std::string& input) {
     world.ClearFaults();
     check.AllShips();
     // The reload happens in a new World on a fresh root folder: a script may have taken away
-    // what the crew system needs (the crew add-on's library, its version file).
+    // what the crew system needs (the crew add-on's library, its version file). Class
+    // configurations the script added come along: the saved ships may be of those classes,
+    // and a scenario naming an unknown class is refused whole.
+    const std::vector<std::pair<std::string, std::string>> added = AddedClasses(root);
     LayOutRoot(session, check);
+    RestoreClasses(root, added);
     guard::Arm(root);
     check.RoundTrip(true);
     PlantEscape(session.World(), root);

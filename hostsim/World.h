@@ -347,7 +347,7 @@ class World {
                                  const VESSELSTATUS* status, ScenarioBlock* scn);
     void UnloadModules();
     void ResetFileFaults();  // at the start: none armed, counts from 0
-    void Move(double dt);  // the motion of one step
+    void Move(double dt);    // the motion of one step
     void LoadSoundAddOn();
     void UnloadSoundAddOn();
 

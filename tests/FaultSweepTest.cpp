@@ -37,6 +37,9 @@ struct Story {
     std::function<void()> check;    // checks of the faultless run only (may be empty)
 };
 
+// Every call some story made, over the sweeps run so far in this program.
+std::set<std::string> sweptCalls;
+
 std::multiset<std::string> Names(const std::vector<census::Entry>& entries) {
     std::multiset<std::string> names;
     for (const census::Entry& e : entries) names.insert(e.name);
@@ -70,6 +73,7 @@ class FaultSweepTest : public testsupport::MovementFixture {
         for (const std::string& call : hostsim::FallibleCalls()) {
             const std::size_t n = world->CallCount(call);
             if (n > 0) counts[call] = n;
+            if (n > 0) sweptCalls.insert(call);
         }
         story.finish();
         if (story.check) story.check();
@@ -346,6 +350,27 @@ TEST_F(FaultSweepTest, Profiles) {
     s.finish = [this] { Step(5); };
     s.check = [this] { EXPECT_EQ(Handover(kEvaFile).meshName, "ummu/ummuPILOT"); };
     EXPECT_GT(Sweep("profiles", s), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs after the sweeps: every name a fault can be armed on was made by some story, so that a
+// call the host gates under another name than its list gives (a fault entry that would never
+// fire) shows. The calls the stories do not reach are named here.
+TEST(FaultSweepCoverage, EveryFallibleCallIsSwept) {
+    if (sweptCalls.empty()) GTEST_SKIP() << "the sweeps did not run in this program";
+    const std::set<std::string> notReached = {"oapiGetVesselByName", "DefSetState",  "GetGlobalVel",
+                                              "SetAngularVel",       "GetGlobalPos", "GetEmptyMass",
+                                              "Local2Global"};
+    for (const std::string& call : hostsim::FallibleCalls()) {
+        if (notReached.count(call) > 0) {
+            EXPECT_EQ(sweptCalls.count(call), 0u) << call << " is reached now: sweep it";
+            continue;
+        }
+        EXPECT_EQ(sweptCalls.count(call), 1u) << call << " is made by no story";
+    }
 }
 
 }  // namespace

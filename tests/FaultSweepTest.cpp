@@ -219,6 +219,20 @@ TEST_F(FaultSweepTest, EvaAndWalkingBackIn) {
         ASSERT_EQ(CrewVessels(), std::vector<std::string>{"UMmu_Lieutenant_Dorran"});
         ExpectLatestEvaInBox("Halvorn", "UMmu_Lieutenant_Dorran");
         EXPECT_EQ(Aboard("Halvorn").size(), 3u);
+        // Every airlock puts its member out inside its own box.
+        std::vector<std::string> crew;
+        for (int i = 0; i < 24; ++i)
+            crew.push_back("UMMUCREW -Crew_" + std::to_string(i) + "-30-70-70");
+        ASSERT_EQ(LoadText(testsupport::ShipScenario("Wide", crew)), 1);
+        ASSERT_TRUE(world->Place("Wide", VECTOR3{0, 100000, 0}));
+        for (int i = 0; i < 24; ++i) {
+            if (i > 0) SelectAirlock("Wide", 1);
+            const std::vector<std::string> out = CrewVessels();
+            ASSERT_EQ(Key("Wide", OAPI_KEY_E), 1);
+            const std::vector<std::string> now = CrewVessels();
+            ASSERT_EQ(now.size(), out.size() + 1) << "airlock " << i + 1;
+            ExpectLatestEvaInBox("Wide", now.back());
+        }
     };
     EXPECT_GT(Sweep("EVA", s), 0);
 }

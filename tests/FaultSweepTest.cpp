@@ -110,18 +110,26 @@ class FaultSweepTest : public testsupport::MovementFixture {
             EXPECT_TRUE(before.count(name) + brought.count(name) > 0)
                 << what << ": " << name << " came from nowhere";
         }
-        // A handover file is whole when it is there at all; the transfer file is gone once
-        // nobody is in flight, unless deleting it was the call that failed.
+        // A handover file is whole when it is there at all. The transfer file is gone once
+        // nobody is in flight; when the receiver's check of it failed, what stays is the
+        // record of a member now aboard.
         for (const char* file : {kEvaFile, kTransferFile}) {
             if (root.Exists(file)) {
                 EXPECT_EQ(root.Read(file).size(), 104u) << what << ": partial " << file;
             }
         }
         bool inFlight = false;
-        for (const census::Entry& e : after)
+        for (const census::Entry& e : after) {
             inFlight = inFlight || e.place == census::Place::kInTransit;
-        if (!inFlight && !fileKept) {
-            EXPECT_FALSE(root.Exists(kTransferFile)) << what << ": stray transfer file";
+        }
+        if (!inFlight && root.Exists(kTransferFile)) {
+            const std::string name = Handover(kTransferFile).crewVesselName;  // "UMmu_" + tag
+            const std::string member = MemberOfTag(name.size() > 5 ? name.substr(5) : "");
+            bool aboard = false;
+            for (const census::Entry& e : after) {
+                aboard = aboard || (e.place == census::Place::kAboard && e.name == member);
+            }
+            EXPECT_TRUE(fileKept && aboard) << what << ": stray transfer file, for " << member;
         }
         // The world and its files agree: a save and reload gives the same census.
         const std::vector<std::string> lines = census::Lines(*world);

@@ -276,7 +276,8 @@ class World {
     int FaultsFired(const std::string& call = "") const;
     // While held (the calls nest), host calls and file operations neither fire an armed fault
     // nor count or record: what an observer such as the crew census asks of the vessels
-    // leaves the faults armed for the story exactly as they were.
+    // leaves the faults armed for the story exactly as they were. Arm faults outside a hold:
+    // the file operations' state is put back as it was when the outermost hold began.
     void HoldFaults(bool hold);
 
     const std::deque<CallRecord>& Calls() const { return calls; }

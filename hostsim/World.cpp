@@ -35,6 +35,7 @@ World::World(const std::string& rootFolder) {
     root = rootPath.string();
     current = this;
     started = true;
+    ResetFileFaults();
     Seed(0);
     LoadSoundAddOn();
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "host/FileSystemCalls.h"
 #include "host/OrbiterApi.h"
 #include "hostsim/Records.h"
 
@@ -89,6 +90,15 @@ unsigned ModifierFromName(const std::string& name);
 Refusal RootPathRefusal(const std::string& path);
 // A path that lies inside the root folder: RootPathRefusal finds nothing to refuse.
 bool InsideRoot(const std::string& path);
+
+// The names a fault can be armed on (World::FailCall), in one list: the host calls that can
+// fail, then the platform file layer's operations ("file.open", ...). halvorn-sim's fail
+// command and its help use the same list.
+const std::vector<std::string>& FallibleCalls();
+bool IsFallibleCall(const std::string& name);
+// The file layer's operations as fault names, in the order of the layer's table.
+constexpr const char* kFileFaultNames[platform::kFileCallCount] = {
+    "file.open", "file.read", "file.write", "file.close", "file.delete", "file.search"};
 
 // Converts between a rotation matrix (vessel -> global) and the three attitude angles used in
 // VESSELSTATUS::arot and the scenario AROT line (radians): R = Rx(a) * Ry(b) * Rz(c).
@@ -265,20 +275,35 @@ class World {
     const std::vector<HINSTANCE>& InitLibCalls() const { return initLibCalls; }
 
     // --- Faults and records ------------------------------------------------------------
-    // Makes a host call (by its name: "oapiCreateVessel", "GetAttachmentHandle", ...) fail
-    // for its next `count` calls, or until cleared when count < 0. A failing call returns its
-    // null / false / zero result and has no effect.
-    void FailCall(const std::string& call, int count = -1);
+    // Faults are armed on the names of FallibleCalls(): the host calls by their own names
+    // ("oapiCreateVessel", "GetAttachmentHandle", ...) and the platform file layer's
+    // operations as "file.open", "file.read", "file.write", "file.close", "file.delete" and
+    // "file.search" (the module's and the stand-in add-ons' file calls alike). A failing host
+    // call returns its null / false / zero result and has no effect; a failing file operation
+    // acts as the system call failing. Other names are refused: nothing is armed.
+    //
+    // Makes the next `count` calls of a name fail, or every call until cleared when
+    // count < 0; count 0 clears the fault. False for an unknown name.
+    bool FailCall(const std::string& call, int count = -1);
+    // Makes exactly the n-th call of a name from now fail, once (n >= 1). False for an
+    // unknown name or n < 1. Calls made while the faults are held do not count.
+    bool FailCallAt(const std::string& call, int n);
+    // Disarms a fault (or every fault); what it fired stays readable.
     void ClearFault(const std::string& call);
     void ClearFaults();
-    int FaultsFired(const std::string& call = "") const;  // all calls when empty
-    // While held (the calls nest), host calls neither fire an armed fault nor count or record:
-    // what an observer such as the crew census asks of the vessels leaves the faults armed for
-    // the story exactly as they were.
-    void HoldFaults(bool hold) { faultHolds += hold ? 1 : -1; }
+    // How often the fault armed on a name fired since it was armed (arming starts again at
+    // 0); all names together when empty; 0 for a name never armed or unknown.
+    int FaultsFired(const std::string& call = "") const;
+    // While held (the calls nest), host calls and file operations neither fire an armed fault
+    // nor count or record: what an observer such as the crew census asks of the vessels
+    // leaves the faults armed for the story exactly as they were. Arm faults outside a hold:
+    // the file operations' state is put back as it was when the outermost hold began.
+    void HoldFaults(bool hold);
 
     const std::deque<CallRecord>& Calls() const { return calls; }
-    std::size_t CallCount(const std::string& call) const;  // since the last ClearCalls
+    // Calls of a name since the World started or the last ClearCalls: any recorded host
+    // call, and the file operations ("file.write", ...), failed ones included.
+    std::size_t CallCount(const std::string& call) const;
     std::vector<CallRecord> CallsNamed(const std::string& call) const;
     void ClearCalls();
     void SetRecording(bool on) { recording = on; }
@@ -342,7 +367,8 @@ class World {
     VesselRecord* CreateInternal(const std::string& name, const std::string& className,
                                  const VESSELSTATUS* status, ScenarioBlock* scn);
     void UnloadModules();
-    void Move(double dt);  // the motion of one step
+    void ResetFileFaults();  // at the start: none armed, counts from 0
+    void Move(double dt);    // the motion of one step
     void LoadSoundAddOn();
     void UnloadSoundAddOn();
 
@@ -378,11 +404,16 @@ class World {
     char debugLine[kHostDebugStringSize] = {};
 
     struct Fault {
-        int remaining = 0;  // < 0: until cleared
+        int skip = 0;       // calls still to pass before the fault fires
+        int remaining = 0;  // calls to fail once it fires; < 0: until cleared
         int fired = 0;
     };
     std::map<std::string, Fault> faults;
     int faultHolds = 0;  // HoldFaults nesting
+    // The file layer's shared fault state: its call counts when ClearCalls last ran, and the
+    // state kept aside while the faults are held (platform::FileFaultState, by value).
+    std::int32_t fileCallsBase[platform::kFileCallCount] = {};
+    platform::FileFaultState heldFileFaults[platform::kFileCallCount] = {};
     std::deque<CallRecord> calls;
     std::map<std::string, std::size_t> callCounts;
     bool recording = true;

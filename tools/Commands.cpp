@@ -62,8 +62,10 @@ const std::vector<Session::Command>& Session::Commands() {
         {"report", "report FILE.html", "writes an HTML page of the world", &Session::CmdReport,
          false},
         {"census", "census", "prints where every crew member is", &Session::CmdCensus, false},
-        {"fail", "fail CALL [N] | fail clear",
-         "makes a host call fail N times (until cleared without N)", &Session::CmdFail, false},
+        {"fail", "fail CALL [N] | fail CALL at N | fail clear",
+         "makes a host call or file operation fail N times (until cleared without N), or at its "
+         "N-th call",
+         &Session::CmdFail, false},
         {"expect", "expect TEXT", "the latest output must equal TEXT", &Session::CmdExpect, true},
         {"expect-contains", "expect-contains TEXT", "the latest output must contain TEXT",
          &Session::CmdExpectContains, true},
@@ -122,6 +124,10 @@ void Session::CmdHelp(Args& a, Lines& out) {
         if (c == nullptr) throw CommandError("unknown command " + QuoteWord(name));
         out.push_back(std::string(c->usage));
         out.push_back(std::string("  ") + c->summary);
+        if (c->handler == &Session::CmdFail) {
+            const Lines calls = FailHelp();
+            out.insert(out.end(), calls.begin(), calls.end());
+        }
         return;
     }
     a.End();

@@ -60,6 +60,9 @@ class Session::Args {
     std::size_t next = 1;  // words[0] is the command's name
 };
 
+// What "help fail" adds to the usage: the forms and every name a fault can be armed on.
+Lines FailHelp();
+
 // The lines of a command's output joined by '\n', as expectations see them.
 std::string Join(const Lines& lines);
 // printf-style formatting into a string.

@@ -319,10 +319,44 @@ void Session::CmdFail(Args& a, Lines& out) {
         world.ClearFaults();
         return;
     }
+    if (!hostsim::IsFallibleCall(call)) {
+        throw CommandError("no host call or file operation can fail as " + QuoteWord(call) +
+                           " (\"help fail\" lists the names)");
+    }
+    if (a.More() && a.Peek() == "at") {
+        (void)a.Word("at");
+        const long long n = a.Integer("N", 1, 1000000000);
+        a.End();
+        (void)world.FailCallAt(call, static_cast<int>(n));  // a known name and n >= 1
+        return;
+    }
     int count = -1;
     if (a.More()) count = static_cast<int>(a.Integer("N", 1, 1000000000));
     a.End();
-    world.FailCall(call, count);
+    (void)world.FailCall(call, count);  // a known name
+}
+
+Lines FailHelp() {
+    Lines out;
+    out.push_back("  fail CALL N: the next N calls fail; fail CALL: every call until fail clear;");
+    out.push_back("  fail CALL at N: only the N-th call from now fails, once");
+    out.push_back("  CALL is a host call:");
+    std::string line = " ";
+    std::string files = "  or a file operation:";
+    for (const std::string& name : hostsim::FallibleCalls()) {
+        if (name.compare(0, 5, "file.") == 0) {
+            files += " " + name;
+            continue;
+        }
+        if (line.size() + 1 + name.size() > 96) {
+            out.push_back(line);
+            line = " ";
+        }
+        line += " " + name;
+    }
+    out.push_back(line);
+    out.push_back(files);
+    return out;
 }
 
 }  // namespace hsim

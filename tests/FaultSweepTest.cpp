@@ -1,0 +1,398 @@
+// The countdown fault sweep. Each user story is run once without faults, to learn which host
+// calls and file operations it makes and how often. Then, for each of them and for
+// N = 1, 2, ... until a run fires no fault, the story runs again in a fresh world with exactly
+// the N-th such call failing; the faults are cleared, the story is finished, and the world
+// must still hold together: nobody lost or cloned (the crew census against the members before
+// the story and those the story brings), no stray or partial handover file, and a save and
+// reload that gives back the same census.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "census/Census.h"
+#include "tests/support/MovementFixture.h"
+
+namespace {
+
+using testsupport::kEvaFile;
+using testsupport::kTransferFile;
+
+// A bound on N for one call, so that a story that starts repeating a call without end (a
+// fault that makes it retry every step) cannot run the sweep for ever. The stories make each
+// call at most a few hundred times (the class setup's 132 beacons are the most); a call made
+// more often than this is reported.
+constexpr int kMaxN = 1000;
+
+// One user story: what is prepared without faults, what runs with the fault armed, and what
+// finishes it once the faults are cleared.
+struct Story {
+    std::function<void()> prepare;  // the root folder and the world before the story
+    std::function<void()> act;      // the story itself, with the fault armed
+    std::function<void()> finish;   // after the faults are cleared
+    std::function<void()> check;    // checks of the faultless run only (may be empty)
+};
+
+// Every call some story made, over the sweeps run so far in this program.
+std::set<std::string> sweptCalls;
+
+std::multiset<std::string> Names(const std::vector<census::Entry>& entries) {
+    std::multiset<std::string> names;
+    for (const census::Entry& e : entries) names.insert(e.name);
+    return names;
+}
+
+std::string Joined(const std::multiset<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+class FaultSweepTest : public testsupport::MovementFixture {
+  protected:
+    // A fresh world on a root folder without handover files.
+    void Fresh() {
+        world.reset();
+        root.Remove(kEvaFile);
+        root.Remove(kTransferFile);
+        world = std::make_unique<hostsim::World>(root.Path());
+        ASSERT_TRUE(world->Started()) << world->LastError();
+    }
+
+    // The counts of every fallible call the story makes, from a faultless run.
+    std::map<std::string, std::size_t> Counts(const Story& story) {
+        std::map<std::string, std::size_t> counts;
+        Fresh();
+        story.prepare();
+        world->ClearCalls();
+        story.act();
+        for (const std::string& call : hostsim::FallibleCalls()) {
+            const std::size_t n = world->CallCount(call);
+            if (n > 0) counts[call] = n;
+            if (n > 0) sweptCalls.insert(call);
+        }
+        story.finish();
+        if (story.check) story.check();
+        return counts;
+    }
+
+    // Checks what must hold after a story, whichever call failed. `before` are the members
+    // the story started with, `brought` those a faultless run ends with.
+    // A failing scenario line call loses lines of the file: the members those lines held
+    // are gone, and a ship that read no crew line keeps its default crew.
+    void CheckWorld(const std::string& what, const std::multiset<std::string>& before,
+                    const std::multiset<std::string>& brought, const std::string& call) {
+        const bool linesLost =
+            call == "oapiReadScenario_nextline" || call == "oapiWriteScenario_string";
+        // The receiver deletes the transfer file after reading it back to make sure it is the
+        // record of the member it took in; when that read or the delete fails, the record of
+        // a completed transfer stays (a whole one, checked below).
+        const bool fileKept = call == "file.delete" || call == "file.open" || call == "file.read" ||
+                              call == "file.search";  // on Linux, paths are matched by listing
+        static const std::set<std::string> defaultCrew = {"Oren Thale", "Ensign Vasko",
+                                                          "Doctor Lissen", "Lieutenant Dorran"};
+        const std::vector<census::Entry> after = census::Take(*world);
+        for (const std::string& problem : census::Problems(after)) {
+            if (linesLost && defaultCrew.count(problem) > 0) continue;
+            ADD_FAILURE() << what << ": found twice or unknown: " << problem;
+        }
+        const std::multiset<std::string> now = Names(after);
+        for (const std::string& name : before) {
+            if (linesLost && now.count(name) == 0) continue;
+            EXPECT_EQ(now.count(name), 1u) << what << ": " << name << " lost; now " << Joined(now);
+        }
+        for (const std::string& name : now) {
+            if (linesLost && defaultCrew.count(name) > 0) continue;
+            EXPECT_TRUE(before.count(name) + brought.count(name) > 0)
+                << what << ": " << name << " came from nowhere";
+        }
+        // A handover file is whole when it is there at all. The transfer file is gone once
+        // nobody is in flight; when the receiver's check of it failed, what stays is the
+        // record of a member now aboard.
+        for (const char* file : {kEvaFile, kTransferFile}) {
+            if (root.Exists(file)) {
+                EXPECT_EQ(root.Read(file).size(), 104u) << what << ": partial " << file;
+            }
+        }
+        bool inFlight = false;
+        for (const census::Entry& e : after) {
+            inFlight = inFlight || e.place == census::Place::kInTransit;
+        }
+        if (!inFlight && root.Exists(kTransferFile)) {
+            const std::string name = Handover(kTransferFile).crewVesselName;  // "UMmu_" + tag
+            const std::string member = MemberOfTag(name.size() > 5 ? name.substr(5) : "");
+            bool aboard = false;
+            for (const census::Entry& e : after) {
+                aboard = aboard || (e.place == census::Place::kAboard && e.name == member);
+            }
+            EXPECT_TRUE(fileKept && aboard) << what << ": stray transfer file, for " << member;
+        }
+        // The world and its files agree: a save and reload gives the same census.
+        const std::vector<std::string> lines = census::Lines(*world);
+        const std::string text = world->ScenarioText();
+        world.reset();
+        world = std::make_unique<hostsim::World>(root.Path());
+        ASSERT_TRUE(world->Started());
+        ASSERT_GE(LoadText(text), 0);
+        EXPECT_EQ(census::Lines(*world), lines) << what << ": the reload differs";
+    }
+
+    // Runs the sweep of one story; returns the number of cases run.
+    int Sweep(const char* storyName, const Story& story) {
+        const std::map<std::string, std::size_t> counts = Counts(story);
+        if (HasFailure()) return 0;
+        EXPECT_FALSE(counts.empty()) << storyName << " makes no fallible call";
+        Fresh();
+        story.prepare();
+        const std::multiset<std::string> before = Names(census::Take(*world));
+        story.act();
+        story.finish();
+        const std::multiset<std::string> brought = Names(census::Take(*world));
+        int cases = 0;
+        for (const auto& entry : counts) {
+            const std::string& call = entry.first;
+            EXPECT_LE(entry.second, static_cast<std::size_t>(kMaxN))
+                << storyName << ": " << call << " is failed only up to its call " << kMaxN;
+            for (int n = 1; n <= kMaxN; ++n) {
+                Fresh();
+                story.prepare();
+                if (HasFatalFailure()) return cases;
+                EXPECT_TRUE(world->FailCallAt(call, n)) << call;
+                story.act();
+                const int fired = world->FaultsFired(call);
+                world->ClearFaults();
+                if (fired == 0) {
+                    // Past the last call; but the first call always exists in this story.
+                    EXPECT_GT(n, 1) << storyName << ": " << call << " at 1 fired nothing";
+                    break;
+                }
+                EXPECT_EQ(fired, 1) << storyName << ": " << call << " at " << n;
+                ++cases;
+                story.finish();
+                const std::string what =
+                    std::string(storyName) + ", " + call + " failing at call " + std::to_string(n);
+                CheckWorld(what, before, brought, call);
+                if (HasFatalFailure()) return cases;
+                if (HasFailure()) break;  // one report per call is enough to find the fault
+            }
+        }
+        std::printf("%s: %d cases over %zu calls\n", storyName, cases, counts.size());
+        return cases;
+    }
+
+    // The crew vessel of the latest EVA lies within the selected airlock's box, as the ship
+    // publishes it on its presence point.
+    void ExpectLatestEvaInBox(const std::string& ship, const std::string& crewVessel) {
+        const testsupport::PresenceView p = Presence(ship);
+        ASSERT_TRUE(p.present);
+        const VECTOR3 at = In(crewVessel, ship);
+        EXPECT_TRUE(at.x >= p.box[0] && at.x <= p.box[1] && at.y >= p.box[2] && at.y <= p.box[3] &&
+                    at.z >= p.box[4] && at.z <= p.box[5])
+            << crewVessel << " left at " << at.x << " " << at.y << " " << at.z << ", box x "
+            << p.box[0] << ".." << p.box[1] << " y " << p.box[2] << ".." << p.box[3] << " z "
+            << p.box[4] << ".." << p.box[5];
+    }
+
+    void SelectAirlock(const std::string& ship, int index) {
+        for (int i = 0; i < index; ++i) (void)Key(ship, OAPI_KEY_2, hostsim::kModShift);
+    }
+
+    std::vector<std::pair<std::string, std::vector<std::string>>> TwoShips() {
+        return {{"Aster", testsupport::DefaultCrewLines()},
+                {"Borea", {"UMMUCREW Tech-Ilse_Marr-33-68-61"}}};
+    }
+};
+
+// EVA through airlock 1, walking out and back in, then an EVA through a lower airlock.
+TEST_F(FaultSweepTest, EvaAndWalkingBackIn) {
+    Story s;
+    s.prepare = [this] { Create("Halvorn"); };
+    s.act = [this] {
+        (void)Key("Halvorn", OAPI_KEY_E);
+        (void)world->Place("UMmu_Capt-Oren_Thale", VECTOR3{81, -64, 1240}, "Halvorn");
+        Step(15);
+        (void)world->Place("UMmu_Capt-Oren_Thale", testsupport::kCentre0, "Halvorn");
+        Step(15);
+        SelectAirlock("Halvorn", 20);
+        (void)Key("Halvorn", OAPI_KEY_E);
+        Step(5);
+    };
+    s.finish = [this] { Step(30); };
+    s.check = [this] {
+        // Oren Thale walked back in; the member now in slot 0 went out at the lower airlock.
+        ASSERT_EQ(CrewVessels(), std::vector<std::string>{"UMmu_Lieutenant_Dorran"});
+        ExpectLatestEvaInBox("Halvorn", "UMmu_Lieutenant_Dorran");
+        EXPECT_EQ(Aboard("Halvorn").size(), 3u);
+        // Every airlock puts its member out inside its own box.
+        std::vector<std::string> crew;
+        for (int i = 0; i < 24; ++i)
+            crew.push_back("UMMUCREW -Crew_" + std::to_string(i) + "-30-70-70");
+        ASSERT_EQ(LoadText(testsupport::ShipScenario("Wide", crew)), 1);
+        ASSERT_TRUE(world->Place("Wide", VECTOR3{0, 100000, 0}));
+        for (int i = 0; i < 24; ++i) {
+            if (i > 0) SelectAirlock("Wide", 1);
+            const std::vector<std::string> out = CrewVessels();
+            ASSERT_EQ(Key("Wide", OAPI_KEY_E), 1);
+            const std::vector<std::string> now = CrewVessels();
+            ASSERT_EQ(now.size(), out.size() + 1) << "airlock " << i + 1;
+            ExpectLatestEvaInBox("Wide", now.back());
+        }
+    };
+    EXPECT_GT(Sweep("EVA", s), 0);
+}
+
+// A transfer between two docked ships, taken in by the addressee.
+TEST_F(FaultSweepTest, Transfer) {
+    Story s;
+    s.prepare = [this] {
+        LoadShips(TwoShips());
+        ASSERT_TRUE(world->Dock("Aster", 0, "Borea", 0));
+    };
+    s.act = [this] {
+        (void)Key("Aster", OAPI_KEY_E);
+        Step(25);
+    };
+    s.finish = [this] { Step(300); };  // an undelivered transfer comes back within 5 s
+    s.check = [this] {
+        EXPECT_EQ(Aboard("Borea"), (std::vector<std::string>{"Ilse Marr", "Oren Thale"}));
+        EXPECT_FALSE(root.Exists(kTransferFile));
+    };
+    EXPECT_GT(Sweep("transfer", s), 0);
+}
+
+// Enrolment through the three input boxes.
+TEST_F(FaultSweepTest, Enrolment) {
+    Story s;
+    s.prepare = [this] { Create("Halvorn"); };
+    s.act = [this] {
+        (void)Key("Halvorn", OAPI_KEY_M);
+        const char* answers[3] = {"Pia Holt", "29", "Sci"};
+        for (const char* answer : answers) {
+            Step();
+            if (world->BoxOpen()) (void)world->AnswerBox(answer);
+        }
+        Step();
+    };
+    s.finish = [this] {
+        while (world->BoxOpen()) (void)world->EscapeBox();
+        Step(5);
+    };
+    s.check = [this] { EXPECT_EQ(Aboard("Halvorn").size(), 5u); };
+    EXPECT_GT(Sweep("enrolment", s), 0);
+}
+
+// The habitat wheel started and stopped.
+TEST_F(FaultSweepTest, Wheel) {
+    Story s;
+    s.prepare = [this] { Create("Halvorn"); };
+    s.act = [this] {
+        (void)Key("Halvorn", OAPI_KEY_K);
+        Step(40);
+        (void)Key("Halvorn", OAPI_KEY_K);
+        Step(40);
+    };
+    s.finish = [this] { Step(5); };
+    EXPECT_GT(Sweep("wheel", s), 0);
+}
+
+// A world with a member outside and one in flight, saved; the save is loaded afterwards.
+TEST_F(FaultSweepTest, SaveAndLoad) {
+    auto busyWorld = [this] {
+        LoadShips(TwoShips());
+        ASSERT_TRUE(world->Dock("Aster", 0, "Borea", 0));
+        SelectAirlock("Aster", 1);
+        (void)Key("Aster", OAPI_KEY_E);  // EVA through airlock 2
+        SelectAirlock("Aster", 23);      // back to airlock 1, docked to Borea
+        (void)Key("Aster", OAPI_KEY_E);  // a transfer, not yet taken in
+    };
+    std::string saved;
+    Story save;
+    save.prepare = busyWorld;
+    save.act = [this, &saved] { saved = world->ScenarioText(); };
+    save.finish = [this, &saved] {
+        world.reset();
+        world = std::make_unique<hostsim::World>(root.Path());
+        ASSERT_TRUE(world->Started());
+        (void)LoadText(saved);
+        Step(300);
+    };
+    EXPECT_GT(Sweep("save", save), 0);
+
+    std::string text;
+    std::vector<std::string> savedCensus;
+    Story load;
+    load.prepare = [this, &busyWorld, &text, &savedCensus] {
+        busyWorld();
+        savedCensus = census::Lines(*world);
+        text = world->ScenarioText();
+        world->Clear();
+    };
+    load.act = [this, &text] {
+        (void)LoadText(text);
+        Step(5);
+    };
+    load.finish = [this] { Step(300); };
+    load.check = [this, &savedCensus] {
+        ASSERT_EQ(savedCensus.size(), 5u);
+        EXPECT_EQ(census::Lines(*world).size(), 5u);
+    };
+    EXPECT_GT(Sweep("load", load), 0);
+}
+
+// The setup notice of an outdated crew add-on, read when the first ship starts.
+TEST_F(FaultSweepTest, SetupNotice) {
+    Story s;
+    s.prepare = [this] { ASSERT_TRUE(root.Write("Meshes/UMmu/ver.dtf", "1.5\n")); };
+    s.act = [this] {
+        world->SetSysTime(100.0);
+        (void)world->Create("Halvorn", "Halvorn");
+        Step(10);
+    };
+    s.finish = [this] { Step(5); };
+    s.check = [this] { EXPECT_EQ(Debug(), "Your version of UMMU is outdated (20)"); };
+    EXPECT_GT(Sweep("setup notice", s), 0);
+}
+
+// An identity profile file that gives a pilot's crew vessel its mesh, read when the first
+// ship starts; the pilot then leaves on EVA.
+TEST_F(FaultSweepTest, Profiles) {
+    Story s;
+    s.prepare = [this] {
+        ASSERT_TRUE(root.Write("Config/UMMUIdConfig/ummuPILOT-pilot-Pil.cfg", ""));
+    };
+    s.act = [this] {
+        (void)LoadText(testsupport::ShipScenario("Halvorn", {"UMMUCREW Pil-Ada_Ro-30-70-70"}));
+        (void)Key("Halvorn", OAPI_KEY_E);
+        Step(5);
+    };
+    s.finish = [this] { Step(5); };
+    s.check = [this] { EXPECT_EQ(Handover(kEvaFile).meshName, "ummu/ummuPILOT"); };
+    EXPECT_GT(Sweep("profiles", s), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs after the sweeps: every name a fault can be armed on was made by some story, so that a
+// call the host gates under another name than its list gives (a fault entry that would never
+// fire) shows. The calls the stories do not reach are named here.
+TEST(FaultSweepCoverage, EveryFallibleCallIsSwept) {
+    if (sweptCalls.empty()) GTEST_SKIP() << "the sweeps did not run in this program";
+    const std::set<std::string> notReached = {"oapiGetVesselByName", "DefSetState",  "GetGlobalVel",
+                                              "SetAngularVel",       "GetGlobalPos", "GetEmptyMass",
+                                              "Local2Global"};
+    for (const std::string& call : hostsim::FallibleCalls()) {
+        if (notReached.count(call) > 0) {
+            EXPECT_EQ(sweptCalls.count(call), 0u) << call << " is reached now: sweep it";
+            continue;
+        }
+        EXPECT_EQ(sweptCalls.count(call), 1u) << call << " is made by no story";
+    }
+}
+
+}  // namespace

@@ -40,7 +40,7 @@ const char* const kFallibleCalls[] = {
     "AttachmentCount",     "CreateAttachment",    "GetDockHandle",          "GetDockStatus",
     "DockCount",           "GetStatus",           "oapiGetGlobalPos",       "Global2Local",
     "oapiSetFocusObject",  "oapiGetEmptyMass",    "oapiSetEmptyMass",       "Local2Rel",
-    "GetAngularVel",       "oapiGetVesselCount",  "oapiGetObjectName",
+    "GetAngularVel",
 };
 
 // A count from the environment, or the fallback when unset or not a positive number.
@@ -186,7 +186,7 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
             if (fault) {
                 const char* call =
                     kFallibleCalls[pick(sizeof kFallibleCalls / sizeof *kFallibleCalls)];
-                world->FailCall(call, 1 + pick(3));
+                ASSERT_TRUE(world->FailCall(call, 1 + pick(3))) << call << " cannot fail";
                 what = std::string("[") + call + "] ";
             }
             switch (pick(16)) {
@@ -374,7 +374,7 @@ TEST_F(ConservationTest, FailingEachHostCallInTurnLosesNobody) {
             LoadCrews();
             ASSERT_FALSE(HasFatalFailure());
             ASSERT_TRUE(world->Dock(kShips[0], 0, kShips[1], 0));
-            world->FailCall(call, k);
+            ASSERT_TRUE(world->FailCall(call, k)) << call << " cannot fail";
             Key(kShips[0], OAPI_KEY_E);  // a transfer
             Step(25, 0.02);
             Key(kShips[2], OAPI_KEY_E);  // an EVA, walking out and back in

@@ -1,0 +1,21 @@
+#!/bin/sh
+# Builds the fleet-scale benchmarks in Release, in a build folder of their own, runs them and
+# prints each ratio beside its target (scan / bare host look-ups, 10,000 / 1,000 vessels for
+# the scan, the host step and creation, and the real-time factor of 10 ships and 1,000 crew
+# vessels). Installs what it needs first. Arguments go to the benchmark program, for example
+#
+#   scripts/run-bench.sh --benchmark_filter=BoardingScan --benchmark_repetitions=3
+#
+# Environment: HALVORN_BENCH_DIR (default <checkout>/build/bench) is the build folder;
+# HALVORN_JOBS sets the build's parallelism (default: the number of processors).
+set -eu
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/setup-deps.sh"
+
+dir=${HALVORN_BENCH_DIR:-"$here/build/bench"}
+jobs=${HALVORN_JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVORN_TESTS=OFF
+cmake --build "$dir" -j "$jobs" --target halvorn-bench
+"$dir/bin/halvorn-bench" "$@"

@@ -1,4 +1,6 @@
 // Faults on demand and the record of host calls.
+#include <cstring>
+
 #include "hostsim/Internal.h"
 
 namespace hostsim {
@@ -32,14 +34,18 @@ int World::FaultsFired(const std::string& call) const {
     return total;
 }
 
-void World::Record(const char* call, const std::string& args) {
+void World::Record(const char* call, const CallArgs& args) {
     ++callCounts[call];
-    if (!recording) return;
-    if (calls.size() >= kMaxCallRecords) calls.pop_front();
-    calls.push_back(CallRecord{call, args, false});
+    if (recording) KeepCall(call, args);
 }
 
-bool World::Gate(const char* call, const std::string& args) {
+// Out of line, so that a host call made while nothing records stays a short function.
+[[gnu::noinline]] void World::KeepCall(const char* call, const CallArgs& args) {
+    if (calls.size() >= kMaxCallRecords) calls.pop_front();
+    calls.push_back(CallRecord{call, args.Text(), false});
+}
+
+bool World::Gate(const char* call, const CallArgs& args) {
     Record(call, args);
     auto it = faults.find(call);
     if (it == faults.end() || it->second.remaining == 0) return false;
@@ -50,8 +56,11 @@ bool World::Gate(const char* call, const std::string& args) {
 }
 
 std::size_t World::CallCount(const std::string& call) const {
-    auto it = callCounts.find(call);
-    return it == callCounts.end() ? 0 : it->second;
+    std::size_t total = 0;  // the same name may stand at more than one address
+    callCounts.ForEach([&](const void* name, std::size_t count) {
+        if (std::strcmp(static_cast<const char*>(name), call.c_str()) == 0) total += count;
+    });
+    return total;
 }
 
 std::vector<CallRecord> World::CallsNamed(const std::string& call) const {
@@ -64,7 +73,7 @@ std::vector<CallRecord> World::CallsNamed(const std::string& call) const {
 
 void World::ClearCalls() {
     calls.clear();
-    callCounts.clear();
+    callCounts.Clear();
 }
 
 }  // namespace hostsim

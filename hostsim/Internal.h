@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hostsim/World.h"
@@ -78,6 +79,33 @@ struct ScenarioBlock {
     ScenarioStatus status;             // what ParseScenarioLineEx read
 };
 
+// The argument text of a host call as its record shows it. It is built only when the World
+// keeps call records, so that a host call costs no formatting while nothing records: a
+// ready text (a vessel's name) is taken as it stands, and anything that needs formatting is
+// passed as a function that returns the text, called at most once:
+//     Host(w).Gate("SetEmptyMass", [&] { return Fmt("%s, %.17g", name, mass); })
+// A CallArgs refers to what it was made from; it lives only for the host call it describes.
+class CallArgs {
+  public:
+    CallArgs(const std::string& ready) : ready(&ready) {}  // NOLINT: implicit by design
+    CallArgs(const char* ready) : readyChars(ready) {}     // NOLINT: implicit by design
+    template <typename Make, typename = decltype(std::string(std::declval<const Make&>()()))>
+    CallArgs(const Make& make)  // NOLINT: implicit by design
+        : maker(&make), build([](const void* m) { return (*static_cast<const Make*>(m))(); }) {}
+
+    std::string Text() const {
+        if (ready != nullptr) return *ready;
+        if (build != nullptr) return build(maker);
+        return readyChars != nullptr ? std::string(readyChars) : std::string();
+    }
+
+  private:
+    const std::string* ready = nullptr;
+    const char* readyChars = nullptr;
+    const void* maker = nullptr;
+    std::string (*build)(const void*) = nullptr;
+};
+
 // The World's side that only the host functions (the oapi functions and the VESSEL members)
 // use: call records and faults, the reference body, input boxes opened by a module, status
 // records, clusters of docked vessels and the scenario blocks handed out. Tests and tools
@@ -86,8 +114,10 @@ class HostSide {
   public:
     explicit HostSide(World& world) : w(world) {}
     // Records a call and tells whether a fault fires for it.
-    bool Gate(const char* call, const std::string& args) { return w.Gate(call, args); }
-    void Record(const char* call, const std::string& args) { w.Record(call, args); }
+    // The call's name is a text of static storage (a literal); its arguments are built only
+    // when the World records calls.
+    bool Gate(const char* call, const CallArgs& args) { return w.Gate(call, args); }
+    void Record(const char* call, const CallArgs& args) { w.Record(call, args); }
     bool IsBody(OBJHANDLE h) const { return w.IsBody(h); }
     VesselRecord* FromHandleIncludingDeleted(OBJHANDLE h) const {
         return w.FromHandleIncludingDeleted(h);

@@ -128,15 +128,16 @@ struct ModuleRecord;
 
 // One vessel as the host holds it. Its address is the vessel's OBJHANDLE.
 struct VesselRecord {
+    // The fields every host call reads come first, together, so that walking many vessels
+    // touches few cache lines of each.
     std::string name;
-    std::string className;
-    ModuleRecord* module = nullptr;
     VESSEL* iface = nullptr;  // what ovcInit returned
-    int flightModel = 1;
-    std::uint64_t serial = 0;  // creation order within the World
-    bool deleted = false;      // taken out of the list, destroyed after the current callback
-    bool destroyed = false;    // ovcExit done; the record stays so stale handles match nothing
+    bool deleted = false;     // taken out of the list, destroyed after the current callback
+    bool destroyed = false;   // ovcExit done; the record stays so stale handles match nothing
+    bool exiting = false;     // its ovcExit runs: no handle reaches it any more
     bool fromScenario = false;
+    int flightModel = 1;
+    std::uint64_t movedInStep = 0;  // the host's bookkeeping: the step that last moved it
 
     // Frames and motion: global (non-rotating) frame, reference body at the origin.
     VECTOR3 pos{};                           // m
@@ -144,8 +145,6 @@ struct VesselRecord {
     MATRIX3 rot{1, 0, 0, 0, 1, 0, 0, 0, 1};  // vessel frame -> global frame
     VECTOR3 angVel{};                        // rad/s, vessel frame
 
-    double emptyMass = 0.0;  // kg
-    ClassCaps caps;
     std::vector<std::unique_ptr<AttachmentRecord>> parentPoints;  // to a parent, in order
     std::vector<std::unique_ptr<AttachmentRecord>> childPoints;   // for children, in order
     std::vector<std::unique_ptr<DockPortRecord>> ports;           // from the class config
@@ -153,6 +152,12 @@ struct VesselRecord {
     // The texts GetName and GetClassName hand out (writable, as the host's are).
     std::string nameText;
     std::string classText;
+
+    std::string className;
+    ModuleRecord* module = nullptr;
+    std::uint64_t serial = 0;  // creation order within the World
+    double emptyMass = 0.0;    // kg
+    ClassCaps caps;
 
     OBJHANDLE Handle() { return static_cast<OBJHANDLE>(this); }
     int AttachmentIndex(ATTACHMENTHANDLE h, bool* toParent = nullptr) const;

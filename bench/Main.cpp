@@ -1,9 +1,14 @@
 // Runs the benchmarks, then prints the ratios that say whether the host and the scan scale:
 // each beside its target, from the figures of this one run. Ratios whose benchmarks did not
-// run (a filter left them out) are not printed.
+// run (a filter left them out) are not printed; --no-ratios prints none (a smoke run, whose
+// figures mean nothing). The ratios use CPU time per iteration: the program runs on one
+// thread, so on an idle machine that is its real time, and on a shared machine it leaves out
+// the time other programs took.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,24 +18,32 @@ namespace {
 // The console output as usual, keeping each benchmark's real time per iteration (seconds).
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    // Colours only on a terminal, as the library's own reporter does.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
+            if (run.error_occurred) ++failures;
             if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations <= 0)
                 continue;
             seconds[run.benchmark_name()] =
-                run.real_accumulated_time / static_cast<double>(run.iterations);
+                run.cpu_accumulated_time / static_cast<double>(run.iterations);
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // The time per iteration of a benchmark, or a negative value when it did not run.
+    // The CPU time per iteration of a benchmark, or a negative value when it did not run.
     double Seconds(const std::string& name) const {
         auto it = seconds.find(name);
         return it == seconds.end() ? -1.0 : it->second;
     }
 
+    // Benchmarks that stopped with an error (no fleet, a scan that skipped vessels).
+    int Failures() const { return failures; }
+
   private:
     std::map<std::string, double> seconds;
+    int failures = 0;
 };
 
 // Prints "name  value  (target)  ok|MISSED" when both figures exist.
@@ -46,11 +59,26 @@ void PrintRatio(const char* name, double numerator, double denominator, bool atM
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool ratios = true;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-ratios") == 0) {
+            ratios = false;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    if (reporter.Failures() > 0) {
+        std::fprintf(stderr, "halvorn-bench: %d benchmark(s) failed\n", reporter.Failures());
+        return 1;
+    }
+    if (!ratios) return 0;
 
     const auto t = [&reporter](const char* name) { return reporter.Seconds(name); };
     std::printf("\nRatios of this run:\n");

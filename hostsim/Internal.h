@@ -164,7 +164,10 @@ struct CallbackScope {
 
 // The record behind a VESSEL's handle in the current World (deleted vessels not yet destroyed
 // included), or null.
-VesselRecord* RecordOf(OBJHANDLE h);
+inline VesselRecord* RecordOf(OBJHANDLE h) {
+    World* w = World::Current();
+    return w != nullptr ? Host(w).FromHandleIncludingDeleted(h) : nullptr;
+}
 // The callbacks of a vessel, or null when its interface is older than VESSEL2.
 VESSEL2* Callbacks(VesselRecord& v);
 VESSEL3* Callbacks3(VesselRecord& v);

@@ -25,11 +25,6 @@ bool ValidName(const std::string& name) {
 
 }  // namespace
 
-VesselRecord* RecordOf(OBJHANDLE h) {
-    World* w = World::Current();
-    return w != nullptr ? Host(w).FromHandleIncludingDeleted(h) : nullptr;
-}
-
 VESSEL2* Callbacks(VesselRecord& v) {
     if (v.iface == nullptr || v.destroyed || v.iface->Version() < 1) return nullptr;
     return static_cast<VESSEL2*>(v.iface);
@@ -247,20 +242,6 @@ VesselRecord* World::VesselAt(std::size_t index) const {
 VesselRecord* World::Find(const std::string& name) const {
     auto it = byName.find(std::string_view(name));
     return it != byName.end() ? it->second : nullptr;
-}
-
-// Live vessels are the records not deleted; deleted ones waiting for destruction are those
-// not yet destroyed and whose ovcExit has not begun.
-VesselRecord* World::FromHandle(OBJHANDLE h) const {
-    VesselRecord* const* found = addresses.Find(h);
-    VesselRecord* v = found != nullptr ? *found : nullptr;
-    return v != nullptr && !v->deleted ? v : nullptr;
-}
-
-VesselRecord* World::FromHandleIncludingDeleted(OBJHANDLE h) const {
-    VesselRecord* const* found = addresses.Find(h);
-    VesselRecord* v = found != nullptr ? *found : nullptr;
-    return v != nullptr && !v->destroyed && !v->exiting ? v : nullptr;
 }
 
 VESSEL* World::Interface(const std::string& name) const {

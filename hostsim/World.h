@@ -446,4 +446,18 @@ class World {
     char body = 0;
 };
 
+// Inline, as every host call checks a handle. Live vessels are the records not deleted;
+// deleted ones waiting for destruction are those not yet destroyed whose ovcExit has not begun.
+inline VesselRecord* World::FromHandle(OBJHANDLE h) const {
+    VesselRecord* const* found = addresses.Find(h);
+    VesselRecord* v = found != nullptr ? *found : nullptr;
+    return v != nullptr && !v->deleted ? v : nullptr;
+}
+
+inline VesselRecord* World::FromHandleIncludingDeleted(OBJHANDLE h) const {
+    VesselRecord* const* found = addresses.Find(h);
+    VesselRecord* v = found != nullptr ? *found : nullptr;
+    return v != nullptr && !v->destroyed && !v->exiting ? v : nullptr;
+}
+
 }  // namespace hostsim

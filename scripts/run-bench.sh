@@ -2,9 +2,12 @@
 # Builds the fleet-scale benchmarks in Release, in a build folder of their own, runs them and
 # prints each ratio beside its target (scan / bare host look-ups, 10,000 / 1,000 vessels for
 # the scan, the host step and creation, and the real-time factor of 10 ships and 1,000 crew
-# vessels). Installs what it needs first. Arguments go to the benchmark program, for example
+# vessels). Each benchmark runs three times and the ratios take the medians, because the
+# figures at 10,000 vessels depend on how much of the shared cache other programs use.
+# Installs what it needs first. Arguments go to the benchmark program after these defaults,
+# for example
 #
-#   scripts/run-bench.sh --benchmark_filter=BoardingScan --benchmark_repetitions=3
+#   scripts/run-bench.sh --benchmark_filter=BoardingScan --benchmark_repetitions=5
 #
 # Environment: HALVORN_BENCH_DIR (default <checkout>/build/bench) is the build folder;
 # HALVORN_JOBS sets the build's parallelism (default: the number of processors).
@@ -18,4 +21,4 @@ jobs=${HALVORN_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVORN_TESTS=OFF
 cmake --build "$dir" -j "$jobs" --target halvorn-bench
-"$dir/bin/halvorn-bench" "$@"
+"$dir/bin/halvorn-bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true "$@"

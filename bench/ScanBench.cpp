@@ -42,10 +42,10 @@ void BM_BoardingScan(benchmark::State& state) {
     state.counters["examined"] = examined;
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_BoardingScan)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The same host look-ups as the scan makes for each crew vessel, in the same order, made
-// directly: the floor under the scan's cost.
+// directly, each answer read as the scan must read it (a text's first character, the
+// figures): the floor under the scan's cost.
 void BM_HostLookups(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     hostsim::World* world = Fleet(1, n);
@@ -56,6 +56,8 @@ void BM_HostLookups(benchmark::State& state) {
     }
     const OBJHANDLE own = ship->GetHandle();
     double sum = 0.0;
+    // The first character of a text the host answered, 0 for none.
+    const auto first = [](const char* text) { return text != nullptr ? text[0] : '\0'; };
     for (auto _ : state) {
         const DWORD count = oapiGetVesselCount();
         for (DWORD i = 0; i < count; ++i) {
@@ -63,16 +65,16 @@ void BM_HostLookups(benchmark::State& state) {
             if (h == nullptr || h == own) continue;
             VESSEL* vi = oapiGetVesselInterface(h);
             if (vi == nullptr) continue;
-            benchmark::DoNotOptimize(vi->GetClassName());
+            sum += first(vi->GetClassName());
             const DWORD k = vi->AttachmentCount(true);
             if (k < 2) continue;
             char name[256];
             oapiGetObjectName(h, name, static_cast<int>(sizeof name));
             ATTACHMENTHANDLE point = vi->GetAttachmentHandle(true, k - 1);
-            benchmark::DoNotOptimize(vi->GetAttachmentId(point));
+            sum += first(vi->GetAttachmentId(point));
             VECTOR3 pos, dir, rot;
             vi->GetAttachmentParams(point, pos, dir, rot);
-            benchmark::DoNotOptimize(vi->GetName());
+            sum += first(vi->GetName());
             VECTOR3 g0, g1, l0, l1;
             oapiGetGlobalPos(own, &g0);
             oapiGetGlobalPos(h, &g1);
@@ -84,7 +86,14 @@ void BM_HostLookups(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_HostLookups)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Size by size, the scan and the look-ups on the same fleet, built once for both.
+BENCHMARK(BM_BoardingScan)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HostLookups)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoardingScan)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HostLookups)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoardingScan)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HostLookups)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Ten ships and 1,000 crew vessels: each iteration is one whole host step of 0.02 s (every
 // ship scans every 0.25 s of simulated time).

@@ -175,7 +175,8 @@ bool World::Delete(VesselRecord* vessel) {
 bool World::Delete(VesselRecord* v, VesselRecord* alternative) {
     if (v == nullptr || v->deleted) return false;
     v->deleted = true;
-    vessels.erase(std::find(vessels.begin(), vessels.end(), v));  // a live vessel is listed
+    const auto listed = std::find(vessels.begin(), vessels.end(), v);
+    if (listed != vessels.end()) vessels.erase(listed);
     byName.erase(std::string_view(v->name));
     for (std::size_t i = 0; i < v->ports.size(); ++i) {
         DockPortRecord& p = *v->ports[i];

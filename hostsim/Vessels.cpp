@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "host/Text.h"
 #include "hostsim/Internal.h"
@@ -451,7 +452,10 @@ OAPIFUNC void oapiGetObjectName(OBJHANDLE hObj, char* name, int n) {
     hostsim::Host(w).Record("oapiGetObjectName",
                             [&] { return Fmt("%s, %d", PtrText(hObj).c_str(), n); });
     if (VesselRecord* v = w->FromHandle(hObj)) {
-        text::Copy(name, static_cast<std::size_t>(n), v->name.c_str());
+        // Bounded as text::Copy does, at the speed of a block copy: a name has no zero byte.
+        const std::size_t length = std::min(v->name.size(), static_cast<std::size_t>(n) - 1);
+        std::memcpy(name, v->name.data(), length);
+        name[length] = '\0';
     } else if (hostsim::Host(w).IsBody(hObj)) {
         text::Copy(name, static_cast<std::size_t>(n), World::kBodyName);
     }

@@ -132,6 +132,8 @@ class AddressTable {
         slots[i].value = Value();
         return slots[i].value;
     }
+    // Roomy from the start: the few dozen call names then rarely share a slot.
+    static constexpr std::size_t kFirstSize = 512;
     struct Slot {
         const void* key = nullptr;  // null: empty
         Value value{};
@@ -143,7 +145,7 @@ class AddressTable {
     }
     void Grow() {
         std::vector<Slot> previous = std::move(slots);
-        slots.assign(previous.size() < 32 ? 64 : previous.size() * 2, Slot{});
+        slots.assign(previous.size() < kFirstSize ? kFirstSize : previous.size() * 2, Slot{});
         shift = 64;
         for (std::size_t n = slots.size(); n > 1; n >>= 1) --shift;
         used = 0;

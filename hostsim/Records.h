@@ -131,10 +131,11 @@ struct VesselRecord {
     // The fields that the host calls about another vessel read come first, together, so that
     // looking at many vessels touches few cache lines of each; the motion follows.
     std::string name;
-    VESSEL* iface = nullptr;  // what ovcInit returned
-    bool deleted = false;     // taken out of the list, destroyed after the current callback
-    bool destroyed = false;   // ovcExit done; the record stays so stale handles match nothing
-    bool exiting = false;     // its ovcExit runs: no handle reaches it any more
+    VESSEL* iface = nullptr;   // what ovcInit returned
+    int interfaceVersion = 0;  // iface->Version(), asked once: 1 VESSEL2, 2 VESSEL3
+    bool deleted = false;      // taken out of the list, destroyed after the current callback
+    bool destroyed = false;    // ovcExit done; the record stays so stale handles match nothing
+    bool exiting = false;      // its ovcExit runs: no handle reaches it any more
     bool fromScenario = false;
     int flightModel = 1;
     std::vector<std::unique_ptr<AttachmentRecord>> parentPoints;  // to a parent, in order

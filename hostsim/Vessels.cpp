@@ -27,12 +27,12 @@ bool ValidName(const std::string& name) {
 }  // namespace
 
 VESSEL2* Callbacks(VesselRecord& v) {
-    if (v.iface == nullptr || v.destroyed || v.iface->Version() < 1) return nullptr;
+    if (v.iface == nullptr || v.destroyed || v.interfaceVersion < 1) return nullptr;
     return static_cast<VESSEL2*>(v.iface);
 }
 
 VESSEL3* Callbacks3(VesselRecord& v) {
-    if (v.iface == nullptr || v.destroyed || v.iface->Version() < 2) return nullptr;
+    if (v.iface == nullptr || v.destroyed || v.interfaceVersion < 2) return nullptr;
     return static_cast<VESSEL3*>(v.iface);
 }
 
@@ -119,6 +119,7 @@ VesselRecord* World::CreateInternal(const std::string& name, const std::string& 
     {
         CallbackScope scope(*this, v);
         v->iface = module->ovcInit(v->Handle(), v->flightModel);
+        if (v->iface != nullptr) v->interfaceVersion = v->iface->Version();
     }
     if (v->iface == nullptr) {
         vessels.erase(std::remove(vessels.begin(), vessels.end(), v), vessels.end());

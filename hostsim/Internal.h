@@ -41,10 +41,12 @@ inline double Dot(const VECTOR3& a, const VECTOR3& b) {
 inline VECTOR3 Cross(const VECTOR3& a, const VECTOR3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
+// m * v
 inline VECTOR3 Mul(const MATRIX3& m, const VECTOR3& v) {
     return {m.m11 * v.x + m.m12 * v.y + m.m13 * v.z, m.m21 * v.x + m.m22 * v.y + m.m23 * v.z,
             m.m31 * v.x + m.m32 * v.y + m.m33 * v.z};
 }
+// transpose(m) * v
 inline VECTOR3 TMul(const MATRIX3& m, const VECTOR3& v) {
     return {m.m11 * v.x + m.m21 * v.y + m.m31 * v.z, m.m12 * v.x + m.m22 * v.y + m.m32 * v.z,
             m.m13 * v.x + m.m23 * v.y + m.m33 * v.z};

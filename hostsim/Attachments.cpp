@@ -50,12 +50,12 @@ ATTACHMENTHANDLE VESSEL::CreateAttachment(bool toparent, const VECTOR3& pos, con
                                           const VECTOR3& rot, const char* id, bool loose) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return nullptr;
-    if (hostsim::Host(World::Current())
-            .Gate("CreateAttachment",
-                  Fmt("%s, %s, pos %s, dir %s, rot %s, %s, %s", v->name.c_str(),
-                      toparent ? "toparent" : "tochild", VecText(pos).c_str(), VecText(dir).c_str(),
-                      VecText(rot).c_str(), hostsim::QuoteText(id).c_str(),
-                      loose ? "loose" : "fixed")))
+    if (hostsim::Host(World::Current()).Gate("CreateAttachment", [&] {
+            return Fmt("%s, %s, pos %s, dir %s, rot %s, %s, %s", v->name.c_str(),
+                       toparent ? "toparent" : "tochild", VecText(pos).c_str(),
+                       VecText(dir).c_str(), VecText(rot).c_str(), hostsim::QuoteText(id).c_str(),
+                       loose ? "loose" : "fixed");
+        }))
         return nullptr;
     auto a = std::make_unique<AttachmentRecord>();
     a->toParent = toparent;
@@ -73,10 +73,10 @@ void VESSEL::SetAttachmentParams(ATTACHMENTHANDLE attachment, const VECTOR3& pos
                                  const VECTOR3& dir, const VECTOR3& rot) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return;
-    if (hostsim::Host(World::Current())
-            .Gate("SetAttachmentParams", hostsim::PointText(*v, attachment) + ", pos " +
-                                             VecText(pos) + ", dir " + VecText(dir) + ", rot " +
-                                             VecText(rot)))
+    if (hostsim::Host(World::Current()).Gate("SetAttachmentParams", [&] {
+            return hostsim::PointText(*v, attachment) + ", pos " + VecText(pos) + ", dir " +
+                   VecText(dir) + ", rot " + VecText(rot);
+        }))
         return;
     AttachmentRecord* a = hostsim::PointOf(*v, attachment);
     if (a == nullptr) return;
@@ -92,8 +92,9 @@ void VESSEL::GetAttachmentParams(ATTACHMENTHANDLE attachment, VECTOR3& pos, VECT
     pos = dir = rot = VECTOR3{0, 0, 0};
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return;
-    if (hostsim::Host(World::Current())
-            .Gate("GetAttachmentParams", hostsim::PointText(*v, attachment)))
+    if (hostsim::Host(World::Current()).Gate("GetAttachmentParams", [&] {
+            return hostsim::PointText(*v, attachment);
+        }))
         return;
     const AttachmentRecord* a = hostsim::PointOf(*v, attachment);
     if (a == nullptr) return;
@@ -105,7 +106,9 @@ void VESSEL::GetAttachmentParams(ATTACHMENTHANDLE attachment, VECTOR3& pos, VECT
 const char* VESSEL::GetAttachmentId(ATTACHMENTHANDLE attachment) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return nullptr;
-    if (hostsim::Host(World::Current()).Gate("GetAttachmentId", hostsim::PointText(*v, attachment)))
+    if (hostsim::Host(World::Current()).Gate("GetAttachmentId", [&] {
+            return hostsim::PointText(*v, attachment);
+        }))
         return nullptr;
     const AttachmentRecord* a = hostsim::PointOf(*v, attachment);
     return a != nullptr ? a->id.c_str() : nullptr;
@@ -114,10 +117,10 @@ const char* VESSEL::GetAttachmentId(ATTACHMENTHANDLE attachment) const {
 ATTACHMENTHANDLE VESSEL::GetAttachmentHandle(bool toparent, DWORD i) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return nullptr;
-    if (hostsim::Host(World::Current())
-            .Gate("GetAttachmentHandle",
-                  Fmt("%s, %s, %lu", v->name.c_str(), toparent ? "toparent" : "tochild",
-                      static_cast<unsigned long>(i))))
+    if (hostsim::Host(World::Current()).Gate("GetAttachmentHandle", [&] {
+            return Fmt("%s, %s, %lu", v->name.c_str(), toparent ? "toparent" : "tochild",
+                       static_cast<unsigned long>(i));
+        }))
         return nullptr;
     const auto& list = toparent ? v->parentPoints : v->childPoints;
     return i < list.size() ? list[i].get() : nullptr;
@@ -126,8 +129,9 @@ ATTACHMENTHANDLE VESSEL::GetAttachmentHandle(bool toparent, DWORD i) const {
 DWORD VESSEL::AttachmentCount(bool toparent) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return 0;
-    if (hostsim::Host(World::Current())
-            .Gate("AttachmentCount", v->name + (toparent ? ", toparent" : ", tochild")))
+    if (hostsim::Host(World::Current()).Gate("AttachmentCount", [&] {
+            return v->name + (toparent ? ", toparent" : ", tochild");
+        }))
         return 0;
     return static_cast<DWORD>(toparent ? v->parentPoints.size() : v->childPoints.size());
 }

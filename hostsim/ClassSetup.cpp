@@ -34,24 +34,27 @@ using hostsim::World;
 
 void VESSEL::SetSize(double size) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr ||
-        hostsim::Host(World::Current()).Gate("SetSize", Fmt("%s, %.17g", v->name.c_str(), size)))
+    if (v == nullptr || hostsim::Host(World::Current()).Gate("SetSize", [&] {
+            return Fmt("%s, %.17g", v->name.c_str(), size);
+        }))
         return;
     v->caps.size = size;
 }
 
 void VESSEL::SetPMI(const VECTOR3& pmi) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr ||
-        hostsim::Host(World::Current()).Gate("SetPMI", v->name + ", " + VecText(pmi)))
+    if (v == nullptr || hostsim::Host(World::Current()).Gate("SetPMI", [&] {
+            return v->name + ", " + VecText(pmi);
+        }))
         return;
     v->caps.pmi = pmi;
 }
 
 void VESSEL::SetCrossSections(const VECTOR3& cs) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr ||
-        hostsim::Host(World::Current()).Gate("SetCrossSections", v->name + ", " + VecText(cs)))
+    if (v == nullptr || hostsim::Host(World::Current()).Gate("SetCrossSections", [&] {
+            return v->name + ", " + VecText(cs);
+        }))
         return;
     v->caps.crossSections = cs;
 }
@@ -59,10 +62,9 @@ void VESSEL::SetCrossSections(const VECTOR3& cs) const {
 PROPELLANT_HANDLE VESSEL::CreatePropellantResource(double maxmass, double mass,
                                                    double efficiency) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr ||
-        hostsim::Host(World::Current())
-            .Gate("CreatePropellantResource",
-                  Fmt("%s, %.17g, %.17g, %.17g", v->name.c_str(), maxmass, mass, efficiency)))
+    if (v == nullptr || hostsim::Host(World::Current()).Gate("CreatePropellantResource", [&] {
+            return Fmt("%s, %.17g, %.17g, %.17g", v->name.c_str(), maxmass, mass, efficiency);
+        }))
         return nullptr;
     auto p = std::make_unique<hostsim::PropellantRecord>();
     p->maxMass = maxmass;
@@ -78,11 +80,11 @@ THRUSTER_HANDLE VESSEL::CreateThruster(const VECTOR3& pos, const VECTOR3& dir, d
                                        PROPELLANT_HANDLE hp, double isp0, double isp_ref,
                                        double p_ref) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr ||
-        hostsim::Host(World::Current())
-            .Gate("CreateThruster", Fmt("%s, pos %s, dir %s, %.17g, %s, %.17g, %.17g, %.17g",
-                                        v->name.c_str(), VecText(pos).c_str(), VecText(dir).c_str(),
-                                        maxth0, PtrText(hp).c_str(), isp0, isp_ref, p_ref)))
+    if (v == nullptr || hostsim::Host(World::Current()).Gate("CreateThruster", [&] {
+            return Fmt("%s, pos %s, dir %s, %.17g, %s, %.17g, %.17g, %.17g", v->name.c_str(),
+                       VecText(pos).c_str(), VecText(dir).c_str(), maxth0, PtrText(hp).c_str(),
+                       isp0, isp_ref, p_ref);
+        }))
         return nullptr;
     auto t = std::make_unique<hostsim::ThrusterRecord>();
     t->pos = pos;
@@ -101,17 +103,15 @@ THRUSTER_HANDLE VESSEL::CreateThruster(const VECTOR3& pos, const VECTOR3& dir, d
 THGROUP_HANDLE VESSEL::CreateThrusterGroup(THRUSTER_HANDLE* th, int nth, THGROUP_TYPE thgt) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return nullptr;
-    std::string members;
     auto g = std::make_unique<hostsim::ThrusterGroupRecord>();
     g->type = static_cast<int>(thgt);
-    for (int i = 0; th != nullptr && i < nth; ++i) {
-        const int index = v->ThrusterIndex(th[i]);
-        g->members.push_back(index);
-        members += Fmt(" %d", index);
-    }
-    if (hostsim::Host(World::Current())
-            .Gate("CreateThrusterGroup", Fmt("%s, %d, type %d, members%s", v->name.c_str(), nth,
-                                             static_cast<int>(thgt), members.c_str())))
+    for (int i = 0; th != nullptr && i < nth; ++i) g->members.push_back(v->ThrusterIndex(th[i]));
+    if (hostsim::Host(World::Current()).Gate("CreateThrusterGroup", [&] {
+            std::string members;
+            for (int index : g->members) members += Fmt(" %d", index);
+            return Fmt("%s, %d, type %d, members%s", v->name.c_str(), nth, static_cast<int>(thgt),
+                       members.c_str());
+        }))
         return nullptr;
     THGROUP_HANDLE h = g.get();
     v->caps.groups.push_back(std::move(g));
@@ -121,12 +121,11 @@ THGROUP_HANDLE VESSEL::CreateThrusterGroup(THRUSTER_HANDLE* th, int nth, THGROUP
 UINT VESSEL::AddExhaust(THRUSTER_HANDLE th, double lscale, double wscale, const VECTOR3& pos,
                         const VECTOR3& dir, SURFHANDLE tex) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr ||
-        hostsim::Host(World::Current())
-            .Gate("AddExhaust",
-                  Fmt("%s, thruster %d, %.17g, %.17g, pos %s, dir %s, %s", v->name.c_str(),
-                      v->ThrusterIndex(th), lscale, wscale, VecText(pos).c_str(),
-                      VecText(dir).c_str(), PtrText(tex).c_str())))
+    if (v == nullptr || hostsim::Host(World::Current()).Gate("AddExhaust", [&] {
+            return Fmt("%s, thruster %d, %.17g, %.17g, pos %s, dir %s, %s", v->name.c_str(),
+                       v->ThrusterIndex(th), lscale, wscale, VecText(pos).c_str(),
+                       VecText(dir).c_str(), PtrText(tex).c_str());
+        }))
         return 0;
     hostsim::ExhaustRecord e;
     e.thruster = v->ThrusterIndex(th);
@@ -141,16 +140,18 @@ UINT VESSEL::AddExhaust(THRUSTER_HANDLE th, double lscale, double wscale, const 
 
 void VESSEL::AddBeacon(BEACONLIGHTSPEC* bs) {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr ||
-        hostsim::Host(World::Current()).Gate("AddBeacon", v->name + ", " + PtrText(bs)))
+    if (v == nullptr || hostsim::Host(World::Current()).Gate("AddBeacon", [&] {
+            return v->name + ", " + PtrText(bs);
+        }))
         return;
     v->caps.beacons.push_back(bs);
 }
 
 void VESSEL::SetCameraOffset(const VECTOR3& co) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr ||
-        hostsim::Host(World::Current()).Gate("SetCameraOffset", v->name + ", " + VecText(co)))
+    if (v == nullptr || hostsim::Host(World::Current()).Gate("SetCameraOffset", [&] {
+            return v->name + ", " + VecText(co);
+        }))
         return;
     v->caps.cameraSet = true;
     v->caps.cameraOffset = co;
@@ -158,9 +159,10 @@ void VESSEL::SetCameraOffset(const VECTOR3& co) const {
 
 UINT VESSEL::AddMesh(const char* meshname, const VECTOR3* ofs) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || hostsim::Host(World::Current())
-                            .Gate("AddMesh", v->name + ", " + hostsim::QuoteText(meshname) +
-                                                 (ofs != nullptr ? ", " + VecText(*ofs) : "")))
+    if (v == nullptr || hostsim::Host(World::Current()).Gate("AddMesh", [&] {
+            return v->name + ", " + hostsim::QuoteText(meshname) +
+                   (ofs != nullptr ? ", " + VecText(*ofs) : "");
+        }))
         return 0;
     hostsim::MeshRecord m;
     m.name = meshname != nullptr ? meshname : "";
@@ -173,8 +175,9 @@ UINT VESSEL::AddMesh(const char* meshname, const VECTOR3* ofs) const {
 UINT VESSEL::CreateAnimation(double initial_state) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return 0;
-    if (hostsim::Host(World::Current())
-            .Gate("CreateAnimation", Fmt("%s, %.17g", v->name.c_str(), initial_state)))
+    if (hostsim::Host(World::Current()).Gate("CreateAnimation", [&] {
+            return Fmt("%s, %.17g", v->name.c_str(), initial_state);
+        }))
         return 0;
     auto a = std::make_unique<hostsim::AnimationRecord>();
     a->initialState = initial_state;
@@ -188,10 +191,10 @@ ANIMATIONCOMPONENT_HANDLE VESSEL::AddAnimationComponent(UINT anim, double state0
                                                         ANIMATIONCOMPONENT_HANDLE parent) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return nullptr;
-    if (hostsim::Host(World::Current())
-            .Gate("AddAnimationComponent",
-                  Fmt("%s, %u, %.17g, %.17g, %s, %s", v->name.c_str(), anim, state0, state1,
-                      PtrText(trans).c_str(), PtrText(parent).c_str())))
+    if (hostsim::Host(World::Current()).Gate("AddAnimationComponent", [&] {
+            return Fmt("%s, %u, %.17g, %.17g, %s, %s", v->name.c_str(), anim, state0, state1,
+                       PtrText(trans).c_str(), PtrText(parent).c_str());
+        }))
         return nullptr;
     if (anim >= v->caps.animations.size() || trans == nullptr) return nullptr;
     auto c = std::make_unique<hostsim::AnimationComponentRecord>();
@@ -226,8 +229,9 @@ ANIMATIONCOMPONENT_HANDLE VESSEL::AddAnimationComponent(UINT anim, double state0
 bool VESSEL::SetAnimation(UINT anim, double state) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return false;
-    if (hostsim::Host(World::Current())
-            .Gate("SetAnimation", Fmt("%s, %u, %.17g", v->name.c_str(), anim, state)))
+    if (hostsim::Host(World::Current()).Gate("SetAnimation", [&] {
+            return Fmt("%s, %u, %.17g", v->name.c_str(), anim, state);
+        }))
         return false;
     if (anim >= v->caps.animations.size()) return false;
     v->caps.animations[anim]->state = state;

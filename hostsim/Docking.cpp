@@ -115,8 +115,9 @@ UINT VESSEL::DockCount() const {
 
 DOCKHANDLE VESSEL::GetDockHandle(UINT n) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr ||
-        hostsim::Host(World::Current()).Gate("GetDockHandle", Fmt("%s, %u", v->name.c_str(), n)))
+    if (v == nullptr || hostsim::Host(World::Current()).Gate("GetDockHandle", [&] {
+            return Fmt("%s, %u", v->name.c_str(), n);
+        }))
         return nullptr;
     return n < v->ports.size() ? v->ports[n].get() : nullptr;
 }
@@ -125,8 +126,9 @@ OBJHANDLE VESSEL::GetDockStatus(DOCKHANDLE hDock) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return nullptr;
     const int port = v->PortIndex(hDock);
-    if (hostsim::Host(World::Current())
-            .Gate("GetDockStatus", Fmt("%s, port %d", v->name.c_str(), port)))
+    if (hostsim::Host(World::Current()).Gate("GetDockStatus", [&] {
+            return Fmt("%s, port %d", v->name.c_str(), port);
+        }))
         return nullptr;
     if (port < 0) return nullptr;
     VesselRecord* mate = v->ports[static_cast<std::size_t>(port)]->mate;

@@ -198,15 +198,19 @@ void World::HoldFaults(bool hold) {
     }
 }
 
-void World::Record(const char* call, const std::string& args) {
+void World::Record(const char* call, const CallArgs& args) {
     MarkHostCall(call);
     ++callCounts[call];
-    if (!recording) return;
-    if (calls.size() >= kMaxCallRecords) calls.pop_front();
-    calls.push_back(CallRecord{call, args, false});
+    if (recording) KeepCall(call, args);
 }
 
-bool World::Gate(const char* call, const std::string& args) {
+// Out of line, so that a host call made while nothing records stays a short function.
+[[gnu::noinline]] void World::KeepCall(const char* call, const CallArgs& args) {
+    if (calls.size() >= kMaxCallRecords) calls.pop_front();
+    calls.push_back(CallRecord{call, args.Text(), false});
+}
+
+bool World::Gate(const char* call, const CallArgs& args) {
     if (faultHolds > 0) {
         MarkHostCall(call);  // still a host call for the allocation check
         return false;
@@ -230,8 +234,11 @@ std::size_t World::CallCount(const std::string& call) const {
         const std::int32_t made = FileFault(op).calls - fileCallsBase[op];
         return made > 0 ? static_cast<std::size_t>(made) : 0;
     }
-    auto it = callCounts.find(call);
-    return it == callCounts.end() ? 0 : it->second;
+    std::size_t total = 0;  // the same name may stand at more than one address
+    callCounts.ForEach([&](const void* name, std::size_t count) {
+        if (std::strcmp(static_cast<const char*>(name), call.c_str()) == 0) total += count;
+    });
+    return total;
 }
 
 std::vector<CallRecord> World::CallsNamed(const std::string& call) const {
@@ -244,7 +251,7 @@ std::vector<CallRecord> World::CallsNamed(const std::string& call) const {
 
 void World::ClearCalls() {
     calls.clear();
-    callCounts.clear();
+    callCounts.Clear();
     for (int op = 0; op < platform::kFileCallCount; ++op) fileCallsBase[op] = FileFault(op).calls;
 }
 

@@ -63,15 +63,29 @@ MATRIX3 Turned(const MATRIX3& R, const VECTOR3& w, double dt) {
     return MatMul(R, AxisRotation(Scale(w, 1.0 / rate), rate * dt));
 }
 
+bool Docked(const VesselRecord& v) {
+    for (const auto& port : v.ports) {
+        if (port->mate != nullptr && !port->mate->deleted) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
+// One pass over the vessels: each is marked with the step's number when it moves (alone or
+// with its cluster), so that no vessel moves twice and none is searched for.
 void World::Move(double dt) {
-    std::vector<VesselRecord*> done;
-    const std::vector<VesselRecord*> all = vessels;
-    for (VesselRecord* v : all) {
-        if (v->deleted || std::find(done.begin(), done.end(), v) != done.end()) continue;
+    const std::uint64_t step = ++moveSteps;
+    for (VesselRecord* v : vessels) {
+        if (v->deleted || v->movedInStep == step) continue;
+        if (!Docked(*v)) {
+            v->movedInStep = step;
+            v->pos = Add(v->pos, Scale(v->vel, dt));
+            v->rot = Turned(v->rot, v->angVel, dt);
+            continue;
+        }
         std::vector<VesselRecord*> cluster = Cluster(*v);
-        done.insert(done.end(), cluster.begin(), cluster.end());
+        for (VesselRecord* m : cluster) m->movedInStep = step;
         VesselRecord* leader = *std::min_element(
             cluster.begin(), cluster.end(),
             [](const VesselRecord* a, const VesselRecord* b) { return a->serial < b->serial; });
@@ -202,8 +216,9 @@ void VESSEL::GetStatus(VESSELSTATUS& status) const {
 void VESSEL::DefSetState(const VESSELSTATUS* status) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr || status == nullptr) return;
-    if (hostsim::Host(World::Current())
-            .Gate("DefSetState", v->name + ", rpos " + VecText(status->rpos)))
+    if (hostsim::Host(World::Current()).Gate("DefSetState", [&] {
+            return v->name + ", rpos " + VecText(status->rpos);
+        }))
         return;
     hostsim::Host(World::Current()).ApplyStatus(*v, *status);
 }
@@ -220,11 +235,11 @@ void VESSEL::GetRotationMatrix(MATRIX3& R) const {
 void VESSEL::SetRotationMatrix(const MATRIX3& R) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return;
-    if (hostsim::Host(World::Current())
-            .Gate("SetRotationMatrix",
-                  Fmt("%s, %.17g %.17g %.17g / %.17g %.17g %.17g / %.17g %.17g %.17g",
-                      v->name.c_str(), R.m11, R.m12, R.m13, R.m21, R.m22, R.m23, R.m31, R.m32,
-                      R.m33)))
+    if (hostsim::Host(World::Current()).Gate("SetRotationMatrix", [&] {
+            return Fmt("%s, %.17g %.17g %.17g / %.17g %.17g %.17g / %.17g %.17g %.17g",
+                       v->name.c_str(), R.m11, R.m12, R.m13, R.m21, R.m22, R.m23, R.m31, R.m32,
+                       R.m33);
+        }))
         return;
     hostsim::Host(World::Current()).MoveCluster(*v, v->pos, R);
 }
@@ -241,7 +256,9 @@ void VESSEL::GetAngularVel(VECTOR3& avel) const {
 void VESSEL::SetAngularVel(const VECTOR3& avel) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return;
-    if (hostsim::Host(World::Current()).Gate("SetAngularVel", v->name + ", " + VecText(avel)))
+    if (hostsim::Host(World::Current()).Gate("SetAngularVel", [&] {
+            return v->name + ", " + VecText(avel);
+        }))
         return;
     v->angVel = avel;
 }
@@ -266,8 +283,9 @@ void VESSEL::GetGlobalVel(VECTOR3& vel) const {
 
 void VESSEL::GlobalRot(const VECTOR3& rloc, VECTOR3& rglob) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr ||
-        hostsim::Host(World::Current()).Gate("GlobalRot", v->name + ", " + VecText(rloc))) {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate("GlobalRot", [&] {
+            return v->name + ", " + VecText(rloc);
+        })) {
         rglob = VECTOR3{0, 0, 0};
         return;
     }
@@ -276,8 +294,9 @@ void VESSEL::GlobalRot(const VECTOR3& rloc, VECTOR3& rglob) const {
 
 void VESSEL::Local2Global(const VECTOR3& local, VECTOR3& global) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr ||
-        hostsim::Host(World::Current()).Gate("Local2Global", v->name + ", " + VecText(local))) {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate("Local2Global", [&] {
+            return v->name + ", " + VecText(local);
+        })) {
         global = VECTOR3{0, 0, 0};
         return;
     }
@@ -286,8 +305,9 @@ void VESSEL::Local2Global(const VECTOR3& local, VECTOR3& global) const {
 
 void VESSEL::Global2Local(const VECTOR3& global, VECTOR3& local) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr ||
-        hostsim::Host(World::Current()).Gate("Global2Local", v->name + ", " + VecText(global))) {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate("Global2Local", [&] {
+            return v->name + ", " + VecText(global);
+        })) {
         local = VECTOR3{0, 0, 0};
         return;
     }
@@ -297,8 +317,9 @@ void VESSEL::Global2Local(const VECTOR3& global, VECTOR3& local) const {
 // The reference body sits at the global origin, so a position relative to it is global.
 void VESSEL::Local2Rel(const VECTOR3& local, VECTOR3& rel) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr ||
-        hostsim::Host(World::Current()).Gate("Local2Rel", v->name + ", " + VecText(local))) {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate("Local2Rel", [&] {
+            return v->name + ", " + VecText(local);
+        })) {
         rel = VECTOR3{0, 0, 0};
         return;
     }
@@ -311,7 +332,8 @@ OAPIFUNC void oapiGetGlobalPos(OBJHANDLE hObj, VECTOR3* pos) {
     World* w = World::Current();
     if (w == nullptr) return;
     VesselRecord* v = w->FromHandle(hObj);
-    if (hostsim::Host(w).Gate("oapiGetGlobalPos", v != nullptr ? v->name : hostsim::PtrText(hObj)))
+    if (hostsim::Host(w).Gate("oapiGetGlobalPos",
+                              [&] { return v != nullptr ? v->name : hostsim::PtrText(hObj); }))
         return;
     if (v != nullptr) *pos = v->pos;  // the body (and anything unknown) stays at the origin
 }

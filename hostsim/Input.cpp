@@ -139,10 +139,10 @@ OAPIFUNC void oapiOpenInputBox(const char* title, InputBoxCallback Clbk, const c
                                int vislen, void* usrdata) {
     hostsim::World* w = hostsim::World::Current();
     if (w == nullptr) return;
-    if (hostsim::Host(w).Gate(
-            "oapiOpenInputBox",
-            hostsim::QuoteText(title) + ", " + hostsim::QuoteText(buf) +
-                hostsim::Fmt(", %d, %s", vislen, hostsim::PtrText(usrdata).c_str())))
+    if (hostsim::Host(w).Gate("oapiOpenInputBox", [&] {
+            return hostsim::QuoteText(title) + ", " + hostsim::QuoteText(buf) +
+                   hostsim::Fmt(", %d, %s", vislen, hostsim::PtrText(usrdata).c_str());
+        }))
         return;
     hostsim::Host(w).OpenInputBox(title, Clbk, buf, vislen, usrdata);
 }

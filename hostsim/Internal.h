@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hostsim/ModuleMarks.h"
@@ -25,17 +26,49 @@ std::string VecText(const VECTOR3& v);
 std::string PtrText(const void* p);
 std::string QuoteText(const char* s);  // "text" or null
 
-// Vector and matrix arithmetic.
-VECTOR3 Add(const VECTOR3& a, const VECTOR3& b);
-VECTOR3 Sub(const VECTOR3& a, const VECTOR3& b);
-VECTOR3 Scale(const VECTOR3& a, double f);
-double Dot(const VECTOR3& a, const VECTOR3& b);
-VECTOR3 Cross(const VECTOR3& a, const VECTOR3& b);
+// Vector and matrix arithmetic; the small ones inline, as every frame conversion uses them.
+inline VECTOR3 Add(const VECTOR3& a, const VECTOR3& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline VECTOR3 Sub(const VECTOR3& a, const VECTOR3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline VECTOR3 Scale(const VECTOR3& a, double f) {
+    return {a.x * f, a.y * f, a.z * f};
+}
+inline double Dot(const VECTOR3& a, const VECTOR3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline VECTOR3 Cross(const VECTOR3& a, const VECTOR3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+// m * v
+inline VECTOR3 Mul(const MATRIX3& m, const VECTOR3& v) {
+    return {m.m11 * v.x + m.m12 * v.y + m.m13 * v.z, m.m21 * v.x + m.m22 * v.y + m.m23 * v.z,
+            m.m31 * v.x + m.m32 * v.y + m.m33 * v.z};
+}
+// transpose(m) * v
+inline VECTOR3 TMul(const MATRIX3& m, const VECTOR3& v) {
+    return {m.m11 * v.x + m.m21 * v.y + m.m31 * v.z, m.m12 * v.x + m.m22 * v.y + m.m32 * v.z,
+            m.m13 * v.x + m.m23 * v.y + m.m33 * v.z};
+}
+inline MATRIX3 MatMul(const MATRIX3& a, const MATRIX3& b) {
+    MATRIX3 r;
+    r.m11 = a.m11 * b.m11 + a.m12 * b.m21 + a.m13 * b.m31;
+    r.m12 = a.m11 * b.m12 + a.m12 * b.m22 + a.m13 * b.m32;
+    r.m13 = a.m11 * b.m13 + a.m12 * b.m23 + a.m13 * b.m33;
+    r.m21 = a.m21 * b.m11 + a.m22 * b.m21 + a.m23 * b.m31;
+    r.m22 = a.m21 * b.m12 + a.m22 * b.m22 + a.m23 * b.m32;
+    r.m23 = a.m21 * b.m13 + a.m22 * b.m23 + a.m23 * b.m33;
+    r.m31 = a.m31 * b.m11 + a.m32 * b.m21 + a.m33 * b.m31;
+    r.m32 = a.m31 * b.m12 + a.m32 * b.m22 + a.m33 * b.m32;
+    r.m33 = a.m31 * b.m13 + a.m32 * b.m23 + a.m33 * b.m33;
+    return r;
+}
+inline MATRIX3 Transpose(const MATRIX3& m) {
+    return {m.m11, m.m21, m.m31, m.m12, m.m22, m.m32, m.m13, m.m23, m.m33};
+}
 double Length(const VECTOR3& a);
-VECTOR3 Mul(const MATRIX3& m, const VECTOR3& v);   // m * v
-VECTOR3 TMul(const MATRIX3& m, const VECTOR3& v);  // transpose(m) * v
-MATRIX3 MatMul(const MATRIX3& a, const MATRIX3& b);
-MATRIX3 Transpose(const MATRIX3& m);
 MATRIX3 Identity();
 // Rotation by angle (rad) about a unit axis.
 MATRIX3 AxisRotation(const VECTOR3& axis, double angle);
@@ -79,6 +112,33 @@ struct ScenarioBlock {
     ScenarioStatus status;             // what ParseScenarioLineEx read
 };
 
+// The argument text of a host call as its record shows it. It is built only when the World
+// keeps call records, so that a host call costs no formatting while nothing records: a
+// ready text (a vessel's name) is taken as it stands, and anything that needs formatting is
+// passed as a function that returns the text, called at most once:
+//     Host(w).Gate("SetEmptyMass", [&] { return Fmt("%s, %.17g", name, mass); })
+// A CallArgs refers to what it was made from; it lives only for the host call it describes.
+class CallArgs {
+  public:
+    CallArgs(const std::string& ready) : ready(&ready) {}  // NOLINT: implicit by design
+    CallArgs(const char* ready) : readyChars(ready) {}     // NOLINT: implicit by design
+    template <typename Make, typename = decltype(std::string(std::declval<const Make&>()()))>
+    CallArgs(const Make& make)  // NOLINT: implicit by design
+        : maker(&make), build([](const void* m) { return (*static_cast<const Make*>(m))(); }) {}
+
+    std::string Text() const {
+        if (ready != nullptr) return *ready;
+        if (build != nullptr) return build(maker);
+        return readyChars != nullptr ? std::string(readyChars) : std::string();
+    }
+
+  private:
+    const std::string* ready = nullptr;
+    const char* readyChars = nullptr;
+    const void* maker = nullptr;
+    std::string (*build)(const void*) = nullptr;
+};
+
 // The World's side that only the host functions (the oapi functions and the VESSEL members)
 // use: call records and faults, the reference body, input boxes opened by a module, status
 // records, clusters of docked vessels and the scenario blocks handed out. Tests and tools
@@ -87,8 +147,10 @@ class HostSide {
   public:
     explicit HostSide(World& world) : w(world) {}
     // Records a call and tells whether a fault fires for it.
-    bool Gate(const char* call, const std::string& args) { return w.Gate(call, args); }
-    void Record(const char* call, const std::string& args) { w.Record(call, args); }
+    // The call's name is a text of static storage (a literal); its arguments are built only
+    // when the World records calls.
+    bool Gate(const char* call, const CallArgs& args) { return w.Gate(call, args); }
+    void Record(const char* call, const CallArgs& args) { w.Record(call, args); }
     bool IsBody(OBJHANDLE h) const { return w.IsBody(h); }
     VesselRecord* FromHandleIncludingDeleted(OBJHANDLE h) const {
         return w.FromHandleIncludingDeleted(h);
@@ -138,7 +200,10 @@ struct CallbackScope {
 
 // The record behind a VESSEL's handle in the current World (deleted vessels not yet destroyed
 // included), or null.
-VesselRecord* RecordOf(OBJHANDLE h);
+inline VesselRecord* RecordOf(OBJHANDLE h) {
+    World* w = World::Current();
+    return w != nullptr ? Host(w).FromHandleIncludingDeleted(h) : nullptr;
+}
 // The callbacks of a vessel, or null when its interface is older than VESSEL2.
 VESSEL2* Callbacks(VesselRecord& v);
 VESSEL3* Callbacks3(VesselRecord& v);

@@ -128,31 +128,35 @@ struct ModuleRecord;
 
 // One vessel as the host holds it. Its address is the vessel's OBJHANDLE.
 struct VesselRecord {
+    // The fields that the host calls about another vessel read come first, together, so that
+    // looking at many vessels touches few cache lines of each; the motion follows.
     std::string name;
-    std::string className;
-    ModuleRecord* module = nullptr;
-    VESSEL* iface = nullptr;  // what ovcInit returned
-    int flightModel = 1;
-    std::uint64_t serial = 0;  // creation order within the World
+    VESSEL* iface = nullptr;   // what ovcInit returned
+    int interfaceVersion = 0;  // iface->Version(), asked once: 1 VESSEL2, 2 VESSEL3
     bool deleted = false;      // taken out of the list, destroyed after the current callback
     bool destroyed = false;    // ovcExit done; the record stays so stale handles match nothing
+    bool exiting = false;      // its ovcExit runs: no handle reaches it any more
     bool fromScenario = false;
+    int flightModel = 1;
+    std::vector<std::unique_ptr<AttachmentRecord>> parentPoints;  // to a parent, in order
+    // The texts GetName and GetClassName hand out (writable, as the host's are).
+    std::string nameText;
+    std::string classText;
 
     // Frames and motion: global (non-rotating) frame, reference body at the origin.
     VECTOR3 pos{};                           // m
     VECTOR3 vel{};                           // m/s
     MATRIX3 rot{1, 0, 0, 0, 1, 0, 0, 0, 1};  // vessel frame -> global frame
     VECTOR3 angVel{};                        // rad/s, vessel frame
+    std::uint64_t movedInStep = 0;           // the host's bookkeeping: the step that moved it last
+    std::vector<std::unique_ptr<DockPortRecord>> ports;          // from the class config
+    std::vector<std::unique_ptr<AttachmentRecord>> childPoints;  // for children, in order
 
-    double emptyMass = 0.0;  // kg
+    std::string className;
+    ModuleRecord* module = nullptr;
+    std::uint64_t serial = 0;  // creation order within the World
+    double emptyMass = 0.0;    // kg
     ClassCaps caps;
-    std::vector<std::unique_ptr<AttachmentRecord>> parentPoints;  // to a parent, in order
-    std::vector<std::unique_ptr<AttachmentRecord>> childPoints;   // for children, in order
-    std::vector<std::unique_ptr<DockPortRecord>> ports;           // from the class config
-
-    // The texts GetName and GetClassName hand out (writable, as the host's are).
-    std::string nameText;
-    std::string classText;
 
     OBJHANDLE Handle() { return static_cast<OBJHANDLE>(this); }
     int AttachmentIndex(ATTACHMENTHANDLE h, bool* toParent = nullptr) const;

@@ -45,51 +45,8 @@ std::string QuoteText(const char* s) {
     return "\"" + std::string(s) + "\"";
 }
 
-VECTOR3 Add(const VECTOR3& a, const VECTOR3& b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-VECTOR3 Sub(const VECTOR3& a, const VECTOR3& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-VECTOR3 Scale(const VECTOR3& a, double f) {
-    return {a.x * f, a.y * f, a.z * f};
-}
-double Dot(const VECTOR3& a, const VECTOR3& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-VECTOR3 Cross(const VECTOR3& a, const VECTOR3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 double Length(const VECTOR3& a) {
     return std::sqrt(Dot(a, a));
-}
-
-VECTOR3 Mul(const MATRIX3& m, const VECTOR3& v) {
-    return {m.m11 * v.x + m.m12 * v.y + m.m13 * v.z, m.m21 * v.x + m.m22 * v.y + m.m23 * v.z,
-            m.m31 * v.x + m.m32 * v.y + m.m33 * v.z};
-}
-
-VECTOR3 TMul(const MATRIX3& m, const VECTOR3& v) {
-    return {m.m11 * v.x + m.m21 * v.y + m.m31 * v.z, m.m12 * v.x + m.m22 * v.y + m.m32 * v.z,
-            m.m13 * v.x + m.m23 * v.y + m.m33 * v.z};
-}
-
-MATRIX3 MatMul(const MATRIX3& a, const MATRIX3& b) {
-    MATRIX3 r;
-    r.m11 = a.m11 * b.m11 + a.m12 * b.m21 + a.m13 * b.m31;
-    r.m12 = a.m11 * b.m12 + a.m12 * b.m22 + a.m13 * b.m32;
-    r.m13 = a.m11 * b.m13 + a.m12 * b.m23 + a.m13 * b.m33;
-    r.m21 = a.m21 * b.m11 + a.m22 * b.m21 + a.m23 * b.m31;
-    r.m22 = a.m21 * b.m12 + a.m22 * b.m22 + a.m23 * b.m32;
-    r.m23 = a.m21 * b.m13 + a.m22 * b.m23 + a.m23 * b.m33;
-    r.m31 = a.m31 * b.m11 + a.m32 * b.m21 + a.m33 * b.m31;
-    r.m32 = a.m31 * b.m12 + a.m32 * b.m22 + a.m33 * b.m32;
-    r.m33 = a.m31 * b.m13 + a.m32 * b.m23 + a.m33 * b.m33;
-    return r;
-}
-
-MATRIX3 Transpose(const MATRIX3& m) {
-    return {m.m11, m.m21, m.m31, m.m12, m.m22, m.m32, m.m13, m.m23, m.m33};
 }
 
 MATRIX3 Identity() {

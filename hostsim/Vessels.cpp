@@ -2,6 +2,8 @@
 // and the VESSEL / VESSEL2 base parts that belong to no other area.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "host/Text.h"
 #include "hostsim/Internal.h"
@@ -24,18 +26,13 @@ bool ValidName(const std::string& name) {
 
 }  // namespace
 
-VesselRecord* RecordOf(OBJHANDLE h) {
-    World* w = World::Current();
-    return w != nullptr ? Host(w).FromHandleIncludingDeleted(h) : nullptr;
-}
-
 VESSEL2* Callbacks(VesselRecord& v) {
-    if (v.iface == nullptr || v.destroyed || v.iface->Version() < 1) return nullptr;
+    if (v.iface == nullptr || v.destroyed || v.interfaceVersion < 1) return nullptr;
     return static_cast<VESSEL2*>(v.iface);
 }
 
 VESSEL3* Callbacks3(VesselRecord& v) {
-    if (v.iface == nullptr || v.destroyed || v.iface->Version() < 2) return nullptr;
+    if (v.iface == nullptr || v.destroyed || v.interfaceVersion < 2) return nullptr;
     return static_cast<VESSEL3*>(v.iface);
 }
 
@@ -115,14 +112,18 @@ VesselRecord* World::CreateInternal(const std::string& name, const std::string& 
         v->ports.push_back(std::make_unique<DockPortRecord>(p));
     if (status != nullptr) ApplyStatus(*v, *status);
     records.push_back(std::move(owned));
+    addresses[v] = v;
     vessels.push_back(v);
+    byName.emplace(std::string_view(v->name), v);
 
     {
         CallbackScope scope(*this, v, true);
         v->iface = module->ovcInit(v->Handle(), v->flightModel);
+        if (v->iface != nullptr) v->interfaceVersion = v->iface->Version();
     }
     if (v->iface == nullptr) {
         vessels.erase(std::remove(vessels.begin(), vessels.end(), v), vessels.end());
+        byName.erase(std::string_view(v->name));
         v->deleted = true;
         v->destroyed = true;
         lastError = "the module created no vessel of class " + className;
@@ -176,7 +177,9 @@ bool World::Delete(VesselRecord* vessel) {
 bool World::Delete(VesselRecord* v, VesselRecord* alternative) {
     if (v == nullptr || v->deleted) return false;
     v->deleted = true;
-    vessels.erase(std::remove(vessels.begin(), vessels.end(), v), vessels.end());
+    const auto listed = std::find(vessels.begin(), vessels.end(), v);
+    if (listed != vessels.end()) vessels.erase(listed);
+    byName.erase(std::string_view(v->name));
     for (std::size_t i = 0; i < v->ports.size(); ++i) {
         DockPortRecord& p = *v->ports[i];
         if (p.mate != nullptr && p.matePort >= 0 &&
@@ -220,6 +223,7 @@ void World::DestroyPending() {
 
 void World::Destroy(VesselRecord* v) {
     if (v->destroyed) return;
+    v->exiting = true;
     if (v->iface != nullptr && v->module != nullptr && v->module->ovcExit != nullptr) {
         CallbackScope scope(*this, v);
         v->module->ovcExit(v->iface);
@@ -239,27 +243,8 @@ VesselRecord* World::VesselAt(std::size_t index) const {
 }
 
 VesselRecord* World::Find(const std::string& name) const {
-    for (VesselRecord* v : vessels) {
-        if (v->name == name) return v;
-    }
-    return nullptr;
-}
-
-VesselRecord* World::FromHandle(OBJHANDLE h) const {
-    if (h == nullptr) return nullptr;
-    for (VesselRecord* v : vessels) {
-        if (v == h) return v;
-    }
-    return nullptr;
-}
-
-VesselRecord* World::FromHandleIncludingDeleted(OBJHANDLE h) const {
-    if (VesselRecord* v = FromHandle(h)) return v;
-    if (h == nullptr) return nullptr;
-    for (VesselRecord* v : pending) {
-        if (v == h) return v;
-    }
-    return nullptr;
+    auto it = byName.find(std::string_view(name));
+    return it != byName.end() ? it->second : nullptr;
 }
 
 VESSEL* World::Interface(const std::string& name) const {
@@ -350,8 +335,9 @@ char* VESSEL::GetClassName() const {
 void VESSEL::SetEmptyMass(double emass) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return;
-    if (hostsim::Host(World::Current())
-            .Gate("SetEmptyMass", Fmt("%s, %.17g", v->name.c_str(), emass)))
+    if (hostsim::Host(World::Current()).Gate("SetEmptyMass", [&] {
+            return Fmt("%s, %.17g", v->name.c_str(), emass);
+        }))
         return;
     v->emptyMass = emass;
 }
@@ -415,7 +401,8 @@ OAPIFUNC VESSEL* oapiGetVesselInterface(OBJHANDLE hVessel) {
     World* w = World::Current();
     if (w == nullptr) return nullptr;
     VesselRecord* v = w->FromHandle(hVessel);
-    if (hostsim::Host(w).Gate("oapiGetVesselInterface", v != nullptr ? v->name : PtrText(hVessel)))
+    if (hostsim::Host(w).Gate("oapiGetVesselInterface",
+                              [&] { return v != nullptr ? v->name : PtrText(hVessel); }))
         return nullptr;
     return v != nullptr ? v->iface : nullptr;
 }
@@ -430,7 +417,8 @@ OAPIFUNC DWORD oapiGetVesselCount() {
 OAPIFUNC OBJHANDLE oapiGetVesselByIndex(int index) {
     World* w = World::Current();
     if (w == nullptr) return nullptr;
-    if (hostsim::Host(w).Gate("oapiGetVesselByIndex", Fmt("%d", index))) return nullptr;
+    if (hostsim::Host(w).Gate("oapiGetVesselByIndex", [&] { return Fmt("%d", index); }))
+        return nullptr;
     if (index < 0) return nullptr;
     VesselRecord* v = w->VesselAt(static_cast<std::size_t>(index));
     return v != nullptr ? v->Handle() : nullptr;
@@ -439,7 +427,8 @@ OAPIFUNC OBJHANDLE oapiGetVesselByIndex(int index) {
 OAPIFUNC OBJHANDLE oapiGetVesselByName(const char* name) {
     World* w = World::Current();
     if (w == nullptr) return nullptr;
-    if (hostsim::Host(w).Gate("oapiGetVesselByName", QuoteText(name))) return nullptr;
+    if (hostsim::Host(w).Gate("oapiGetVesselByName", [&] { return QuoteText(name); }))
+        return nullptr;
     if (name == nullptr) return nullptr;
     VesselRecord* v = w->Find(name);
     return v != nullptr ? v->Handle() : nullptr;
@@ -448,7 +437,8 @@ OAPIFUNC OBJHANDLE oapiGetVesselByName(const char* name) {
 OAPIFUNC OBJHANDLE oapiGetObjectByName(const char* name) {
     World* w = World::Current();
     if (w == nullptr) return nullptr;
-    if (hostsim::Host(w).Gate("oapiGetObjectByName", QuoteText(name))) return nullptr;
+    if (hostsim::Host(w).Gate("oapiGetObjectByName", [&] { return QuoteText(name); }))
+        return nullptr;
     if (name == nullptr) return nullptr;
     if (VesselRecord* v = w->Find(name)) return v->Handle();
     if (text::EqualsIgnoreCase(name, World::kBodyName)) return w->BodyHandle();
@@ -460,9 +450,13 @@ OAPIFUNC void oapiGetObjectName(OBJHANDLE hObj, char* name, int n) {
     if (name == nullptr || n <= 0) return;
     name[0] = '\0';
     if (w == nullptr) return;
-    hostsim::Host(w).Record("oapiGetObjectName", Fmt("%s, %d", PtrText(hObj).c_str(), n));
+    hostsim::Host(w).Record("oapiGetObjectName",
+                            [&] { return Fmt("%s, %d", PtrText(hObj).c_str(), n); });
     if (VesselRecord* v = w->FromHandle(hObj)) {
-        text::Copy(name, static_cast<std::size_t>(n), v->name.c_str());
+        // Bounded as text::Copy does, at the speed of a block copy: a name has no zero byte.
+        const std::size_t length = std::min(v->name.size(), static_cast<std::size_t>(n) - 1);
+        std::memcpy(name, v->name.data(), length);
+        name[length] = '\0';
     } else if (hostsim::Host(w).IsBody(hObj)) {
         text::Copy(name, static_cast<std::size_t>(n), World::kBodyName);
     }
@@ -472,10 +466,11 @@ OAPIFUNC OBJHANDLE oapiCreateVessel(const char* name, const char* classname,
                                     const VESSELSTATUS& status) {
     World* w = World::Current();
     if (w == nullptr) return nullptr;
-    if (hostsim::Host(w).Gate(
-            "oapiCreateVessel",
-            Fmt("%s, %s, rpos %s, rvel %s", QuoteText(name).c_str(), QuoteText(classname).c_str(),
-                hostsim::VecText(status.rpos).c_str(), hostsim::VecText(status.rvel).c_str())))
+    if (hostsim::Host(w).Gate("oapiCreateVessel", [&] {
+            return Fmt("%s, %s, rpos %s, rvel %s", QuoteText(name).c_str(),
+                       QuoteText(classname).c_str(), hostsim::VecText(status.rpos).c_str(),
+                       hostsim::VecText(status.rvel).c_str());
+        }))
         return nullptr;
     if (name == nullptr || classname == nullptr) return nullptr;
     VesselRecord* v = w->Create(name, classname, status);
@@ -486,7 +481,8 @@ OAPIFUNC bool oapiDeleteVessel(OBJHANDLE hVessel, OBJHANDLE hAlternativeCameraTa
     World* w = World::Current();
     if (w == nullptr) return false;
     VesselRecord* v = w->FromHandle(hVessel);
-    if (hostsim::Host(w).Gate("oapiDeleteVessel", v != nullptr ? v->name : PtrText(hVessel)))
+    if (hostsim::Host(w).Gate("oapiDeleteVessel",
+                              [&] { return v != nullptr ? v->name : PtrText(hVessel); }))
         return false;
     return hostsim::Host(w).Delete(v, w->FromHandle(hAlternativeCameraTarget));
 }
@@ -502,7 +498,8 @@ OAPIFUNC OBJHANDLE oapiSetFocusObject(OBJHANDLE hVessel) {
     World* w = World::Current();
     if (w == nullptr) return nullptr;
     VesselRecord* v = w->FromHandle(hVessel);
-    if (hostsim::Host(w).Gate("oapiSetFocusObject", v != nullptr ? v->name : PtrText(hVessel)))
+    if (hostsim::Host(w).Gate("oapiSetFocusObject",
+                              [&] { return v != nullptr ? v->name : PtrText(hVessel); }))
         return nullptr;
     if (v == nullptr) return nullptr;
     VesselRecord* old = w->Focus();
@@ -515,7 +512,8 @@ OAPIFUNC double oapiGetEmptyMass(OBJHANDLE hVessel) {
     World* w = World::Current();
     if (w == nullptr) return 0.0;
     VesselRecord* v = w->FromHandle(hVessel);
-    if (hostsim::Host(w).Gate("oapiGetEmptyMass", v != nullptr ? v->name : PtrText(hVessel)))
+    if (hostsim::Host(w).Gate("oapiGetEmptyMass",
+                              [&] { return v != nullptr ? v->name : PtrText(hVessel); }))
         return 0.0;
     return v != nullptr ? v->emptyMass : 0.0;
 }
@@ -524,9 +522,10 @@ OAPIFUNC void oapiSetEmptyMass(OBJHANDLE hVessel, double mass) {
     World* w = World::Current();
     if (w == nullptr) return;
     VesselRecord* v = w->FromHandle(hVessel);
-    if (hostsim::Host(w).Gate(
-            "oapiSetEmptyMass",
-            Fmt("%s, %.17g", v != nullptr ? v->name.c_str() : PtrText(hVessel).c_str(), mass)))
+    if (hostsim::Host(w).Gate("oapiSetEmptyMass", [&] {
+            return Fmt("%s, %.17g", v != nullptr ? v->name.c_str() : PtrText(hVessel).c_str(),
+                       mass);
+        }))
         return;
     if (v != nullptr) v->emptyMass = mass;
 }

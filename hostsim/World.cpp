@@ -46,6 +46,7 @@ World::~World() {
     DestroyPending();
     UnloadModules();
     UnloadSoundAddOn();
+    addresses.Clear();
     records.clear();
     std::error_code ec;
     if (!previousDir.empty()) std::filesystem::current_path(previousDir, ec);

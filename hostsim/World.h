@@ -20,6 +20,9 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "host/FileSystemCalls.h"
@@ -29,6 +32,7 @@
 namespace hostsim {
 
 class World;
+class CallArgs;
 struct ScenarioStatus;
 struct ScenarioBlock;
 struct ScenarioFileBlocks;
@@ -104,6 +108,78 @@ constexpr const char* kFileFaultNames[platform::kFileCallCount] = {
 // VESSELSTATUS::arot and the scenario AROT line (radians): R = Rx(a) * Ry(b) * Rz(c).
 MATRIX3 MatrixFromAngles(const VECTOR3& arot);
 VECTOR3 AnglesFromMatrix(const MATRIX3& R);
+
+// A table keyed by address, for what the host looks up on every host call: the vessel record
+// behind a handle, the count of a call by its literal name. Open addressing in a power-of-two
+// table kept at most half full, so that a look-up is a multiplication and a probe or two,
+// never a search, and never reads through the address. Entries are never removed (vessel
+// records live until the World ends); Clear drops them all.
+template <typename Value>
+class AddressTable {
+  public:
+    // The value kept for an address, or null when there is none.
+    Value* Find(const void* address) {
+        if (address == nullptr || slots.empty()) return nullptr;
+        for (std::size_t i = SlotOf(address);; i = (i + 1) & (slots.size() - 1)) {
+            if (slots[i].key == address) return &slots[i].value;
+            if (slots[i].key == nullptr) return nullptr;  // the table is never full
+        }
+    }
+    const Value* Find(const void* address) const {
+        return const_cast<AddressTable*>(this)->Find(address);
+    }
+    // The value for an address (not null), value-initialised when it is new.
+    Value& operator[](const void* address) {
+        if (Value* v = Find(address)) return *v;
+        return Add(address);
+    }
+    template <typename Visit>
+    void ForEach(Visit visit) const {
+        for (const Slot& slot : slots) {
+            if (slot.key != nullptr) visit(slot.key, slot.value);
+        }
+    }
+    void Clear() {
+        slots.clear();
+        used = 0;
+    }
+
+  private:
+    // A new entry, out of line so that the look-up above stays small where it is inlined.
+    [[gnu::noinline]] Value& Add(const void* address) {
+        if ((used + 1) * 2 > slots.size()) Grow();
+        std::size_t i = SlotOf(address);
+        while (slots[i].key != nullptr) i = (i + 1) & (slots.size() - 1);
+        ++used;
+        slots[i].key = address;
+        slots[i].value = Value();
+        return slots[i].value;
+    }
+    // Roomy from the start: the few dozen call names then rarely share a slot.
+    static constexpr std::size_t kFirstSize = 512;
+    struct Slot {
+        const void* key = nullptr;  // null: empty
+        Value value{};
+    };
+    // Fibonacci hashing: an address's low bits are alignment; the product's top bits mix all.
+    std::size_t SlotOf(const void* address) const {
+        const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(address));
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
+    }
+    void Grow() {
+        std::vector<Slot> previous = std::move(slots);
+        slots.assign(previous.size() < kFirstSize ? kFirstSize : previous.size() * 2, Slot{});
+        shift = 64;
+        for (std::size_t n = slots.size(); n > 1; n >>= 1) --shift;
+        used = 0;
+        for (const Slot& slot : previous) {
+            if (slot.key != nullptr) (*this)[slot.key] = slot.value;
+        }
+    }
+    std::vector<Slot> slots;
+    std::size_t used = 0;
+    int shift = 64;  // 64 - log2(slots.size())
+};
 
 // ---------------------------------------------------------------------------------------------
 class World {
@@ -332,8 +408,10 @@ class World {
     friend class HostSide;
     friend struct CallbackScope;
     // Records a call and tells whether a fault fires for it.
-    bool Gate(const char* call, const std::string& args);
-    void Record(const char* call, const std::string& args);
+    // The call's name is a literal; its arguments are built only while calls are recorded.
+    bool Gate(const char* call, const CallArgs& args);
+    void Record(const char* call, const CallArgs& args);
+    void KeepCall(const char* call, const CallArgs& args);  // the record itself
     bool IsBody(OBJHANDLE h) const { return h == static_cast<const void*>(&body); }
     // The record behind a handle including vessels already deleted but not yet destroyed.
     VesselRecord* FromHandleIncludingDeleted(OBJHANDLE h) const;
@@ -378,10 +456,14 @@ class World {
     std::string lastError;
 
     std::vector<std::unique_ptr<VesselRecord>> records;  // every vessel ever made here
+    AddressTable<VesselRecord*> addresses;               // every record, by its handle
     std::vector<VesselRecord*> vessels;                  // the live ones, host order
-    std::vector<VesselRecord*> pending;                  // deleted, not yet destroyed
+    // The live vessels by exact name; the keys are views of the records' own names.
+    std::unordered_map<std::string_view, VesselRecord*> byName;
+    std::vector<VesselRecord*> pending;  // deleted, not yet destroyed
     VesselRecord* focus = nullptr;
     std::uint64_t nextSerial = 1;
+    std::uint64_t moveSteps = 0;  // motions done, numbering each step's marks on the vessels
     int callbackDepth = 0;
     std::vector<VesselRecord*> callbackVessels;  // whose code runs, innermost last
 
@@ -408,19 +490,34 @@ class World {
         int remaining = 0;  // calls to fail once it fires; < 0: until cleared
         int fired = 0;
     };
-    std::map<std::string, Fault> faults;
+    std::map<std::string, Fault, std::less<>> faults;  // found by a call's literal name
     int faultHolds = 0;  // HoldFaults nesting
     // The file layer's shared fault state: its call counts when ClearCalls last ran, and the
     // state kept aside while the faults are held (platform::FileFaultState, by value).
     std::int32_t fileCallsBase[platform::kFileCallCount] = {};
     platform::FileFaultState heldFileFaults[platform::kFileCallCount] = {};
     std::deque<CallRecord> calls;
-    std::map<std::string, std::size_t> callCounts;
+    // Calls by the address of their literal name; CallCount adds up equal names.
+    AddressTable<std::size_t> callCounts;
     bool recording = true;
 
     int date2IntCalls = 0;
     std::vector<HINSTANCE> initLibCalls;
     char body = 0;
 };
+
+// Inline, as every host call checks a handle. Live vessels are the records not deleted;
+// deleted ones waiting for destruction are those not yet destroyed whose ovcExit has not begun.
+inline VesselRecord* World::FromHandle(OBJHANDLE h) const {
+    VesselRecord* const* found = addresses.Find(h);
+    VesselRecord* v = found != nullptr ? *found : nullptr;
+    return v != nullptr && !v->deleted ? v : nullptr;
+}
+
+inline VesselRecord* World::FromHandleIncludingDeleted(OBJHANDLE h) const {
+    VesselRecord* const* found = addresses.Find(h);
+    VesselRecord* v = found != nullptr ? *found : nullptr;
+    return v != nullptr && !v->destroyed && !v->exiting ? v : nullptr;
+}
 
 }  // namespace hostsim

@@ -50,7 +50,7 @@ ATTACHMENTHANDLE VESSEL::CreateAttachment(bool toparent, const VECTOR3& pos, con
                                           const VECTOR3& rot, const char* id, bool loose) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return nullptr;
-    if (hostsim::Host(World::Current()).Gate("CreateAttachment", [&] {
+    if (hostsim::Host(World::Current()).Gate(HOST_CALL("CreateAttachment"), [&] {
             return Fmt("%s, %s, pos %s, dir %s, rot %s, %s, %s", v->name.c_str(),
                        toparent ? "toparent" : "tochild", VecText(pos).c_str(),
                        VecText(dir).c_str(), VecText(rot).c_str(), hostsim::QuoteText(id).c_str(),
@@ -73,7 +73,7 @@ void VESSEL::SetAttachmentParams(ATTACHMENTHANDLE attachment, const VECTOR3& pos
                                  const VECTOR3& dir, const VECTOR3& rot) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return;
-    if (hostsim::Host(World::Current()).Gate("SetAttachmentParams", [&] {
+    if (hostsim::Host(World::Current()).Gate(HOST_CALL("SetAttachmentParams"), [&] {
             return hostsim::PointText(*v, attachment) + ", pos " + VecText(pos) + ", dir " +
                    VecText(dir) + ", rot " + VecText(rot);
         }))
@@ -92,7 +92,7 @@ void VESSEL::GetAttachmentParams(ATTACHMENTHANDLE attachment, VECTOR3& pos, VECT
     pos = dir = rot = VECTOR3{0, 0, 0};
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return;
-    if (hostsim::Host(World::Current()).Gate("GetAttachmentParams", [&] {
+    if (hostsim::Host(World::Current()).Gate(HOST_CALL("GetAttachmentParams"), [&] {
             return hostsim::PointText(*v, attachment);
         }))
         return;
@@ -106,7 +106,7 @@ void VESSEL::GetAttachmentParams(ATTACHMENTHANDLE attachment, VECTOR3& pos, VECT
 const char* VESSEL::GetAttachmentId(ATTACHMENTHANDLE attachment) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return nullptr;
-    if (hostsim::Host(World::Current()).Gate("GetAttachmentId", [&] {
+    if (hostsim::Host(World::Current()).Gate(HOST_CALL("GetAttachmentId"), [&] {
             return hostsim::PointText(*v, attachment);
         }))
         return nullptr;
@@ -117,7 +117,7 @@ const char* VESSEL::GetAttachmentId(ATTACHMENTHANDLE attachment) const {
 ATTACHMENTHANDLE VESSEL::GetAttachmentHandle(bool toparent, DWORD i) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return nullptr;
-    if (hostsim::Host(World::Current()).Gate("GetAttachmentHandle", [&] {
+    if (hostsim::Host(World::Current()).Gate(HOST_CALL("GetAttachmentHandle"), [&] {
             return Fmt("%s, %s, %lu", v->name.c_str(), toparent ? "toparent" : "tochild",
                        static_cast<unsigned long>(i));
         }))
@@ -129,7 +129,7 @@ ATTACHMENTHANDLE VESSEL::GetAttachmentHandle(bool toparent, DWORD i) const {
 DWORD VESSEL::AttachmentCount(bool toparent) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return 0;
-    if (hostsim::Host(World::Current()).Gate("AttachmentCount", [&] {
+    if (hostsim::Host(World::Current()).Gate(HOST_CALL("AttachmentCount"), [&] {
             return v->name + (toparent ? ", toparent" : ", tochild");
         }))
         return 0;

@@ -34,7 +34,7 @@ using hostsim::World;
 
 void VESSEL::SetSize(double size) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || hostsim::Host(World::Current()).Gate("SetSize", [&] {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate(HOST_CALL("SetSize"), [&] {
             return Fmt("%s, %.17g", v->name.c_str(), size);
         }))
         return;
@@ -43,7 +43,7 @@ void VESSEL::SetSize(double size) const {
 
 void VESSEL::SetPMI(const VECTOR3& pmi) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || hostsim::Host(World::Current()).Gate("SetPMI", [&] {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate(HOST_CALL("SetPMI"), [&] {
             return v->name + ", " + VecText(pmi);
         }))
         return;
@@ -52,7 +52,7 @@ void VESSEL::SetPMI(const VECTOR3& pmi) const {
 
 void VESSEL::SetCrossSections(const VECTOR3& cs) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || hostsim::Host(World::Current()).Gate("SetCrossSections", [&] {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate(HOST_CALL("SetCrossSections"), [&] {
             return v->name + ", " + VecText(cs);
         }))
         return;
@@ -62,7 +62,8 @@ void VESSEL::SetCrossSections(const VECTOR3& cs) const {
 PROPELLANT_HANDLE VESSEL::CreatePropellantResource(double maxmass, double mass,
                                                    double efficiency) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || hostsim::Host(World::Current()).Gate("CreatePropellantResource", [&] {
+    if (v == nullptr ||
+        hostsim::Host(World::Current()).Gate(HOST_CALL("CreatePropellantResource"), [&] {
             return Fmt("%s, %.17g, %.17g, %.17g", v->name.c_str(), maxmass, mass, efficiency);
         }))
         return nullptr;
@@ -80,7 +81,7 @@ THRUSTER_HANDLE VESSEL::CreateThruster(const VECTOR3& pos, const VECTOR3& dir, d
                                        PROPELLANT_HANDLE hp, double isp0, double isp_ref,
                                        double p_ref) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || hostsim::Host(World::Current()).Gate("CreateThruster", [&] {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate(HOST_CALL("CreateThruster"), [&] {
             return Fmt("%s, pos %s, dir %s, %.17g, %s, %.17g, %.17g, %.17g", v->name.c_str(),
                        VecText(pos).c_str(), VecText(dir).c_str(), maxth0, PtrText(hp).c_str(),
                        isp0, isp_ref, p_ref);
@@ -106,7 +107,7 @@ THGROUP_HANDLE VESSEL::CreateThrusterGroup(THRUSTER_HANDLE* th, int nth, THGROUP
     auto g = std::make_unique<hostsim::ThrusterGroupRecord>();
     g->type = static_cast<int>(thgt);
     for (int i = 0; th != nullptr && i < nth; ++i) g->members.push_back(v->ThrusterIndex(th[i]));
-    if (hostsim::Host(World::Current()).Gate("CreateThrusterGroup", [&] {
+    if (hostsim::Host(World::Current()).Gate(HOST_CALL("CreateThrusterGroup"), [&] {
             std::string members;
             for (int index : g->members) members += Fmt(" %d", index);
             return Fmt("%s, %d, type %d, members%s", v->name.c_str(), nth, static_cast<int>(thgt),
@@ -121,7 +122,7 @@ THGROUP_HANDLE VESSEL::CreateThrusterGroup(THRUSTER_HANDLE* th, int nth, THGROUP
 UINT VESSEL::AddExhaust(THRUSTER_HANDLE th, double lscale, double wscale, const VECTOR3& pos,
                         const VECTOR3& dir, SURFHANDLE tex) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || hostsim::Host(World::Current()).Gate("AddExhaust", [&] {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate(HOST_CALL("AddExhaust"), [&] {
             return Fmt("%s, thruster %d, %.17g, %.17g, pos %s, dir %s, %s", v->name.c_str(),
                        v->ThrusterIndex(th), lscale, wscale, VecText(pos).c_str(),
                        VecText(dir).c_str(), PtrText(tex).c_str());
@@ -140,7 +141,7 @@ UINT VESSEL::AddExhaust(THRUSTER_HANDLE th, double lscale, double wscale, const 
 
 void VESSEL::AddBeacon(BEACONLIGHTSPEC* bs) {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || hostsim::Host(World::Current()).Gate("AddBeacon", [&] {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate(HOST_CALL("AddBeacon"), [&] {
             return v->name + ", " + PtrText(bs);
         }))
         return;
@@ -149,7 +150,7 @@ void VESSEL::AddBeacon(BEACONLIGHTSPEC* bs) {
 
 void VESSEL::SetCameraOffset(const VECTOR3& co) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || hostsim::Host(World::Current()).Gate("SetCameraOffset", [&] {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate(HOST_CALL("SetCameraOffset"), [&] {
             return v->name + ", " + VecText(co);
         }))
         return;
@@ -159,7 +160,7 @@ void VESSEL::SetCameraOffset(const VECTOR3& co) const {
 
 UINT VESSEL::AddMesh(const char* meshname, const VECTOR3* ofs) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || hostsim::Host(World::Current()).Gate("AddMesh", [&] {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate(HOST_CALL("AddMesh"), [&] {
             return v->name + ", " + hostsim::QuoteText(meshname) +
                    (ofs != nullptr ? ", " + VecText(*ofs) : "");
         }))
@@ -175,7 +176,7 @@ UINT VESSEL::AddMesh(const char* meshname, const VECTOR3* ofs) const {
 UINT VESSEL::CreateAnimation(double initial_state) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return 0;
-    if (hostsim::Host(World::Current()).Gate("CreateAnimation", [&] {
+    if (hostsim::Host(World::Current()).Gate(HOST_CALL("CreateAnimation"), [&] {
             return Fmt("%s, %.17g", v->name.c_str(), initial_state);
         }))
         return 0;
@@ -191,7 +192,7 @@ ANIMATIONCOMPONENT_HANDLE VESSEL::AddAnimationComponent(UINT anim, double state0
                                                         ANIMATIONCOMPONENT_HANDLE parent) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return nullptr;
-    if (hostsim::Host(World::Current()).Gate("AddAnimationComponent", [&] {
+    if (hostsim::Host(World::Current()).Gate(HOST_CALL("AddAnimationComponent"), [&] {
             return Fmt("%s, %u, %.17g, %.17g, %s, %s", v->name.c_str(), anim, state0, state1,
                        PtrText(trans).c_str(), PtrText(parent).c_str());
         }))
@@ -229,7 +230,7 @@ ANIMATIONCOMPONENT_HANDLE VESSEL::AddAnimationComponent(UINT anim, double state0
 bool VESSEL::SetAnimation(UINT anim, double state) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return false;
-    if (hostsim::Host(World::Current()).Gate("SetAnimation", [&] {
+    if (hostsim::Host(World::Current()).Gate(HOST_CALL("SetAnimation"), [&] {
             return Fmt("%s, %u, %.17g", v->name.c_str(), anim, state);
         }))
         return false;

@@ -109,13 +109,14 @@ using hostsim::World;
 
 UINT VESSEL::DockCount() const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || hostsim::Host(World::Current()).Gate("DockCount", v->name)) return 0;
+    if (v == nullptr || hostsim::Host(World::Current()).Gate(HOST_CALL("DockCount"), v->name))
+        return 0;
     return static_cast<UINT>(v->ports.size());
 }
 
 DOCKHANDLE VESSEL::GetDockHandle(UINT n) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || hostsim::Host(World::Current()).Gate("GetDockHandle", [&] {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate(HOST_CALL("GetDockHandle"), [&] {
             return Fmt("%s, %u", v->name.c_str(), n);
         }))
         return nullptr;
@@ -126,7 +127,7 @@ OBJHANDLE VESSEL::GetDockStatus(DOCKHANDLE hDock) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return nullptr;
     const int port = v->PortIndex(hDock);
-    if (hostsim::Host(World::Current()).Gate("GetDockStatus", [&] {
+    if (hostsim::Host(World::Current()).Gate(HOST_CALL("GetDockStatus"), [&] {
             return Fmt("%s, port %d", v->name.c_str(), port);
         }))
         return nullptr;

@@ -198,10 +198,30 @@ void World::HoldFaults(bool hold) {
     }
 }
 
-void World::Record(const char* call, const CallArgs& args) {
-    MarkHostCall(call);
-    ++callCounts[call];
-    if (recording) KeepCall(call, args);
+namespace {
+std::uint64_t lastCallEpoch = 0;  // the latest epoch handed out, process-wide
+CallSite* usedSites = nullptr;    // every call site counted so far, process-wide
+}  // namespace
+
+void World::StartCallEpoch() {
+    callEpoch = ++lastCallEpoch;
+}
+
+// Out of line: a site's first call since the epoch began puts its count back to 0, and the
+// first call ever made there lists the site.
+[[gnu::noinline]] void World::Restart(CallSite& site) {
+    if (site.epoch == 0) {
+        site.next = usedSites;
+        usedSites = &site;
+    }
+    site.epoch = callEpoch;
+    site.count = 0;
+}
+
+void World::Record(CallSite& call, const CallArgs& args) {
+    MarkHostCall(call.name);
+    Count(call);
+    if (recording) KeepCall(call.name, args);
 }
 
 // Out of line, so that a host call made while nothing records stays a short function.
@@ -210,13 +230,14 @@ void World::Record(const char* call, const CallArgs& args) {
     calls.push_back(CallRecord{call, args.Text(), false});
 }
 
-bool World::Gate(const char* call, const CallArgs& args) {
+bool World::Gate(CallSite& call, const CallArgs& args) {
     if (faultHolds > 0) {
-        MarkHostCall(call);  // still a host call for the allocation check
+        MarkHostCall(call.name);  // still a host call for the allocation check
         return false;
     }
     Record(call, args);
-    auto it = faults.find(call);
+    if (faults.empty()) return false;
+    auto it = faults.find(call.name);
     if (it == faults.end() || it->second.remaining == 0) return false;
     if (it->second.skip > 0) {
         --it->second.skip;
@@ -234,10 +255,12 @@ std::size_t World::CallCount(const std::string& call) const {
         const std::int32_t made = FileFault(op).calls - fileCallsBase[op];
         return made > 0 ? static_cast<std::size_t>(made) : 0;
     }
-    std::size_t total = 0;  // the same name may stand at more than one address
-    callCounts.ForEach([&](const void* name, std::size_t count) {
-        if (std::strcmp(static_cast<const char*>(name), call.c_str()) == 0) total += count;
-    });
+    std::size_t total = 0;  // the same name may stand at more than one site
+    for (const CallSite* site = usedSites; site != nullptr; site = site->next) {
+        if (site->epoch == callEpoch && std::strcmp(site->name, call.c_str()) == 0) {
+            total += site->count;
+        }
+    }
     return total;
 }
 
@@ -251,7 +274,7 @@ std::vector<CallRecord> World::CallsNamed(const std::string& call) const {
 
 void World::ClearCalls() {
     calls.clear();
-    callCounts.Clear();
+    StartCallEpoch();
     for (int op = 0; op < platform::kFileCallCount; ++op) fileCallsBase[op] = FileFault(op).calls;
 }
 

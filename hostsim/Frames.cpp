@@ -206,7 +206,7 @@ using hostsim::World;
 
 void VESSEL::GetStatus(VESSELSTATUS& status) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || hostsim::Host(World::Current()).Gate("GetStatus", v->name)) {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate(HOST_CALL("GetStatus"), v->name)) {
         status = VESSELSTATUS{};
         return;
     }
@@ -216,7 +216,7 @@ void VESSEL::GetStatus(VESSELSTATUS& status) const {
 void VESSEL::DefSetState(const VESSELSTATUS* status) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr || status == nullptr) return;
-    if (hostsim::Host(World::Current()).Gate("DefSetState", [&] {
+    if (hostsim::Host(World::Current()).Gate(HOST_CALL("DefSetState"), [&] {
             return v->name + ", rpos " + VecText(status->rpos);
         }))
         return;
@@ -225,7 +225,8 @@ void VESSEL::DefSetState(const VESSELSTATUS* status) const {
 
 void VESSEL::GetRotationMatrix(MATRIX3& R) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || hostsim::Host(World::Current()).Gate("GetRotationMatrix", v->name)) {
+    if (v == nullptr ||
+        hostsim::Host(World::Current()).Gate(HOST_CALL("GetRotationMatrix"), v->name)) {
         R = hostsim::Identity();
         return;
     }
@@ -235,7 +236,7 @@ void VESSEL::GetRotationMatrix(MATRIX3& R) const {
 void VESSEL::SetRotationMatrix(const MATRIX3& R) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return;
-    if (hostsim::Host(World::Current()).Gate("SetRotationMatrix", [&] {
+    if (hostsim::Host(World::Current()).Gate(HOST_CALL("SetRotationMatrix"), [&] {
             return Fmt("%s, %.17g %.17g %.17g / %.17g %.17g %.17g / %.17g %.17g %.17g",
                        v->name.c_str(), R.m11, R.m12, R.m13, R.m21, R.m22, R.m23, R.m31, R.m32,
                        R.m33);
@@ -246,7 +247,7 @@ void VESSEL::SetRotationMatrix(const MATRIX3& R) const {
 
 void VESSEL::GetAngularVel(VECTOR3& avel) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || hostsim::Host(World::Current()).Gate("GetAngularVel", v->name)) {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate(HOST_CALL("GetAngularVel"), v->name)) {
         avel = VECTOR3{0, 0, 0};
         return;
     }
@@ -256,7 +257,7 @@ void VESSEL::GetAngularVel(VECTOR3& avel) const {
 void VESSEL::SetAngularVel(const VECTOR3& avel) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return;
-    if (hostsim::Host(World::Current()).Gate("SetAngularVel", [&] {
+    if (hostsim::Host(World::Current()).Gate(HOST_CALL("SetAngularVel"), [&] {
             return v->name + ", " + VecText(avel);
         }))
         return;
@@ -265,7 +266,7 @@ void VESSEL::SetAngularVel(const VECTOR3& avel) const {
 
 void VESSEL::GetGlobalPos(VECTOR3& pos) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || hostsim::Host(World::Current()).Gate("GetGlobalPos", v->name)) {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate(HOST_CALL("GetGlobalPos"), v->name)) {
         pos = VECTOR3{0, 0, 0};
         return;
     }
@@ -274,7 +275,7 @@ void VESSEL::GetGlobalPos(VECTOR3& pos) const {
 
 void VESSEL::GetGlobalVel(VECTOR3& vel) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || hostsim::Host(World::Current()).Gate("GetGlobalVel", v->name)) {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate(HOST_CALL("GetGlobalVel"), v->name)) {
         vel = VECTOR3{0, 0, 0};
         return;
     }
@@ -283,7 +284,7 @@ void VESSEL::GetGlobalVel(VECTOR3& vel) const {
 
 void VESSEL::GlobalRot(const VECTOR3& rloc, VECTOR3& rglob) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || hostsim::Host(World::Current()).Gate("GlobalRot", [&] {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate(HOST_CALL("GlobalRot"), [&] {
             return v->name + ", " + VecText(rloc);
         })) {
         rglob = VECTOR3{0, 0, 0};
@@ -294,7 +295,7 @@ void VESSEL::GlobalRot(const VECTOR3& rloc, VECTOR3& rglob) const {
 
 void VESSEL::Local2Global(const VECTOR3& local, VECTOR3& global) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || hostsim::Host(World::Current()).Gate("Local2Global", [&] {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate(HOST_CALL("Local2Global"), [&] {
             return v->name + ", " + VecText(local);
         })) {
         global = VECTOR3{0, 0, 0};
@@ -305,7 +306,7 @@ void VESSEL::Local2Global(const VECTOR3& local, VECTOR3& global) const {
 
 void VESSEL::Global2Local(const VECTOR3& global, VECTOR3& local) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || hostsim::Host(World::Current()).Gate("Global2Local", [&] {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate(HOST_CALL("Global2Local"), [&] {
             return v->name + ", " + VecText(global);
         })) {
         local = VECTOR3{0, 0, 0};
@@ -317,7 +318,7 @@ void VESSEL::Global2Local(const VECTOR3& global, VECTOR3& local) const {
 // The reference body sits at the global origin, so a position relative to it is global.
 void VESSEL::Local2Rel(const VECTOR3& local, VECTOR3& rel) const {
     VesselRecord* v = RecordOf(hVessel);
-    if (v == nullptr || hostsim::Host(World::Current()).Gate("Local2Rel", [&] {
+    if (v == nullptr || hostsim::Host(World::Current()).Gate(HOST_CALL("Local2Rel"), [&] {
             return v->name + ", " + VecText(local);
         })) {
         rel = VECTOR3{0, 0, 0};
@@ -332,7 +333,7 @@ OAPIFUNC void oapiGetGlobalPos(OBJHANDLE hObj, VECTOR3* pos) {
     World* w = World::Current();
     if (w == nullptr) return;
     VesselRecord* v = w->FromHandle(hObj);
-    if (hostsim::Host(w).Gate("oapiGetGlobalPos",
+    if (hostsim::Host(w).Gate(HOST_CALL("oapiGetGlobalPos"),
                               [&] { return v != nullptr ? v->name : hostsim::PtrText(hObj); }))
         return;
     if (v != nullptr) *pos = v->pos;  // the body (and anything unknown) stays at the origin

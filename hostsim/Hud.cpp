@@ -80,6 +80,6 @@ OAPIFUNC char* oapiDebugString() {
     hostsim::World* w = hostsim::World::Current();
     static char detached[kHostDebugStringSize];  // no World: a line nobody reads
     if (w == nullptr) return detached;
-    hostsim::Host(w).Record("oapiDebugString", "");
+    hostsim::Host(w).Record(HOST_CALL("oapiDebugString"), "");
     return w->DebugBuffer();
 }

@@ -139,7 +139,7 @@ OAPIFUNC void oapiOpenInputBox(const char* title, InputBoxCallback Clbk, const c
                                int vislen, void* usrdata) {
     hostsim::World* w = hostsim::World::Current();
     if (w == nullptr) return;
-    if (hostsim::Host(w).Gate("oapiOpenInputBox", [&] {
+    if (hostsim::Host(w).Gate(HOST_CALL("oapiOpenInputBox"), [&] {
             return hostsim::QuoteText(title) + ", " + hostsim::QuoteText(buf) +
                    hostsim::Fmt(", %d, %s", vislen, hostsim::PtrText(usrdata).c_str());
         }))

@@ -116,7 +116,7 @@ struct ScenarioBlock {
 // keeps call records, so that a host call costs no formatting while nothing records: a
 // ready text (a vessel's name) is taken as it stands, and anything that needs formatting is
 // passed as a function that returns the text, called at most once:
-//     Host(w).Gate("SetEmptyMass", [&] { return Fmt("%s, %.17g", name, mass); })
+//     Host(w).Gate(HOST_CALL("SetEmptyMass"), [&] { return Fmt("%s, %.17g", name, mass); })
 // A CallArgs refers to what it was made from; it lives only for the host call it describes.
 class CallArgs {
   public:
@@ -139,6 +139,15 @@ class CallArgs {
     std::string (*build)(const void*) = nullptr;
 };
 
+// The call site of a host call named by a literal: a counter of its own, made once, with no
+// guard and no look-up (a constant-initialised static), so that counting a call costs one
+// increment.
+#define HOST_CALL(literal)                                       \
+    ([]() -> ::hostsim::CallSite& {                              \
+        static ::hostsim::CallSite site{literal, 0, 0, nullptr}; \
+        return site;                                             \
+    }())
+
 // The World's side that only the host functions (the oapi functions and the VESSEL members)
 // use: call records and faults, the reference body, input boxes opened by a module, status
 // records, clusters of docked vessels and the scenario blocks handed out. Tests and tools
@@ -147,10 +156,10 @@ class HostSide {
   public:
     explicit HostSide(World& world) : w(world) {}
     // Records a call and tells whether a fault fires for it.
-    // The call's name is a text of static storage (a literal); its arguments are built only
-    // when the World records calls.
-    bool Gate(const char* call, const CallArgs& args) { return w.Gate(call, args); }
-    void Record(const char* call, const CallArgs& args) { w.Record(call, args); }
+    // The call is named by its call site (HOST_CALL); its arguments are built only when the
+    // World records calls.
+    bool Gate(CallSite& call, const CallArgs& args) { return w.Gate(call, args); }
+    void Record(CallSite& call, const CallArgs& args) { w.Record(call, args); }
     bool IsBody(OBJHANDLE h) const { return w.IsBody(h); }
     VesselRecord* FromHandleIncludingDeleted(OBJHANDLE h) const {
         return w.FromHandleIncludingDeleted(h);

@@ -137,7 +137,7 @@ using hostsim::World;
 OAPIFUNC void InitLib(HINSTANCE hModule) {
     World* w = World::Current();
     if (w == nullptr) return;
-    hostsim::Host(w).Record("InitLib", [&] { return hostsim::PtrText(hModule); });
+    hostsim::Host(w).Record(HOST_CALL("InitLib"), [&] { return hostsim::PtrText(hModule); });
     hostsim::Host(w).RecordInitLib(hModule);
 }
 
@@ -146,7 +146,7 @@ OAPIFUNC void InitLib(HINSTANCE hModule) {
 OAPIFUNC int Date2Int(char* date) {
     World* w = World::Current();
     if (w != nullptr) {
-        hostsim::Host(w).Record("Date2Int", [&] { return hostsim::QuoteText(date); });
+        hostsim::Host(w).Record(HOST_CALL("Date2Int"), [&] { return hostsim::QuoteText(date); });
         hostsim::Host(w).CountDate2Int();
     }
     if (date == nullptr) return 0;

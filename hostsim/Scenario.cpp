@@ -411,7 +411,8 @@ using hostsim::World;
 bool VESSEL::ParseScenarioLineEx(char* line, void* status) const {
     World* w = World::Current();
     if (w == nullptr || line == nullptr) return false;
-    hostsim::Host(w).Record("ParseScenarioLineEx", [&] { return hostsim::QuoteText(line); });
+    hostsim::Host(w).Record(HOST_CALL("ParseScenarioLineEx"),
+                            [&] { return hostsim::QuoteText(line); });
     ScenarioStatus* st = hostsim::Host(w).ActiveStatus(status);
     ScenarioStatus ignored;  // a status the host did not hand out: read, not kept
     if (st == nullptr) st = &ignored;
@@ -473,7 +474,8 @@ OAPIFUNC bool oapiReadScenario_nextline(FILEHANDLE scn, char*& line) {
     World* w = World::Current();
     if (w == nullptr) return false;
     hostsim::ScenarioBlock* block = hostsim::Host(w).ActiveBlock(scn);
-    if (hostsim::Host(w).Gate("oapiReadScenario_nextline", [&] { return hostsim::PtrText(scn); }))
+    if (hostsim::Host(w).Gate(HOST_CALL("oapiReadScenario_nextline"),
+                              [&] { return hostsim::PtrText(scn); }))
         return false;
     if (block == nullptr || block->next >= block->lines.size()) return false;
     text::Copy(block->buffer, block->lines[block->next++].c_str());  // cut to the buffer
@@ -485,7 +487,7 @@ OAPIFUNC void oapiWriteScenario_string(FILEHANDLE scn, const char* item, const c
     World* w = World::Current();
     if (w == nullptr) return;
     hostsim::ScenarioBlock* block = hostsim::Host(w).ActiveBlock(scn);
-    if (hostsim::Host(w).Gate("oapiWriteScenario_string", [&] {
+    if (hostsim::Host(w).Gate(HOST_CALL("oapiWriteScenario_string"), [&] {
             return hostsim::QuoteText(item) + ", " + hostsim::QuoteText(string);
         }))
         return;

@@ -65,27 +65,27 @@ using hostsim::World;
 OAPIFUNC double oapiGetSimTime() {
     World* w = World::Current();
     if (w == nullptr) return 0.0;
-    hostsim::Host(w).Record("oapiGetSimTime", "");
+    hostsim::Host(w).Record(HOST_CALL("oapiGetSimTime"), "");
     return w->SimTime();
 }
 
 OAPIFUNC double oapiGetSimStep() {
     World* w = World::Current();
     if (w == nullptr) return 0.0;
-    hostsim::Host(w).Record("oapiGetSimStep", "");
+    hostsim::Host(w).Record(HOST_CALL("oapiGetSimStep"), "");
     return w->SimStep();
 }
 
 OAPIFUNC double oapiGetSysTime() {
     World* w = World::Current();
     if (w == nullptr) return 0.0;
-    hostsim::Host(w).Record("oapiGetSysTime", "");
+    hostsim::Host(w).Record(HOST_CALL("oapiGetSysTime"), "");
     return w->SysTime();
 }
 
 OAPIFUNC double oapiRand() {
     World* w = World::Current();
     if (w == nullptr) return 0.0;
-    hostsim::Host(w).Record("oapiRand", "");
+    hostsim::Host(w).Record(HOST_CALL("oapiRand"), "");
     return w->Rand();
 }

@@ -321,21 +321,21 @@ OBJHANDLE VESSEL::GetHandle() const {
 char* VESSEL::GetName() const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return hostsim::emptyText;
-    hostsim::Host(World::Current()).Record("GetName", v->name);
+    hostsim::Host(World::Current()).Record(HOST_CALL("GetName"), v->name);
     return &v->nameText[0];
 }
 
 char* VESSEL::GetClassName() const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return hostsim::emptyText;
-    hostsim::Host(World::Current()).Record("GetClassName", v->name);
+    hostsim::Host(World::Current()).Record(HOST_CALL("GetClassName"), v->name);
     return &v->classText[0];
 }
 
 void VESSEL::SetEmptyMass(double emass) const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return;
-    if (hostsim::Host(World::Current()).Gate("SetEmptyMass", [&] {
+    if (hostsim::Host(World::Current()).Gate(HOST_CALL("SetEmptyMass"), [&] {
             return Fmt("%s, %.17g", v->name.c_str(), emass);
         }))
         return;
@@ -345,7 +345,7 @@ void VESSEL::SetEmptyMass(double emass) const {
 double VESSEL::GetEmptyMass() const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return 0.0;
-    if (hostsim::Host(World::Current()).Gate("GetEmptyMass", v->name)) return 0.0;
+    if (hostsim::Host(World::Current()).Gate(HOST_CALL("GetEmptyMass"), v->name)) return 0.0;
     return v->emptyMass;
 }
 
@@ -401,7 +401,7 @@ OAPIFUNC VESSEL* oapiGetVesselInterface(OBJHANDLE hVessel) {
     World* w = World::Current();
     if (w == nullptr) return nullptr;
     VesselRecord* v = w->FromHandle(hVessel);
-    if (hostsim::Host(w).Gate("oapiGetVesselInterface",
+    if (hostsim::Host(w).Gate(HOST_CALL("oapiGetVesselInterface"),
                               [&] { return v != nullptr ? v->name : PtrText(hVessel); }))
         return nullptr;
     return v != nullptr ? v->iface : nullptr;
@@ -410,14 +410,14 @@ OAPIFUNC VESSEL* oapiGetVesselInterface(OBJHANDLE hVessel) {
 OAPIFUNC DWORD oapiGetVesselCount() {
     World* w = World::Current();
     if (w == nullptr) return 0;
-    hostsim::Host(w).Record("oapiGetVesselCount", "");
+    hostsim::Host(w).Record(HOST_CALL("oapiGetVesselCount"), "");
     return static_cast<DWORD>(w->VesselCount());
 }
 
 OAPIFUNC OBJHANDLE oapiGetVesselByIndex(int index) {
     World* w = World::Current();
     if (w == nullptr) return nullptr;
-    if (hostsim::Host(w).Gate("oapiGetVesselByIndex", [&] { return Fmt("%d", index); }))
+    if (hostsim::Host(w).Gate(HOST_CALL("oapiGetVesselByIndex"), [&] { return Fmt("%d", index); }))
         return nullptr;
     if (index < 0) return nullptr;
     VesselRecord* v = w->VesselAt(static_cast<std::size_t>(index));
@@ -427,7 +427,7 @@ OAPIFUNC OBJHANDLE oapiGetVesselByIndex(int index) {
 OAPIFUNC OBJHANDLE oapiGetVesselByName(const char* name) {
     World* w = World::Current();
     if (w == nullptr) return nullptr;
-    if (hostsim::Host(w).Gate("oapiGetVesselByName", [&] { return QuoteText(name); }))
+    if (hostsim::Host(w).Gate(HOST_CALL("oapiGetVesselByName"), [&] { return QuoteText(name); }))
         return nullptr;
     if (name == nullptr) return nullptr;
     VesselRecord* v = w->Find(name);
@@ -437,7 +437,7 @@ OAPIFUNC OBJHANDLE oapiGetVesselByName(const char* name) {
 OAPIFUNC OBJHANDLE oapiGetObjectByName(const char* name) {
     World* w = World::Current();
     if (w == nullptr) return nullptr;
-    if (hostsim::Host(w).Gate("oapiGetObjectByName", [&] { return QuoteText(name); }))
+    if (hostsim::Host(w).Gate(HOST_CALL("oapiGetObjectByName"), [&] { return QuoteText(name); }))
         return nullptr;
     if (name == nullptr) return nullptr;
     if (VesselRecord* v = w->Find(name)) return v->Handle();
@@ -450,7 +450,7 @@ OAPIFUNC void oapiGetObjectName(OBJHANDLE hObj, char* name, int n) {
     if (name == nullptr || n <= 0) return;
     name[0] = '\0';
     if (w == nullptr) return;
-    hostsim::Host(w).Record("oapiGetObjectName",
+    hostsim::Host(w).Record(HOST_CALL("oapiGetObjectName"),
                             [&] { return Fmt("%s, %d", PtrText(hObj).c_str(), n); });
     if (VesselRecord* v = w->FromHandle(hObj)) {
         // Bounded as text::Copy does, at the speed of a block copy: a name has no zero byte.
@@ -466,7 +466,7 @@ OAPIFUNC OBJHANDLE oapiCreateVessel(const char* name, const char* classname,
                                     const VESSELSTATUS& status) {
     World* w = World::Current();
     if (w == nullptr) return nullptr;
-    if (hostsim::Host(w).Gate("oapiCreateVessel", [&] {
+    if (hostsim::Host(w).Gate(HOST_CALL("oapiCreateVessel"), [&] {
             return Fmt("%s, %s, rpos %s, rvel %s", QuoteText(name).c_str(),
                        QuoteText(classname).c_str(), hostsim::VecText(status.rpos).c_str(),
                        hostsim::VecText(status.rvel).c_str());
@@ -481,7 +481,7 @@ OAPIFUNC bool oapiDeleteVessel(OBJHANDLE hVessel, OBJHANDLE hAlternativeCameraTa
     World* w = World::Current();
     if (w == nullptr) return false;
     VesselRecord* v = w->FromHandle(hVessel);
-    if (hostsim::Host(w).Gate("oapiDeleteVessel",
+    if (hostsim::Host(w).Gate(HOST_CALL("oapiDeleteVessel"),
                               [&] { return v != nullptr ? v->name : PtrText(hVessel); }))
         return false;
     return hostsim::Host(w).Delete(v, w->FromHandle(hAlternativeCameraTarget));
@@ -490,7 +490,7 @@ OAPIFUNC bool oapiDeleteVessel(OBJHANDLE hVessel, OBJHANDLE hAlternativeCameraTa
 OAPIFUNC OBJHANDLE oapiGetFocusObject() {
     World* w = World::Current();
     if (w == nullptr) return nullptr;
-    hostsim::Host(w).Record("oapiGetFocusObject", "");
+    hostsim::Host(w).Record(HOST_CALL("oapiGetFocusObject"), "");
     return w->Focus() != nullptr ? w->Focus()->Handle() : nullptr;
 }
 
@@ -498,7 +498,7 @@ OAPIFUNC OBJHANDLE oapiSetFocusObject(OBJHANDLE hVessel) {
     World* w = World::Current();
     if (w == nullptr) return nullptr;
     VesselRecord* v = w->FromHandle(hVessel);
-    if (hostsim::Host(w).Gate("oapiSetFocusObject",
+    if (hostsim::Host(w).Gate(HOST_CALL("oapiSetFocusObject"),
                               [&] { return v != nullptr ? v->name : PtrText(hVessel); }))
         return nullptr;
     if (v == nullptr) return nullptr;
@@ -512,7 +512,7 @@ OAPIFUNC double oapiGetEmptyMass(OBJHANDLE hVessel) {
     World* w = World::Current();
     if (w == nullptr) return 0.0;
     VesselRecord* v = w->FromHandle(hVessel);
-    if (hostsim::Host(w).Gate("oapiGetEmptyMass",
+    if (hostsim::Host(w).Gate(HOST_CALL("oapiGetEmptyMass"),
                               [&] { return v != nullptr ? v->name : PtrText(hVessel); }))
         return 0.0;
     return v != nullptr ? v->emptyMass : 0.0;
@@ -522,7 +522,7 @@ OAPIFUNC void oapiSetEmptyMass(OBJHANDLE hVessel, double mass) {
     World* w = World::Current();
     if (w == nullptr) return;
     VesselRecord* v = w->FromHandle(hVessel);
-    if (hostsim::Host(w).Gate("oapiSetEmptyMass", [&] {
+    if (hostsim::Host(w).Gate(HOST_CALL("oapiSetEmptyMass"), [&] {
             return Fmt("%s, %.17g", v != nullptr ? v->name.c_str() : PtrText(hVessel).c_str(),
                        mass);
         }))

@@ -36,6 +36,7 @@ World::World(const std::string& rootFolder) {
     current = this;
     started = true;
     ResetFileFaults();
+    StartCallEpoch();
     Seed(0);
     LoadSoundAddOn();
 }

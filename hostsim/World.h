@@ -33,6 +33,18 @@ namespace hostsim {
 
 class World;
 class CallArgs;
+
+// A place in the host that makes a host call, with its own count of the calls made there
+// (HOST_CALL in hostsim/Internal.h makes one per call site). A count belongs to the count
+// epoch it was made in: a new World and ClearCalls start a new epoch, so that every count
+// starts again from 0 without visiting the sites. The same name may stand at more than one
+// site; World::CallCount adds them up.
+struct CallSite {
+    const char* name;     // the call's name, a literal
+    std::uint64_t epoch;  // the epoch of count; 0: never used
+    std::size_t count;    // calls made here in that epoch
+    CallSite* next;       // the sites used so far, in a list the World walks to count by name
+};
 struct ScenarioStatus;
 struct ScenarioBlock;
 struct ScenarioFileBlocks;
@@ -110,7 +122,7 @@ MATRIX3 MatrixFromAngles(const VECTOR3& arot);
 VECTOR3 AnglesFromMatrix(const MATRIX3& R);
 
 // A table keyed by address, for what the host looks up on every host call: the vessel record
-// behind a handle, the count of a call by its literal name. Open addressing in a power-of-two
+// behind a handle. Open addressing in a power-of-two
 // table kept at most half full, so that a look-up is a multiplication and a probe or two,
 // never a search, and never reads through the address. Entries are never removed (vessel
 // records live until the World ends); Clear drops them all.
@@ -155,7 +167,7 @@ class AddressTable {
         slots[i].value = Value();
         return slots[i].value;
     }
-    // Roomy from the start: the few dozen call names then rarely share a slot.
+    // Roomy from the start, so that a small World never grows it.
     static constexpr std::size_t kFirstSize = 512;
     struct Slot {
         const void* key = nullptr;  // null: empty
@@ -409,9 +421,15 @@ class World {
     friend struct CallbackScope;
     // Records a call and tells whether a fault fires for it.
     // The call's name is a literal; its arguments are built only while calls are recorded.
-    bool Gate(const char* call, const CallArgs& args);
-    void Record(const char* call, const CallArgs& args);
+    bool Gate(CallSite& call, const CallArgs& args);
+    void Record(CallSite& call, const CallArgs& args);
     void KeepCall(const char* call, const CallArgs& args);  // the record itself
+    // Counts a call at its site, in the current epoch.
+    void Count(CallSite& site) {
+        if (site.epoch != callEpoch) Restart(site);
+        ++site.count;
+    }
+    void Restart(CallSite& site);  // a site's first call in this epoch
     bool IsBody(OBJHANDLE h) const { return h == static_cast<const void*>(&body); }
     // The record behind a handle including vessels already deleted but not yet destroyed.
     VesselRecord* FromHandleIncludingDeleted(OBJHANDLE h) const;
@@ -446,6 +464,7 @@ class World {
                                  const VESSELSTATUS* status, ScenarioBlock* scn);
     void UnloadModules();
     void ResetFileFaults();  // at the start: none armed, counts from 0
+    void StartCallEpoch();   // every call site's count starts again from 0
     void Move(double dt);    // the motion of one step
     void LoadSoundAddOn();
     void UnloadSoundAddOn();
@@ -491,14 +510,15 @@ class World {
         int fired = 0;
     };
     std::map<std::string, Fault, std::less<>> faults;  // found by a call's literal name
-    int faultHolds = 0;  // HoldFaults nesting
+    int faultHolds = 0;                                // HoldFaults nesting
     // The file layer's shared fault state: its call counts when ClearCalls last ran, and the
     // state kept aside while the faults are held (platform::FileFaultState, by value).
     std::int32_t fileCallsBase[platform::kFileCallCount] = {};
     platform::FileFaultState heldFileFaults[platform::kFileCallCount] = {};
     std::deque<CallRecord> calls;
-    // Calls by the address of their literal name; CallCount adds up equal names.
-    AddressTable<std::size_t> callCounts;
+    // The count epoch of this World's calls (CallSite); a new one at the start and at
+    // each ClearCalls.
+    std::uint64_t callEpoch = 0;
     bool recording = true;
 
     int date2IntCalls = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -126,32 +127,60 @@ struct ClassConfig {
 
 struct ModuleRecord;
 
+// A text kept inside the record that holds it when it fits (the common case), on the heap
+// when it does not: reading it then touches no memory beyond the record. The host hands some
+// out as writable char* (GetName, GetClassName), as the simulator's are.
+template <std::size_t kInlineSize>
+class InlineText {
+  public:
+    void Set(const std::string& text) {
+        if (text.size() < kInlineSize) {
+            std::memcpy(inlineChars, text.c_str(), text.size() + 1);
+            spill.reset();
+        } else {
+            spill = std::make_unique<char[]>(text.size() + 1);
+            std::memcpy(spill.get(), text.c_str(), text.size() + 1);
+        }
+        size = text.size();
+    }
+    char* Data() { return spill ? spill.get() : inlineChars; }
+    const char* Data() const { return spill ? spill.get() : inlineChars; }
+    std::size_t Size() const { return size; }  // as set (a module may write a zero into it)
+
+  private:
+    char inlineChars[kInlineSize] = {};
+    std::unique_ptr<char[]> spill;  // a longer text
+    std::size_t size = 0;
+};
+
 // One vessel as the host holds it. Its address is the vessel's OBJHANDLE.
 struct VesselRecord {
-    // The fields that the host calls about another vessel read come first, together, so that
-    // looking at many vessels touches few cache lines of each; the motion follows.
-    std::string name;
+    // The fields that the host calls about another vessel read come first, together and with
+    // their texts inside, so that looking at many vessels touches few cache lines of each
+    // and reads them in order (the World makes records one after the other in blocks).
     VESSEL* iface = nullptr;   // what ovcInit returned
     int interfaceVersion = 0;  // iface->Version(), asked once: 1 VESSEL2, 2 VESSEL3
     bool deleted = false;      // taken out of the list, destroyed after the current callback
     bool destroyed = false;    // ovcExit done; the record stays so stale handles match nothing
     bool exiting = false;      // its ovcExit runs: no handle reaches it any more
     bool fromScenario = false;
-    int flightModel = 1;
     std::vector<std::unique_ptr<AttachmentRecord>> parentPoints;  // to a parent, in order
+    VECTOR3 pos{};                                                // m, global frame
+    InlineText<48> nameCopy;  // the name again, for oapiGetObjectName
     // The texts GetName and GetClassName hand out (writable, as the host's are).
-    std::string nameText;
-    std::string classText;
+    InlineText<48> nameText;
+    InlineText<16> classText;
+    MATRIX3 rot{1, 0, 0, 0, 1, 0, 0, 0, 1};  // vessel frame -> global frame
 
     // Frames and motion: global (non-rotating) frame, reference body at the origin.
-    VECTOR3 pos{};                           // m
-    VECTOR3 vel{};                           // m/s
-    MATRIX3 rot{1, 0, 0, 0, 1, 0, 0, 0, 1};  // vessel frame -> global frame
-    VECTOR3 angVel{};                        // rad/s, vessel frame
-    std::uint64_t movedInStep = 0;           // the host's bookkeeping: the step that moved it last
+    VECTOR3 vel{};                  // m/s
+    VECTOR3 angVel{};               // rad/s, vessel frame
+    std::uint64_t movedInStep = 0;  // the host's bookkeeping: the step that moved it last
     std::vector<std::unique_ptr<DockPortRecord>> ports;          // from the class config
     std::vector<std::unique_ptr<AttachmentRecord>> childPoints;  // for children, in order
 
+    std::string name;
+    int flightModel = 1;
     std::string className;
     ModuleRecord* module = nullptr;
     std::uint64_t serial = 0;  // creation order within the World

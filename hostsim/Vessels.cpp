@@ -99,19 +99,18 @@ VesselRecord* World::CreateInternal(const std::string& name, const std::string& 
             return nullptr;  // LoadModule said why
     }
 
-    auto owned = std::make_unique<VesselRecord>();
-    VesselRecord* v = owned.get();
+    VesselRecord* v = NewRecord();
     v->name = name;
     v->className = className;
-    v->nameText = name;
-    v->classText = className;
+    v->nameCopy.Set(name);
+    v->nameText.Set(name);
+    v->classText.Set(className);
     v->module = module;
     v->serial = nextSerial++;
     v->fromScenario = scn != nullptr;
     for (const DockPortRecord& p : cfg.ports)
         v->ports.push_back(std::make_unique<DockPortRecord>(p));
     if (status != nullptr) ApplyStatus(*v, *status);
-    records.push_back(std::move(owned));
     addresses[v] = v;
     vessels.push_back(v);
     byName.emplace(std::string_view(v->name), v);
@@ -238,6 +237,13 @@ void World::Destroy(VesselRecord* v) {
     v->ports.clear();
 }
 
+VesselRecord* World::NewRecord() {
+    if (recordCount % kRecordsPerBlock == 0) {
+        recordBlocks.push_back(std::make_unique<VesselRecord[]>(kRecordsPerBlock));
+    }
+    return &recordBlocks.back()[recordCount++ % kRecordsPerBlock];
+}
+
 VesselRecord* World::VesselAt(std::size_t index) const {
     return index < vessels.size() ? vessels[index] : nullptr;
 }
@@ -322,14 +328,14 @@ char* VESSEL::GetName() const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return hostsim::emptyText;
     hostsim::Host(World::Current()).Record(HOST_CALL("GetName"), v->name);
-    return &v->nameText[0];
+    return v->nameText.Data();
 }
 
 char* VESSEL::GetClassName() const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return hostsim::emptyText;
     hostsim::Host(World::Current()).Record(HOST_CALL("GetClassName"), v->name);
-    return &v->classText[0];
+    return v->classText.Data();
 }
 
 void VESSEL::SetEmptyMass(double emass) const {
@@ -454,8 +460,8 @@ OAPIFUNC void oapiGetObjectName(OBJHANDLE hObj, char* name, int n) {
                             [&] { return Fmt("%s, %d", PtrText(hObj).c_str(), n); });
     if (VesselRecord* v = w->FromHandle(hObj)) {
         // Bounded as text::Copy does, at the speed of a block copy: a name has no zero byte.
-        const std::size_t length = std::min(v->name.size(), static_cast<std::size_t>(n) - 1);
-        std::memcpy(name, v->name.data(), length);
+        const std::size_t length = std::min(v->nameCopy.Size(), static_cast<std::size_t>(n) - 1);
+        std::memcpy(name, v->nameCopy.Data(), length);
         name[length] = '\0';
     } else if (hostsim::Host(w).IsBody(hObj)) {
         text::Copy(name, static_cast<std::size_t>(n), World::kBodyName);

@@ -48,7 +48,7 @@ World::~World() {
     UnloadModules();
     UnloadSoundAddOn();
     addresses.Clear();
-    records.clear();
+    recordBlocks.clear();
     std::error_code ec;
     if (!previousDir.empty()) std::filesystem::current_path(previousDir, ec);
     current = nullptr;

@@ -474,9 +474,14 @@ class World {
     std::string previousDir;
     std::string lastError;
 
-    std::vector<std::unique_ptr<VesselRecord>> records;  // every vessel ever made here
-    AddressTable<VesselRecord*> addresses;               // every record, by its handle
-    std::vector<VesselRecord*> vessels;                  // the live ones, host order
+    // Every vessel ever made here, in creation order, in blocks: a vessel's record follows
+    // the previous one's in memory, never moves, and lives as long as the World.
+    static constexpr std::size_t kRecordsPerBlock = 64;
+    std::vector<std::unique_ptr<VesselRecord[]>> recordBlocks;
+    std::size_t recordCount = 0;
+    VesselRecord* NewRecord();              // the next record of the blocks, default-initialised
+    AddressTable<VesselRecord*> addresses;  // every record, by its handle
+    std::vector<VesselRecord*> vessels;     // the live ones, host order
     // The live vessels by exact name; the keys are views of the records' own names.
     std::unordered_map<std::string_view, VesselRecord*> byName;
     std::vector<VesselRecord*> pending;  // deleted, not yet destroyed

@@ -141,7 +141,7 @@ class InlineText {
             spill = std::make_unique<char[]>(text.size() + 1);
             std::memcpy(spill.get(), text.c_str(), text.size() + 1);
         }
-        size = text.size();
+        size = static_cast<std::uint32_t>(text.size());
     }
     char* Data() { return spill ? spill.get() : inlineChars; }
     const char* Data() const { return spill ? spill.get() : inlineChars; }
@@ -149,36 +149,36 @@ class InlineText {
 
   private:
     char inlineChars[kInlineSize] = {};
+    std::uint32_t size = 0;
     std::unique_ptr<char[]> spill;  // a longer text
-    std::size_t size = 0;
 };
 
 // One vessel as the host holds it. Its address is the vessel's OBJHANDLE.
 struct VesselRecord {
-    // The fields that the host calls about another vessel read come first, together and with
-    // their texts inside, so that looking at many vessels touches few cache lines of each
-    // and reads them in order (the World makes records one after the other in blocks).
+    // What the host's step and the look-ups of another vessel read come first, together and
+    // with the texts inside, so that walking many vessels touches few cache lines of each
+    // and reads them in order (the World makes records one after the other in blocks): the
+    // interface and state, the motion (global, non-rotating frame, reference body at the
+    // origin), then the attachment points and the texts.
     VESSEL* iface = nullptr;   // what ovcInit returned
     int interfaceVersion = 0;  // iface->Version(), asked once: 1 VESSEL2, 2 VESSEL3
     bool deleted = false;      // taken out of the list, destroyed after the current callback
     bool destroyed = false;    // ovcExit done; the record stays so stale handles match nothing
     bool exiting = false;      // its ovcExit runs: no handle reaches it any more
     bool fromScenario = false;
-    std::vector<std::unique_ptr<AttachmentRecord>> parentPoints;  // to a parent, in order
-    VECTOR3 pos{};                                                // m, global frame
-    InlineText<48> nameCopy;  // the name again, for oapiGetObjectName
-    // The texts GetName and GetClassName hand out (writable, as the host's are).
-    InlineText<48> nameText;
-    InlineText<16> classText;
+    VECTOR3 pos{};                           // m
+    VECTOR3 vel{};                           // m/s
     MATRIX3 rot{1, 0, 0, 0, 1, 0, 0, 0, 1};  // vessel frame -> global frame
+    VECTOR3 angVel{};                        // rad/s, vessel frame
+    std::uint64_t movedInStep = 0;           // the host's bookkeeping: the step that moved it last
+    std::vector<std::unique_ptr<DockPortRecord>> ports;           // from the class config
+    std::vector<std::unique_ptr<AttachmentRecord>> parentPoints;  // to a parent, in order
+    InlineText<40> nameCopy;  // the name again, for oapiGetObjectName
+    // The texts GetName and GetClassName hand out (writable, as the host's are).
+    InlineText<40> nameText;
+    InlineText<16> classText;
 
-    // Frames and motion: global (non-rotating) frame, reference body at the origin.
-    VECTOR3 vel{};                  // m/s
-    VECTOR3 angVel{};               // rad/s, vessel frame
-    std::uint64_t movedInStep = 0;  // the host's bookkeeping: the step that moved it last
-    std::vector<std::unique_ptr<DockPortRecord>> ports;          // from the class config
     std::vector<std::unique_ptr<AttachmentRecord>> childPoints;  // for children, in order
-
     std::string name;
     int flightModel = 1;
     std::string className;

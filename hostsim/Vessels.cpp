@@ -111,7 +111,6 @@ VesselRecord* World::CreateInternal(const std::string& name, const std::string& 
     for (const DockPortRecord& p : cfg.ports)
         v->ports.push_back(std::make_unique<DockPortRecord>(p));
     if (status != nullptr) ApplyStatus(*v, *status);
-    addresses[v] = v;
     vessels.push_back(v);
     byName.emplace(std::string_view(v->name), v);
 
@@ -237,9 +236,46 @@ void World::Destroy(VesselRecord* v) {
     v->ports.clear();
 }
 
+// Every host call checks a handle: these stay small, and a Release build's link-time
+// optimisation inlines them into the host functions.
+VesselRecord* World::RecordAt(OBJHANDLE h) const {
+    const auto address = reinterpret_cast<std::uintptr_t>(h);
+    const GranuleBlocks* g = granules.Find(GranuleKey(address));
+    if (g == nullptr) return nullptr;
+    for (int i = 0; i < 2; ++i) {
+        if (g->base[i] == 0 || address < g->base[i]) continue;
+        const std::uintptr_t offset = address - g->base[i];
+        if (offset >= kBlockBytes) continue;
+        if (offset % sizeof(VesselRecord) != 0) return nullptr;
+        const std::size_t index = g->ordinal[i] * kRecordsPerBlock + offset / sizeof(VesselRecord);
+        return index < recordCount ? reinterpret_cast<VesselRecord*>(address) : nullptr;
+    }
+    return nullptr;
+}
+
+// Live vessels are the records not deleted; deleted ones waiting for destruction are those
+// not yet destroyed whose ovcExit has not begun.
+VesselRecord* World::FromHandle(OBJHANDLE h) const {
+    VesselRecord* v = RecordAt(h);
+    return v != nullptr && !v->deleted ? v : nullptr;
+}
+
+VesselRecord* World::FromHandleIncludingDeleted(OBJHANDLE h) const {
+    VesselRecord* v = RecordAt(h);
+    return v != nullptr && !v->destroyed && !v->exiting ? v : nullptr;
+}
+
 VesselRecord* World::NewRecord() {
     if (recordCount % kRecordsPerBlock == 0) {
         recordBlocks.push_back(std::make_unique<VesselRecord[]>(kRecordsPerBlock));
+        const auto base = reinterpret_cast<std::uintptr_t>(recordBlocks.back().get());
+        for (std::uintptr_t g = base >> kGranuleShift;
+             g <= (base + kBlockBytes - 1) >> kGranuleShift; ++g) {
+            GranuleBlocks& blocks = granules[reinterpret_cast<const void*>(g)];
+            const int slot = blocks.base[0] == 0 ? 0 : 1;  // a granule meets two blocks at most
+            blocks.base[slot] = base;
+            blocks.ordinal[slot] = recordBlocks.size() - 1;
+        }
     }
     return &recordBlocks.back()[recordCount++ % kRecordsPerBlock];
 }

@@ -47,7 +47,7 @@ World::~World() {
     DestroyPending();
     UnloadModules();
     UnloadSoundAddOn();
-    addresses.Clear();
+    granules.Clear();
     recordBlocks.clear();
     std::error_code ec;
     if (!previousDir.empty()) std::filesystem::current_path(previousDir, ec);

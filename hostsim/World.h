@@ -479,9 +479,24 @@ class World {
     static constexpr std::size_t kRecordsPerBlock = 64;
     std::vector<std::unique_ptr<VesselRecord[]>> recordBlocks;
     std::size_t recordCount = 0;
-    VesselRecord* NewRecord();              // the next record of the blocks, default-initialised
-    AddressTable<VesselRecord*> addresses;  // every record, by its handle
-    std::vector<VesselRecord*> vessels;     // the live ones, host order
+    VesselRecord* NewRecord();  // the next record of the blocks, default-initialised
+    // The record behind a handle, found without reading through it: the handle's granule
+    // of the address space names the blocks that cover it (at most two, as a block is larger
+    // than a granule), and the handle must fall on a made record of one of them.
+    static constexpr int kGranuleShift = 15;  // 32 KiB granules
+    static constexpr std::size_t kBlockBytes = kRecordsPerBlock * sizeof(VesselRecord);
+    static_assert(kBlockBytes >= (std::size_t{1} << kGranuleShift),
+                  "a granule meets at most two blocks");
+    struct GranuleBlocks {
+        std::uintptr_t base[2] = {0, 0};  // the blocks' first records; 0: none
+        std::size_t ordinal[2] = {0, 0};  // the blocks' places in recordBlocks
+    };
+    AddressTable<GranuleBlocks> granules;
+    static const void* GranuleKey(std::uintptr_t address) {
+        return reinterpret_cast<const void*>(address >> kGranuleShift);  // null: no handle
+    }
+    VesselRecord* RecordAt(OBJHANDLE h) const;
+    std::vector<VesselRecord*> vessels;  // the live ones, host order
     // The live vessels by exact name; the keys are views of the records' own names.
     std::unordered_map<std::string_view, VesselRecord*> byName;
     std::vector<VesselRecord*> pending;  // deleted, not yet destroyed
@@ -530,19 +545,5 @@ class World {
     std::vector<HINSTANCE> initLibCalls;
     char body = 0;
 };
-
-// Inline, as every host call checks a handle. Live vessels are the records not deleted;
-// deleted ones waiting for destruction are those not yet destroyed whose ovcExit has not begun.
-inline VesselRecord* World::FromHandle(OBJHANDLE h) const {
-    VesselRecord* const* found = addresses.Find(h);
-    VesselRecord* v = found != nullptr ? *found : nullptr;
-    return v != nullptr && !v->deleted ? v : nullptr;
-}
-
-inline VesselRecord* World::FromHandleIncludingDeleted(OBJHANDLE h) const {
-    VesselRecord* const* found = addresses.Find(h);
-    VesselRecord* v = found != nullptr ? *found : nullptr;
-    return v != nullptr && !v->destroyed && !v->exiting ? v : nullptr;
-}
 
 }  // namespace hostsim

@@ -332,7 +332,7 @@ OAPIFUNC void oapiGetGlobalPos(OBJHANDLE hObj, VECTOR3* pos) {
     *pos = VECTOR3{0, 0, 0};
     World* w = World::Current();
     if (w == nullptr) return;
-    VesselRecord* v = w->FromHandle(hObj);
+    VesselRecord* v = hostsim::Host(w).LiveRecord(hObj);
     if (hostsim::Host(w).Gate(HOST_CALL("oapiGetGlobalPos"),
                               [&] { return v != nullptr ? v->name : hostsim::PtrText(hObj); }))
         return;

@@ -161,6 +161,7 @@ class HostSide {
     bool Gate(CallSite& call, const CallArgs& args) { return w.Gate(call, args); }
     void Record(CallSite& call, const CallArgs& args) { w.Record(call, args); }
     bool IsBody(OBJHANDLE h) const { return w.IsBody(h); }
+    VesselRecord* LiveRecord(OBJHANDLE h) const { return w.LiveRecord(h); }
     VesselRecord* FromHandleIncludingDeleted(OBJHANDLE h) const {
         return w.FromHandleIncludingDeleted(h);
     }

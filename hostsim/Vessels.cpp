@@ -236,33 +236,10 @@ void World::Destroy(VesselRecord* v) {
     v->ports.clear();
 }
 
-// Every host call checks a handle: these stay small, and a Release build's link-time
-// optimisation inlines them into the host functions.
-VesselRecord* World::RecordAt(OBJHANDLE h) const {
-    const auto address = reinterpret_cast<std::uintptr_t>(h);
-    const GranuleBlocks* g = granules.Find(GranuleKey(address));
-    if (g == nullptr) return nullptr;
-    for (int i = 0; i < 2; ++i) {
-        if (g->base[i] == 0 || address < g->base[i]) continue;
-        const std::uintptr_t offset = address - g->base[i];
-        if (offset >= kBlockBytes) continue;
-        if (offset % sizeof(VesselRecord) != 0) return nullptr;
-        const std::size_t index = g->ordinal[i] * kRecordsPerBlock + offset / sizeof(VesselRecord);
-        return index < recordCount ? reinterpret_cast<VesselRecord*>(address) : nullptr;
-    }
-    return nullptr;
-}
-
-// Live vessels are the records not deleted; deleted ones waiting for destruction are those
-// not yet destroyed whose ovcExit has not begun.
+// Out of line for the World's users (a test may pass any address); the host functions use
+// the inline LiveRecord through HostSide.
 VesselRecord* World::FromHandle(OBJHANDLE h) const {
-    VesselRecord* v = RecordAt(h);
-    return v != nullptr && !v->deleted ? v : nullptr;
-}
-
-VesselRecord* World::FromHandleIncludingDeleted(OBJHANDLE h) const {
-    VesselRecord* v = RecordAt(h);
-    return v != nullptr && !v->destroyed && !v->exiting ? v : nullptr;
+    return LiveRecord(h);
 }
 
 VesselRecord* World::NewRecord() {
@@ -442,7 +419,7 @@ int VESSEL3::Version() const {
 OAPIFUNC VESSEL* oapiGetVesselInterface(OBJHANDLE hVessel) {
     World* w = World::Current();
     if (w == nullptr) return nullptr;
-    VesselRecord* v = w->FromHandle(hVessel);
+    VesselRecord* v = hostsim::Host(w).LiveRecord(hVessel);
     if (hostsim::Host(w).Gate(HOST_CALL("oapiGetVesselInterface"),
                               [&] { return v != nullptr ? v->name : PtrText(hVessel); }))
         return nullptr;
@@ -494,7 +471,7 @@ OAPIFUNC void oapiGetObjectName(OBJHANDLE hObj, char* name, int n) {
     if (w == nullptr) return;
     hostsim::Host(w).Record(HOST_CALL("oapiGetObjectName"),
                             [&] { return Fmt("%s, %d", PtrText(hObj).c_str(), n); });
-    if (VesselRecord* v = w->FromHandle(hObj)) {
+    if (VesselRecord* v = hostsim::Host(w).LiveRecord(hObj)) {
         // Bounded as text::Copy does, at the speed of a block copy: a name has no zero byte.
         const std::size_t length = std::min(v->nameCopy.Size(), static_cast<std::size_t>(n) - 1);
         std::memcpy(name, v->nameCopy.Data(), length);
@@ -522,11 +499,11 @@ OAPIFUNC OBJHANDLE oapiCreateVessel(const char* name, const char* classname,
 OAPIFUNC bool oapiDeleteVessel(OBJHANDLE hVessel, OBJHANDLE hAlternativeCameraTarget) {
     World* w = World::Current();
     if (w == nullptr) return false;
-    VesselRecord* v = w->FromHandle(hVessel);
+    VesselRecord* v = hostsim::Host(w).LiveRecord(hVessel);
     if (hostsim::Host(w).Gate(HOST_CALL("oapiDeleteVessel"),
                               [&] { return v != nullptr ? v->name : PtrText(hVessel); }))
         return false;
-    return hostsim::Host(w).Delete(v, w->FromHandle(hAlternativeCameraTarget));
+    return hostsim::Host(w).Delete(v, hostsim::Host(w).LiveRecord(hAlternativeCameraTarget));
 }
 
 OAPIFUNC OBJHANDLE oapiGetFocusObject() {
@@ -539,7 +516,7 @@ OAPIFUNC OBJHANDLE oapiGetFocusObject() {
 OAPIFUNC OBJHANDLE oapiSetFocusObject(OBJHANDLE hVessel) {
     World* w = World::Current();
     if (w == nullptr) return nullptr;
-    VesselRecord* v = w->FromHandle(hVessel);
+    VesselRecord* v = hostsim::Host(w).LiveRecord(hVessel);
     if (hostsim::Host(w).Gate(HOST_CALL("oapiSetFocusObject"),
                               [&] { return v != nullptr ? v->name : PtrText(hVessel); }))
         return nullptr;
@@ -553,7 +530,7 @@ OAPIFUNC OBJHANDLE oapiSetFocusObject(OBJHANDLE hVessel) {
 OAPIFUNC double oapiGetEmptyMass(OBJHANDLE hVessel) {
     World* w = World::Current();
     if (w == nullptr) return 0.0;
-    VesselRecord* v = w->FromHandle(hVessel);
+    VesselRecord* v = hostsim::Host(w).LiveRecord(hVessel);
     if (hostsim::Host(w).Gate(HOST_CALL("oapiGetEmptyMass"),
                               [&] { return v != nullptr ? v->name : PtrText(hVessel); }))
         return 0.0;
@@ -563,7 +540,7 @@ OAPIFUNC double oapiGetEmptyMass(OBJHANDLE hVessel) {
 OAPIFUNC void oapiSetEmptyMass(OBJHANDLE hVessel, double mass) {
     World* w = World::Current();
     if (w == nullptr) return;
-    VesselRecord* v = w->FromHandle(hVessel);
+    VesselRecord* v = hostsim::Host(w).LiveRecord(hVessel);
     if (hostsim::Host(w).Gate(HOST_CALL("oapiSetEmptyMass"), [&] {
             return Fmt("%s, %.17g", v != nullptr ? v->name.c_str() : PtrText(hVessel).c_str(),
                        mass);

@@ -433,6 +433,7 @@ class World {
     bool IsBody(OBJHANDLE h) const { return h == static_cast<const void*>(&body); }
     // The record behind a handle including vessels already deleted but not yet destroyed.
     VesselRecord* FromHandleIncludingDeleted(OBJHANDLE h) const;
+    VesselRecord* LiveRecord(OBJHANDLE h) const;  // FromHandle, inline for the host functions
 
     void OpenInputBox(const char* title, InputBoxCallback clbk, const char* buf, int vislen,
                       void* usrdata);
@@ -545,5 +546,33 @@ class World {
     std::vector<HINSTANCE> initLibCalls;
     char body = 0;
 };
+
+// Inline, as every host call checks a handle.
+inline VesselRecord* World::RecordAt(OBJHANDLE h) const {
+    const auto address = reinterpret_cast<std::uintptr_t>(h);
+    const GranuleBlocks* g = granules.Find(GranuleKey(address));
+    if (g == nullptr) return nullptr;
+    for (int i = 0; i < 2; ++i) {
+        if (g->base[i] == 0 || address < g->base[i]) continue;
+        const std::uintptr_t offset = address - g->base[i];
+        if (offset >= kBlockBytes) continue;
+        if (offset % sizeof(VesselRecord) != 0) return nullptr;
+        const std::size_t index = g->ordinal[i] * kRecordsPerBlock + offset / sizeof(VesselRecord);
+        return index < recordCount ? static_cast<VesselRecord*>(h) : nullptr;
+    }
+    return nullptr;
+}
+
+// Live vessels are the records not deleted; deleted ones waiting for destruction are those
+// not yet destroyed whose ovcExit has not begun.
+inline VesselRecord* World::LiveRecord(OBJHANDLE h) const {
+    VesselRecord* v = RecordAt(h);
+    return v != nullptr && !v->deleted ? v : nullptr;
+}
+
+inline VesselRecord* World::FromHandleIncludingDeleted(OBJHANDLE h) const {
+    VesselRecord* v = RecordAt(h);
+    return v != nullptr && !v->destroyed && !v->exiting ? v : nullptr;
+}
 
 }  // namespace hostsim

@@ -57,16 +57,15 @@ ATTACHMENTHANDLE VESSEL::CreateAttachment(bool toparent, const VECTOR3& pos, con
                        loose ? "loose" : "fixed");
         }))
         return nullptr;
-    auto a = std::make_unique<AttachmentRecord>();
+    AttachmentRecord* a = hostsim::Host(World::Current()).NewPoint();
     a->toParent = toparent;
     a->id = id != nullptr ? id : "";
     a->pos = pos;
     a->dir = dir;
     a->rot = rot;
     a->loose = loose;
-    ATTACHMENTHANDLE h = a.get();
-    (toparent ? v->parentPoints : v->childPoints).push_back(std::move(a));
-    return h;
+    (toparent ? v->parentPoints : v->childPoints).emplace_back(a);
+    return a;
 }
 
 void VESSEL::SetAttachmentParams(ATTACHMENTHANDLE attachment, const VECTOR3& pos,

@@ -162,6 +162,7 @@ class HostSide {
     void Record(CallSite& call, const CallArgs& args) { w.Record(call, args); }
     bool IsBody(OBJHANDLE h) const { return w.IsBody(h); }
     VesselRecord* LiveRecord(OBJHANDLE h) const { return w.LiveRecord(h); }
+    AttachmentRecord* NewPoint() { return w.NewPoint(); }
     VesselRecord* FromHandleIncludingDeleted(OBJHANDLE h) const {
         return w.FromHandleIncludingDeleted(h);
     }

@@ -105,6 +105,14 @@ struct AttachmentRecord {
     bool loose = false;
 };
 
+// The attachment points of a World are made in blocks that live as long as the World (see
+// World::NewPoint), one after the other, so that a vessel's points lie together and after the
+// previous vessel's. A vessel's lists own none of them: dropping a list entry frees nothing.
+struct PointInBlock {
+    void operator()(AttachmentRecord*) const {}
+};
+using PointList = std::vector<std::unique_ptr<AttachmentRecord, PointInBlock>>;
+
 struct VesselRecord;
 
 struct DockPortRecord {
@@ -171,14 +179,14 @@ struct VesselRecord {
     MATRIX3 rot{1, 0, 0, 0, 1, 0, 0, 0, 1};  // vessel frame -> global frame
     VECTOR3 angVel{};                        // rad/s, vessel frame
     std::uint64_t movedInStep = 0;           // the host's bookkeeping: the step that moved it last
-    std::vector<std::unique_ptr<DockPortRecord>> ports;           // from the class config
-    std::vector<std::unique_ptr<AttachmentRecord>> parentPoints;  // to a parent, in order
-    InlineText<40> nameCopy;  // the name again, for oapiGetObjectName
+    std::vector<std::unique_ptr<DockPortRecord>> ports;  // from the class config
+    PointList parentPoints;                              // to a parent, in order
+    InlineText<40> nameCopy;                             // the name again, for oapiGetObjectName
     // The texts GetName and GetClassName hand out (writable, as the host's are).
     InlineText<40> nameText;
     InlineText<16> classText;
 
-    std::vector<std::unique_ptr<AttachmentRecord>> childPoints;  // for children, in order
+    PointList childPoints;  // for children, in order
     std::string name;
     int flightModel = 1;
     std::string className;

@@ -257,6 +257,13 @@ VesselRecord* World::NewRecord() {
     return &recordBlocks.back()[recordCount++ % kRecordsPerBlock];
 }
 
+AttachmentRecord* World::NewPoint() {
+    if (pointCount % kPointsPerBlock == 0) {
+        pointBlocks.push_back(std::make_unique<AttachmentRecord[]>(kPointsPerBlock));
+    }
+    return &pointBlocks.back()[pointCount++ % kPointsPerBlock];
+}
+
 VesselRecord* World::VesselAt(std::size_t index) const {
     return index < vessels.size() ? vessels[index] : nullptr;
 }

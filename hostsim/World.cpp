@@ -49,6 +49,7 @@ World::~World() {
     UnloadSoundAddOn();
     granules.Clear();
     recordBlocks.clear();
+    pointBlocks.clear();
     std::error_code ec;
     if (!previousDir.empty()) std::filesystem::current_path(previousDir, ec);
     current = nullptr;

@@ -481,6 +481,12 @@ class World {
     std::vector<std::unique_ptr<VesselRecord[]>> recordBlocks;
     std::size_t recordCount = 0;
     VesselRecord* NewRecord();  // the next record of the blocks, default-initialised
+    // Every attachment point made here, in blocks in the same way (the vessels' lists point
+    // into them).
+    static constexpr std::size_t kPointsPerBlock = 64;
+    std::vector<std::unique_ptr<AttachmentRecord[]>> pointBlocks;
+    std::size_t pointCount = 0;
+    AttachmentRecord* NewPoint();  // the next point of the blocks, default-initialised
     // The record behind a handle, found without reading through it: the handle's granule
     // of the address space names the blocks that cover it (at most two, as a block is larger
     // than a granule), and the handle must fall on a made record of one of them.

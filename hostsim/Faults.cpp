@@ -218,25 +218,14 @@ void World::StartCallEpoch() {
     site.count = 0;
 }
 
-void World::Record(CallSite& call, const CallArgs& args) {
-    MarkHostCall(call.name);
-    Count(call);
-    if (recording) KeepCall(call.name, args);
-}
-
 // Out of line, so that a host call made while nothing records stays a short function.
 [[gnu::noinline]] void World::KeepCall(const char* call, const CallArgs& args) {
     if (calls.size() >= kMaxCallRecords) calls.pop_front();
     calls.push_back(CallRecord{call, args.Text(), false});
 }
 
-bool World::Gate(CallSite& call, const CallArgs& args) {
-    if (faultHolds > 0) {
-        MarkHostCall(call.name);  // still a host call for the allocation check
-        return false;
-    }
-    Record(call, args);
-    if (faults.empty()) return false;
+// Out of line: whether the fault armed on a call's name fires for this call.
+[[gnu::noinline]] bool World::FaultFires(const CallSite& call) {
     auto it = faults.find(call.name);
     if (it == faults.end() || it->second.remaining == 0) return false;
     if (it->second.skip > 0) {

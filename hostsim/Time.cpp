@@ -35,7 +35,11 @@ void World::Step(double dt) {
     const double mjd = Mjd();
     // Each phase walks the vessels present when it begins; vessels deleted meanwhile are
     // skipped (their records outlive them), vessels created meanwhile join the next phase.
-    std::vector<VesselRecord*> phase = vessels;
+    // The list of a phase reuses the buffer of the previous step (a step run from within a
+    // callback finds it taken and makes its own).
+    std::vector<VesselRecord*> phase;
+    phase.swap(phaseBuffer);
+    phase.assign(vessels.begin(), vessels.end());
     for (VesselRecord* v : phase) {
         if (v->deleted) continue;
         if (VESSEL2* cb = Callbacks(*v)) {
@@ -44,7 +48,7 @@ void World::Step(double dt) {
         }
     }
     Move(dt);
-    phase = vessels;
+    phase.assign(vessels.begin(), vessels.end());
     for (VesselRecord* v : phase) {
         if (v->deleted) continue;
         if (VESSEL2* cb = Callbacks(*v)) {
@@ -52,6 +56,7 @@ void World::Step(double dt) {
             cb->clbkPostStep(simTime, dt, mjd);
         }
     }
+    phase.swap(phaseBuffer);
 }
 
 void World::Steps(int count, double dt) {

@@ -27,6 +27,7 @@
 
 #include "host/FileSystemCalls.h"
 #include "host/OrbiterApi.h"
+#include "hostsim/ModuleMarks.h"
 #include "hostsim/Records.h"
 
 namespace hostsim {
@@ -421,8 +422,22 @@ class World {
     friend struct CallbackScope;
     // Records a call and tells whether a fault fires for it.
     // The call's name is a literal; its arguments are built only while calls are recorded.
-    bool Gate(CallSite& call, const CallArgs& args);
-    void Record(CallSite& call, const CallArgs& args);
+    // Inline, as every host call passes one of them: a count, and nothing more while
+    // nothing records and no fault is armed.
+    bool Gate(CallSite& call, const CallArgs& args) {
+        if (faultHolds > 0) {
+            MarkHostCall(call.name);  // still a host call for the allocation check
+            return false;
+        }
+        Record(call, args);
+        return !faults.empty() && FaultFires(call);
+    }
+    void Record(CallSite& call, const CallArgs& args) {
+        MarkHostCall(call.name);
+        Count(call);
+        if (recording) KeepCall(call.name, args);
+    }
+    bool FaultFires(const CallSite& call);
     void KeepCall(const char* call, const CallArgs& args);  // the record itself
     // Counts a call at its site, in the current epoch.
     void Count(CallSite& site) {
@@ -506,7 +521,8 @@ class World {
     std::vector<VesselRecord*> vessels;  // the live ones, host order
     // The live vessels by exact name; the keys are views of the records' own names.
     std::unordered_map<std::string_view, VesselRecord*> byName;
-    std::vector<VesselRecord*> pending;  // deleted, not yet destroyed
+    std::vector<VesselRecord*> pending;      // deleted, not yet destroyed
+    std::vector<VesselRecord*> phaseBuffer;  // kept between steps for a step's phase lists
     VesselRecord* focus = nullptr;
     std::uint64_t nextSerial = 1;
     std::uint64_t moveSteps = 0;  // motions done, numbering each step's marks on the vessels
@@ -554,7 +570,7 @@ class World {
 };
 
 // Inline, as every host call checks a handle.
-inline VesselRecord* World::RecordAt(OBJHANDLE h) const {
+[[gnu::always_inline]] inline VesselRecord* World::RecordAt(OBJHANDLE h) const {
     const auto address = reinterpret_cast<std::uintptr_t>(h);
     const GranuleBlocks* g = granules.Find(GranuleKey(address));
     if (g == nullptr) return nullptr;
@@ -571,12 +587,12 @@ inline VesselRecord* World::RecordAt(OBJHANDLE h) const {
 
 // Live vessels are the records not deleted; deleted ones waiting for destruction are those
 // not yet destroyed whose ovcExit has not begun.
-inline VesselRecord* World::LiveRecord(OBJHANDLE h) const {
+[[gnu::always_inline]] inline VesselRecord* World::LiveRecord(OBJHANDLE h) const {
     VesselRecord* v = RecordAt(h);
     return v != nullptr && !v->deleted ? v : nullptr;
 }
 
-inline VesselRecord* World::FromHandleIncludingDeleted(OBJHANDLE h) const {
+[[gnu::always_inline]] inline VesselRecord* World::FromHandleIncludingDeleted(OBJHANDLE h) const {
     VesselRecord* v = RecordAt(h);
     return v != nullptr && !v->destroyed && !v->exiting ? v : nullptr;
 }

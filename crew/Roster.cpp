@@ -1,6 +1,5 @@
-// Roster operations: adding and removing members, seats, queries, and the airlock-side
-// operations. Every roster change keeps the vessel's empty mass and the published free-seat
-// figure in step with the roster.
+// Roster operations: adding and removing members, seats and queries. Every roster change keeps
+// the vessel's empty mass and the published free-seat figure in step with the roster.
 #include "crew/CrewManager.h"
 
 namespace {
@@ -20,27 +19,16 @@ void AdjustEmptyMass(OBJHANDLE vessel, double delta) {
     oapiSetEmptyMass(vessel, oapiGetEmptyMass(vessel) + delta);
 }
 
-// Index of the first member whose name equals name ignoring ASCII case, or -1 (also for a
-// null or over-long name and an empty roster).
-int FindMember(const CrewManager& crew, const char* name) {
+}  // namespace
+
+int CrewManager::IndexOf(const char* name) const {
     if (name == nullptr) return -1;
     if (text::BoundedLength(name, kLongestLookupName + 1) > kLongestLookupName) return -1;
-    for (int i = 0; i < crew.memberCount && i < kCrewCapacity; ++i) {
-        if (text::EqualsIgnoreCase(crew.members[i].name, name)) return i;
+    for (int i = 0; i < memberCount && i < kCrewCapacity; ++i) {
+        if (text::EqualsIgnoreCase(members[i].name, name)) return i;
     }
     return -1;
 }
-
-// Publishes the free seats and the second figure after a roster change. A link without a
-// presence point keeps neither; that is how the point starts, not a failure.
-void PublishRoster(const CrewManager& crew) {
-    CrewLink* link = crew.Link();
-    if (link == nullptr) return;
-    (void)link->PublishFreeSeats(crew.seatCount - crew.memberCount);
-    (void)link->PublishSecondFigure(0);
-}
-
-}  // namespace
 
 // Every character that is not an ASCII digit or letter becomes a space; the length stays.
 void CrewManager::SanitiseName(char* text) {
@@ -79,7 +67,7 @@ int CrewManager::AddMember(const char* name, int age, int pulse, int weight, con
     if (massAccounting == 1 && vesselHandle != nullptr) AdjustEmptyMass(vesselHandle, m.weight);
     ++memberCount;
     crewMass += m.weight;
-    PublishRoster(*this);
+    PublishRoster();
     return 1;
 }
 
@@ -87,7 +75,7 @@ int CrewManager::AddMember(const char* name, int age, int pulse, int weight, con
 // entry. Returns 1; 0 when not ready or no such member.
 int CrewManager::RemoveMember(const char* name) {
     if (name == nullptr || !IsReady() || memberCount == 0) return 0;
-    const int i = FindMember(*this, name);
+    const int i = IndexOf(name);
     if (i < 0) return 0;
     const double weight = members[i].weight;
     if (massAccounting == 1 && vesselHandle != nullptr) AdjustEmptyMass(vesselHandle, -weight);
@@ -101,7 +89,7 @@ int CrewManager::RemoveMember(const char* name) {
         members[i].weight = members[last].weight;
     }
     --memberCount;
-    PublishRoster(*this);
+    PublishRoster();
     return 1;
 }
 
@@ -109,7 +97,7 @@ int CrewManager::RemoveMember(const char* name) {
 int CrewManager::SetSeatCount(int seats) {
     if (!IsReady() || seats < 1 || seats > kCrewCapacity || seats < memberCount) return 0;
     seatCount = seats;
-    PublishRoster(*this);
+    PublishRoster();
     return 1;
 }
 
@@ -134,14 +122,14 @@ const char* CrewManager::FunctionAt(int index) const {
 
 int CrewManager::AgeOf(const char* name) const {
     if (!IsReady()) return -1;
-    const int i = FindMember(*this, name);
+    const int i = IndexOf(name);
     return i < 0 ? -1 : members[i].age;
 }
 
 // Null for a null name or a manager that is not ready; the empty text when nobody matches.
 const char* CrewManager::FunctionOf(const char* name) const {
     if (name == nullptr || !IsReady()) return nullptr;
-    const int i = FindMember(*this, name);
+    const int i = IndexOf(name);
     return i < 0 ? emptyText : members[i].function;
 }
 
@@ -150,44 +138,6 @@ const char* CrewManager::LastArrivalName() const {
 }
 const char* CrewManager::LastDepartureName() const {
     return lastDepartureName;
-}
-
-// The docking port for transfers; any index is accepted.
-int CrewManager::SelectDock(int dock) {
-    CrewLink* link = Link();
-    if (!IsReady() || link == nullptr) return 0;
-    link->dockIndex = dock;
-    return 1;
-}
-
-// Asks the link to publish the door, then reads back what it publishes. Returns 1 also when
-// the link refused (doorState then shows the unchanged published state, or -1 for none).
-int CrewManager::SetDoorState(int door) {
-    CrewLink* link = Link();
-    if (!IsReady() || link == nullptr) return -1;
-    (void)link->PublishDoorState(door);  // the read-back below tells what holds
-    doorState = link->PublishedDoorState();
-    return 1;
-}
-
-int CrewManager::RefreshDoorState() {
-    CrewLink* link = Link();
-    if (!IsReady() || link == nullptr) return -1;
-    doorState = link->PublishedDoorState();
-    return doorState;
-}
-
-// Publishes the airlock box and door; completes readiness, so it has no ready test, but it
-// needs the manager's own link. Returns 1, or 0 when the link refused.
-int CrewManager::DefineAirlock(int door, float xMin, float xMax, float yMin, float yMax, float zMin,
-                               float zMax) {
-    CrewLink* link = Link();
-    if (link == nullptr) return 0;
-    if (link->PublishAirlock(door, xMin, xMax, yMin, yMax, zMin, zMax) != 1) return 0;
-    stateBits |= 2u;
-    doorState = door;
-    (void)link->PublishFreeSeats(seatCount - memberCount);  // refused only without a point
-    return 1;
 }
 
 int CrewManager::SetEvaPlacement(const VECTOR3& position, const VECTOR3& rotation) {

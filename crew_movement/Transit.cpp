@@ -1,12 +1,10 @@
-// Members in flight: finding a sent transfer, the checks on one that only the transfer file
-// names, and bringing back a member whom nobody takes in.
-#include "crew_movement/Transit.h"
-
+// Members in flight: their transit lines in the sender's scenario block, finding a sent
+// transfer, the checks on one that only the transfer file names, and bringing back a member
+// whom nobody takes in.
 #include <cmath>
 #include <cstring>
 
-#include "crew/CrewManager.h"
-#include "crew_movement/Handover.h"
+#include "crew_movement/CrewMovement.h"
 
 namespace {
 
@@ -57,6 +55,45 @@ Sighting Look(SentTransfer& sent) {
     return count > 0 ? Sighting::kMissing : Sighting::kUnknown;
 }
 
+// The next word of p (at most maxChars characters) into word; p moves past it and the
+// blanks after it. False when there is no word or it is longer.
+bool NextWord(const char*& p, char* word, std::size_t wordSize, std::size_t maxChars) {
+    std::size_t n = 0;
+    while (p[n] != '\0' && !crewlines::IsBlank(p[n])) ++n;
+    if (n == 0 || n > maxChars) return false;
+    text::Copy(word, wordSize, p, n);
+    p += n;
+    while (crewlines::IsBlank(*p)) ++p;
+    return true;
+}
+
+// Reads a transit line's value: the transfer vessel's name, the member as a crew value, and
+// the addressee's exact name (the rest, trailing blanks dropped). False when a piece is
+// missing, too long or invalid.
+bool ReadTransitValue(const char* p, SentTransfer& sent) {
+    char vesselName[kCrewVesselNameSize];
+    if (!NextWord(p, vesselName, sizeof vesselName, sizeof vesselName - 1)) return false;
+    if (std::strncmp(vesselName, crewaddon::kTransferNamePrefix, kTransferNamePrefixChars) != 0)
+        return false;
+    char value[crewlines::kCrewValueSize];
+    if (!NextWord(p, value, sizeof value, sizeof value - 1)) return false;
+    CrewMember m = {};
+    if (!crewlines::ReadCrewValue(value, m)) return false;
+    std::size_t n = std::strlen(p);
+    while (n > 0 && crewlines::IsBlank(p[n - 1])) --n;
+    if (n == 0 || n >= static_cast<std::size_t>(kAddresseeNameSize)) return false;
+    sent = SentTransfer{};
+    sent.used = 1;
+    text::Copy(sent.vesselName, vesselName);
+    text::Copy(sent.addressee, sizeof sent.addressee, p, n);
+    text::Copy(sent.name, m.name);
+    text::Copy(sent.function, m.function);
+    sent.age = m.age;
+    sent.pulse = m.pulse;
+    sent.weight = text::TruncToInt32(m.weight);
+    return true;
+}
+
 }  // namespace
 
 namespace transit {
@@ -103,8 +140,8 @@ bool NearestAddressee(OBJHANDLE self, OBJHANDLE v, const char* transferName) {
         char name[kObjectNameSize] = {};
         oapiGetObjectName(w, name, static_cast<int>(sizeof name));
         name[sizeof name - 1] = '\0';
-        handover::BlanksToUnderscores(name);
-        if (std::strcmp(name, transferName + 5) != 0) continue;
+        crewlines::ReplaceChar(name, ' ', '_');
+        if (std::strcmp(name, transferName + kTransferNamePrefixChars) != 0) continue;
         VECTOR3 p = {};
         if (!GlobalPos(w, p) || Distance(p, at) <= mine) return false;
     }
@@ -140,7 +177,7 @@ bool InFlightElsewhere(const char* crewVesselName) {
             if (sent.used != 1) continue;
             char tag[40];
             TagOf(sent, tag);
-            char name[handover::kVesselNameSize];
+            char name[kCrewVesselNameSize];
             text::Copy(name, crewaddon::kEvaNamePrefix);
             text::Append(name, tag);
             if (std::strncmp(name, crewVesselName, sizeof name) == 0) return true;
@@ -215,4 +252,35 @@ int CrewManager::TendTransfers() {
         return kMemberCameBack;
     }
     return 0;
+}
+
+int CrewManager::SaveTransitLines(FILEHANDLE scenario) const {
+    const CrewLink* link = Link();
+    if (link == nullptr) return 0;
+    int written = 0;
+    for (const SentTransfer& sent : link->sentTransfers) {
+        if (sent.used != 1) continue;
+        char member[crewlines::kCrewValueSize];
+        crewlines::BuildCrewValue(sent.function, sent.name, sent.age, sent.pulse, sent.weight,
+                                  member);
+        char value[kCrewVesselNameSize + crewlines::kCrewValueSize + kAddresseeNameSize + 2];
+        text::Copy(value, sent.vesselName);
+        text::Append(value, " ");
+        text::Append(value, member);
+        text::Append(value, " ");
+        text::Append(value, sent.addressee);
+        oapiWriteScenario_string(scenario, kTransitItem, value);
+        ++written;
+    }
+    return written;
+}
+
+// A member in flight from this vessel is filed whatever the seats.
+int CrewManager::ParseTransitValue(const char* value) {
+    CrewLink* link = Link();
+    const int slot = link != nullptr ? FreeSentTransferSlot(*link) : -1;
+    SentTransfer sent = {};
+    if (slot < 0 || !ReadTransitValue(value, sent)) return 0;
+    link->sentTransfers[slot] = sent;
+    return 1;
 }

@@ -1,0 +1,28 @@
+// Crew and transfer vessel names: a name that no object of the host holds yet.
+#include <cstdio>
+
+#include "crew_movement/CrewMovement.h"
+
+namespace vesselnames {
+
+bool MakeFreeName(char* name, std::size_t nameSize) {
+    if (name == nullptr || nameSize == 0) return false;
+    if (oapiGetObjectByName(name) == nullptr) return true;
+    char candidate[kCrewVesselNameSize + 8];
+    for (int n = 1; n <= kNameSuffixLimit; ++n) {
+        char digits[8];
+        const int len = std::snprintf(digits, sizeof digits, "%d", n);
+        if (len <= 0 || static_cast<std::size_t>(len) >= sizeof digits) return false;
+        text::Copy(candidate, name);
+        text::Append(candidate, digits);
+        // A candidate that does not fit the caller's field whole cannot be used.
+        if (text::BoundedLength(candidate, sizeof candidate) + 1 > nameSize) return false;
+        if (oapiGetObjectByName(candidate) == nullptr) {
+            text::Copy(name, nameSize, candidate);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace vesselnames

@@ -111,15 +111,14 @@ int CrewLink::ScanForBoarders() {
             if (transit::FindSent(v, name, senderLink, senderSlot)) {
                 // Sent by a vessel of this library: its record of the member is the one
                 // written for this transfer vessel, and it names the addressee exactly.
-                const SentTransfer& sent = crewLinks[senderLink].sentTransfers[senderSlot];
+                const SentTransfer& sent =
+                    *crewLinks[senderLink].sentTransfers.At(static_cast<std::size_t>(senderSlot));
                 if (ownName == nullptr || std::strcmp(sent.addressee, ownName) != 0) continue;
                 if (boardingRoom < 1) continue;  // full: the transfer waits where it is
+                char tag[40];
+                CrewTag(sent.function, sent.name, tag);
                 text::Copy(boarderName, crewaddon::kEvaNamePrefix);
-                if (sent.function[0] != '\0') {
-                    text::Append(boarderName, sent.function);
-                    text::Append(boarderName, "-");
-                }
-                text::Append(boarderName, sent.name);
+                text::Append(boarderName, tag);
                 boarderAge = sent.age;
                 boarderPulse = sent.pulse;
                 boarderWeight = sent.weight;

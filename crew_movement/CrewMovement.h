@@ -39,7 +39,6 @@ constexpr int kCrewVesselNameSize = 48;
 // name, blanks and all), and the member as the roster held them. The member belongs to the
 // transfer vessel; this is how the sender and the receiver know who is in it.
 struct SentTransfer {
-    std::int32_t used;                     // 1 while the member is in flight
     char vesselName[kCrewVesselNameSize];  // the transfer vessel
     char addressee[kAddresseeNameSize];    // the ship it was sent to, exactly
     OBJHANDLE vessel;                      // the transfer vessel once seen; null after a load
@@ -78,12 +77,13 @@ struct CrewLink {
     // 1 while a crew manager holds this entry; entries of destroyed vessels are given back.
     std::int32_t inUse;
     // The members this vessel has sent and nobody has taken in yet.
-    SentTransfer sentTransfers[kSentTransferCapacity];
+    FixedVector<SentTransfer, kSentTransferCapacity> sentTransfers;
     // What the latest transfer branch of SpawnCrewVessel made: the transfer vessel, its name and
     // the addressee's exact name, for the sender to file with the member.
     SentTransfer lastSent;
-    // The sent transfer whose member the latest scan found (result 2): its link and slot, or
-    // -1 when the member came with a record read from the transfer file.
+    // The sent transfer whose member the latest scan found (kScanTransferVessel): its link and
+    // its index in that link's sentTransfers, or -1 when the member came with a record read
+    // from the transfer file.
     std::int32_t pendingSenderLink;
     std::int32_t pendingSenderSlot;
     double transferCheckTimer;  // s of simulated time towards the next check of sent transfers
@@ -148,15 +148,16 @@ static_assert(CrewLink::kRefused == CrewManager::kInitNoVessel &&
                   CrewLink::kLinked == CrewManager::kInitDone,
               "InitLink's results are InitForVessel's");
 
-// A free slot of sentTransfers, or -1 when all are in use.
-int FreeSentTransferSlot(const CrewLink& link);
-
 // Module-wide tables of the crew movement.
 extern CrewLink crewLinks[kCrewLinkCapacity];
 extern CrewHandoverRecord handoverRecord;
 // The crewLinks entry that the next manager without one takes; kCrewLinkCapacity when every
 // entry is held (LinkBinding.cpp).
 extern std::int32_t nextLinkIndex;
+
+// A member's crew tag, as crew vessel names carry it after their prefix: "function-name", or
+// the name alone without a function; function cut to 4 characters, name to 25 (Transit.cpp).
+void CrewTag(const char* function, const char* name, char (&tag)[40]);
 
 // Turns the crew vessel h by the three angles (radians about x, y, z) (Eva.cpp).
 void OrientCrewVessel(const VECTOR3& angles, OBJHANDLE h);
@@ -232,8 +233,5 @@ bool InFlightElsewhere(const char* crewVesselName);
 // The receiver has taken in the member of the transfer vessel arriving: the sender's record
 // of it is dropped, and the transfer file when it holds that member.
 void Received(CrewLink& receiver, OBJHANDLE arriving);
-
-// The member's crew tag, "function-name" or the name alone.
-void TagOf(const SentTransfer& sent, char (&tag)[40]);
 
 }  // namespace transit

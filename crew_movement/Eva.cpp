@@ -28,18 +28,6 @@ bool DockedAt(const VESSEL& own, int dock) {
     return port != nullptr && own.GetDockStatus(port) != nullptr;
 }
 
-// "function-name", or the name alone without a function.
-void BuildCrewTag(const CrewMember& member, char (&tag)[40]) {
-    tag[0] = '\0';
-    if (member.function[0] != '\0') {
-        text::Copy(tag, member.function, kMemberFunctionChars);
-        text::Append(tag, "-");
-    }
-    char name[kMemberNameChars + 1];
-    text::Copy(name, member.name, kMemberNameChars);
-    text::Append(tag, name);
-}
-
 // Remembers a crew vessel that has just left through this link's airlock, so that the scan
 // passes it over until it has been outside the box (Boarding.cpp). A full table first drops
 // vessels that no longer exist, then the oldest entry.
@@ -78,17 +66,15 @@ int CrewManager::EvaOrTransfer(const char* name) {
     const CrewMember& member = members[index];
 
     char tag[40];
-    BuildCrewTag(member, tag);
+    CrewTag(member.function, member.name, tag);
     ChooseCrewMesh(member.function);
     const int r = link->SpawnCrewVessel(tag, member.age, evaParameter, member.pulse,
                                         text::TruncToInt32(member.weight), crewMeshText,
                                         evaPosition, evaRotation);
     // The member in flight is filed with the transfer vessel (SpawnCrewVessel makes none
-    // without a free slot).
-    const int slot = r == CrewLink::kSpawnedTransfer ? FreeSentTransferSlot(*link) : -1;
-    if (slot >= 0) {
-        SentTransfer& sent = link->sentTransfers[slot];
-        sent = link->lastSent;
+    // without room to file them).
+    if (r == CrewLink::kSpawnedTransfer) {
+        SentTransfer sent = link->lastSent;
         text::Copy(sent.name, member.name);
         text::Copy(sent.function, member.function);
         // The figures as the record and the identity point carry them.
@@ -96,6 +82,7 @@ int CrewManager::EvaOrTransfer(const char* name) {
         sent.pulse = handoverRecord.pulse;
         sent.weight = handoverRecord.weight;
         sent.waited = 0.0;
+        (void)link->sentTransfers.PushBack(sent);  // room was checked before the transfer
     }
     if (r == CrewLink::kSpawnedEva || r == CrewLink::kSpawnedTransfer) {
         char leaving[sizeof member.name];
@@ -128,7 +115,7 @@ int CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParameter, in
     if (vesselInterface == nullptr) return kSpawnNoInterface;
     if (vesselInterface->DockCount() >= 1 && DockedAt(*vesselInterface, dockIndex)) {
         // No room to keep the member in flight: no transfer.
-        if (FreeSentTransferSlot(*this) < 0) return kSpawnNothingMade;
+        if (sentTransfers.Full()) return kSpawnNothingMade;
         return SpawnTransferVessel(*this, crewTag, age, evaParameter, pulse, weight, evaRotation);
     }
 

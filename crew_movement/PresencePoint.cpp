@@ -62,13 +62,6 @@ int CrewLink::CrewAddOnInstalled() {
     return kInstalled;
 }
 
-int FreeSentTransferSlot(const CrewLink& link) {
-    for (int i = 0; i < kSentTransferCapacity; ++i) {
-        if (link.sentTransfers[i].used != 1) return i;
-    }
-    return -1;
-}
-
 // Resets the whole entry first, whatever the result, then checks the add-on and the vessel.
 int CrewLink::InitLink(OBJHANDLE handle) {
     dockIndex = 0;
@@ -87,7 +80,7 @@ int CrewLink::InitLink(OBJHANDLE handle) {
     freeSeats = kFirstFigure;
     recentLeavers.Clear();
     boardingRoom = 0;
-    std::fill(std::begin(sentTransfers), std::end(sentTransfers), SentTransfer{});
+    sentTransfers.Clear();
     lastSent = SentTransfer{};
     pendingSenderLink = -1;
     pendingSenderSlot = -1;

@@ -118,7 +118,6 @@ int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaPar
             return CrewLink::kSpawnNothingMade;
         }
     }
-    link.lastSent.used = 1;
     text::Copy(link.lastSent.vesselName, name);
     text::Copy(link.lastSent.addressee, mateName);
     link.lastSent.vessel = h;

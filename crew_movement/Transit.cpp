@@ -47,7 +47,8 @@ Sighting Look(SentTransfer& sent) {
         if (std::strcmp(name, sent.vesselName) != 0) continue;
         int l = -1, s = -1;
         // Bound here, or to another sender's record already: that one carries it.
-        if (transit::FindSent(h, name, l, s) && &crewLinks[l].sentTransfers[s] == &sent) {
+        if (transit::FindSent(h, name, l, s) &&
+            crewLinks[l].sentTransfers.At(static_cast<std::size_t>(s)) == &sent) {
             return Sighting::kFound;
         }
         return Sighting::kMissing;
@@ -83,7 +84,6 @@ bool ReadTransitValue(const char* p, SentTransfer& sent) {
     while (n > 0 && crewlines::IsBlank(p[n - 1])) --n;
     if (n == 0 || n >= static_cast<std::size_t>(kAddresseeNameSize)) return false;
     sent = SentTransfer{};
-    sent.used = 1;
     text::Copy(sent.vesselName, vesselName);
     text::Copy(sent.addressee, sizeof sent.addressee, p, n);
     text::Copy(sent.name, m.name);
@@ -100,29 +100,30 @@ namespace transit {
 
 bool FindSent(OBJHANDLE v, const char* name, int& linkIndex, int& slot) {
     if (v == nullptr || name == nullptr) return false;
+    SentTransfer* unbound = nullptr;
     int unboundLink = -1, unboundSlot = -1;
     for (int l = 0; l < kCrewLinkCapacity; ++l) {
         if (crewLinks[l].inUse != 1) continue;
-        for (int i = 0; i < kSentTransferCapacity; ++i) {
-            const SentTransfer& sent = crewLinks[l].sentTransfers[i];
-            if (sent.used != 1) continue;
+        int i = 0;
+        for (SentTransfer& sent : crewLinks[l].sentTransfers) {
             if (sent.vessel == v) {
                 linkIndex = l;
                 slot = i;
                 return true;
             }
-            if (unboundLink < 0 && sent.vessel == nullptr &&
+            if (unbound == nullptr && sent.vessel == nullptr &&
                 std::strcmp(sent.vesselName, name) == 0) {
+                unbound = &sent;
                 unboundLink = l;
                 unboundSlot = i;
             }
+            ++i;
         }
     }
-    if (unboundLink < 0) return false;
-    SentTransfer& sent = crewLinks[unboundLink].sentTransfers[unboundSlot];
-    sent.vessel = v;
-    sent.seen = 1;
-    sent.missingChecks = 0;
+    if (unbound == nullptr) return false;
+    unbound->vessel = v;
+    unbound->seen = 1;
+    unbound->missingChecks = 0;
     linkIndex = unboundLink;
     slot = unboundSlot;
     return true;
@@ -161,22 +162,27 @@ bool CarriesFigures(const VESSEL& transferVessel, const CrewHandoverRecord& reco
            text::TruncToInt32(pos.z) == record.weight;
 }
 
-void TagOf(const SentTransfer& sent, char (&tag)[40]) {
+}  // namespace transit
+
+void CrewTag(const char* function, const char* name, char (&tag)[40]) {
     tag[0] = '\0';
-    if (sent.function[0] != '\0') {
-        text::Copy(tag, sent.function);
+    if (function != nullptr && function[0] != '\0') {
+        text::Copy(tag, function, kMemberFunctionChars);
         text::Append(tag, "-");
     }
-    text::Append(tag, sent.name);
+    char cut[kMemberNameChars + 1];
+    text::Copy(cut, name, kMemberNameChars);
+    text::Append(tag, cut);
 }
+
+namespace transit {
 
 bool InFlightElsewhere(const char* crewVesselName) {
     for (const CrewLink& link : crewLinks) {
         if (link.inUse != 1) continue;
         for (const SentTransfer& sent : link.sentTransfers) {
-            if (sent.used != 1) continue;
             char tag[40];
-            TagOf(sent, tag);
+            CrewTag(sent.function, sent.name, tag);
             char name[kCrewVesselNameSize];
             text::Copy(name, crewaddon::kEvaNamePrefix);
             text::Append(name, tag);
@@ -196,12 +202,13 @@ void Received(CrewLink& receiver, OBJHANDLE arriving) {
         (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
         return;
     }
-    SentTransfer& sent = crewLinks[l].sentTransfers[s];
-    if (sent.used != 1 || sent.vessel != arriving) return;
+    auto& sentTransfers = crewLinks[l].sentTransfers;
+    const SentTransfer* sent = sentTransfers.At(static_cast<std::size_t>(s));
+    if (sent == nullptr || sent->vessel != arriving) return;
     char tag[40];
-    TagOf(sent, tag);
-    handover::DeleteTransferFileOf(tag, sent.age, sent.pulse, sent.weight);
-    sent = SentTransfer{};
+    CrewTag(sent->function, sent->name, tag);
+    handover::DeleteTransferFileOf(tag, sent->age, sent->pulse, sent->weight);
+    (void)sentTransfers.EraseAt(static_cast<std::size_t>(s));
 }
 
 }  // namespace transit
@@ -213,16 +220,21 @@ int CrewManager::TendTransfers() {
     if (!IsReady() || link == nullptr) return -1;
     const double dt = oapiGetSimStep();
     for (SentTransfer& sent : link->sentTransfers) {
-        if (sent.used == 1 && std::isfinite(dt) && dt > 0.0) sent.waited += dt;
+        if (std::isfinite(dt) && dt > 0.0) sent.waited += dt;
     }
     link->transferCheckTimer += dt;
     if (!(link->transferCheckTimer > kCheckPeriod)) return 0;
     link->transferCheckTimer = 0.0;
 
-    for (SentTransfer& sent : link->sentTransfers) {
-        if (sent.used != 1) continue;
+    auto& sentTransfers = link->sentTransfers;
+    for (std::size_t i = 0; i < sentTransfers.Size();) {
+        SentTransfer& sent = *sentTransfers.At(i);
         const Sighting sighting = Look(sent);
-        if (sighting == Sighting::kUnknown) continue;
+        // Each branch below either moves on to the next transfer or drops this one.
+        if (sighting == Sighting::kUnknown) {
+            ++i;
+            continue;
+        }
         bool bringBack = false;
         if (sighting == Sighting::kFound) {
             sent.missingChecks = 0;
@@ -232,20 +244,23 @@ int CrewManager::TendTransfers() {
             if (sent.seen == 1) {
                 // The transfer vessel was there and is gone without a receiver of this library
                 // taking it: another crew system took the member in, or it was deleted.
-                sent = SentTransfer{};
+                (void)sentTransfers.EraseAt(i);
                 continue;
             }
             bringBack = true;  // loaded without its transfer vessel: only this record is left
         }
-        if (!bringBack) continue;
         const int limit = seatCount < kCrewCapacity ? seatCount : kCrewCapacity;
-        if (memberCount >= limit) continue;  // no seat: still in flight, tried again
-        if (sighting == Sighting::kFound && !oapiDeleteVessel(sent.vessel)) continue;
+        // Without a seat the member stays in flight and is tried again.
+        if (!bringBack || memberCount >= limit ||
+            (sighting == Sighting::kFound && !oapiDeleteVessel(sent.vessel))) {
+            ++i;
+            continue;
+        }
         char tag[40];
-        transit::TagOf(sent, tag);
+        CrewTag(sent.function, sent.name, tag);
         handover::DeleteTransferFileOf(tag, sent.age, sent.pulse, sent.weight);
         const SentTransfer back = sent;
-        sent = SentTransfer{};
+        (void)sentTransfers.EraseAt(i);
         (void)AddMember(back.name, back.age, back.pulse, back.weight, back.function);  // seat free
         text::Copy(lastReturnName, back.name);
         text::Copy(lastReturnAddressee, back.addressee);
@@ -259,7 +274,6 @@ int CrewManager::SaveTransitLines(FILEHANDLE scenario) const {
     if (link == nullptr) return 0;
     int written = 0;
     for (const SentTransfer& sent : link->sentTransfers) {
-        if (sent.used != 1) continue;
         char member[crewlines::kCrewValueSize];
         crewlines::BuildCrewValue(sent.function, sent.name, sent.age, sent.pulse, sent.weight,
                                   member);
@@ -278,9 +292,8 @@ int CrewManager::SaveTransitLines(FILEHANDLE scenario) const {
 // A member in flight from this vessel is filed whatever the seats.
 int CrewManager::ParseTransitValue(const char* value) {
     CrewLink* link = Link();
-    const int slot = link != nullptr ? FreeSentTransferSlot(*link) : -1;
     SentTransfer sent = {};
-    if (slot < 0 || !ReadTransitValue(value, sent)) return 0;
-    link->sentTransfers[slot] = sent;
+    if (link == nullptr || link->sentTransfers.Full() || !ReadTransitValue(value, sent)) return 0;
+    (void)link->sentTransfers.PushBack(sent);  // not full
     return 1;
 }

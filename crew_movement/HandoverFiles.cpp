@@ -20,8 +20,8 @@ bool WriteFile(const char* path, const CrewHandoverRecord& record) {
     crewaddon::EncodeHandover(record, bytes);
     platform::File* f = platform::FileOpen(path, "wb");
     if (f == nullptr) return false;
-    // A full disk or a write error may show only when the file is closed, so the write, the
-    // flush and the close are each checked.
+    // The write, the flush and the close are each checked: a full disk or a write error may
+    // show at any of them, and the close reports a failed write as well as a failed close.
     const bool written = platform::FileWrite(f, bytes, sizeof bytes) == sizeof bytes;
     const bool flushed = written && platform::FileFlush(f);
     const bool closed = platform::FileClose(f);

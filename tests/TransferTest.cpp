@@ -107,10 +107,7 @@ TEST_F(TransferTest, DockedVesselThatCannotTakeTheMemberRefuses) {
 }
 
 TEST_F(TransferTest, FullDockedShipRefuses) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < 100; ++i)
-        lines.push_back("UMMUCREW -Crew_" + std::to_string(i) + "-30-70-70");
-    LoadShips({{"Ship", testsupport::DefaultCrewLines()}, {"Habitat", lines}});
+    LoadShips({{"Ship", testsupport::DefaultCrewLines()}, {"Habitat", testsupport::CrewOfCount()}});
     ASSERT_TRUE(world->Dock("Ship", 0, "Habitat", 0));
     ASSERT_EQ(Key("Ship", OAPI_KEY_E), 1);
     EXPECT_EQ(HudLine("Ship"), "Error, docked ship is already full transfer failed");
@@ -201,10 +198,8 @@ TEST_F(TransferTest, TransferThatMakesNoVesselLeavesNoRecord) {
 // The receiver takes a transfer only into a free seat; until then the transfer vessel and its
 // record wait where they are.
 TEST_F(TransferTest, FullReceiverLetsTheTransferWait) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < 99; ++i)
-        lines.push_back("UMMUCREW -Crew_" + std::to_string(i) + "-30-70-70");
-    LoadShips({{"Ship", testsupport::DefaultCrewLines()}, {"Habitat", lines}});
+    LoadShips({{"Ship", testsupport::DefaultCrewLines()},
+               {"Habitat", testsupport::CrewOfCount(testsupport::kShipSeats - 1)}});
     ASSERT_TRUE(world->Dock("Ship", 0, "Habitat", 0));
     ASSERT_NE(Create("UMmu_Sci-Early_Bird", "UMmu", VECTOR3{0, 9000, 0}), nullptr);
     ASSERT_EQ(Key("Ship", OAPI_KEY_E), 1);

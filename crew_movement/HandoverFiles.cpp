@@ -35,14 +35,9 @@ bool ReadFile(const char* path, CrewHandoverRecord& record) {
     if (!platform::FileReadRecord(path, bytes, sizeof bytes)) return false;
     CrewHandoverRecord read = {};
     crewaddon::DecodeHandover(bytes, read);
+    record = read;
     crewaddon::HandoverText(read.crewVesselName, record.crewVesselName);
     crewaddon::HandoverText(read.meshName, record.meshName);
-    record.age = read.age;
-    record.pulse = read.pulse;
-    record.evaParameter = read.evaParameter;
-    record.weight = read.weight;
-    record.reserved1 = read.reserved1;
-    record.reserved2 = read.reserved2;
     return true;
 }
 

@@ -178,9 +178,11 @@ void CrewTag(const char* function, const char* name, char (&tag)[40]) {
 namespace transit {
 
 bool InFlightElsewhere(const char* crewVesselName) {
+    if (crewVesselName == nullptr) return false;
     for (const CrewLink& link : crewLinks) {
         if (link.inUse != 1) continue;
-        for (const SentTransfer& sent : link.sentTransfers) {
+        for (std::size_t i = 0; i < link.sentTransfers.Size(); ++i) {
+            const SentTransfer& sent = *link.sentTransfers.At(i);
             char tag[40];
             CrewTag(sent.function, sent.name, tag);
             char name[kCrewVesselNameSize];

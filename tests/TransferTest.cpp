@@ -53,12 +53,7 @@ TEST_F(TransferTest, MemberIsHandedToTheDockedShipAndTakenInOnItsNextScan) {
     EXPECT_NEAR(p.x, 81, 1e-6);
     EXPECT_NEAR(p.y, -64, 1e-6);
     EXPECT_NEAR(p.z, 1230, 1e-6);
-    const hostsim::AttachmentRecord* id = LastParentPoint("UMmuTHabitat");
-    ASSERT_NE(id, nullptr);
-    EXPECT_EQ(id->id, "U-Mm");
-    EXPECT_EQ(id->pos.x, 41);
-    EXPECT_EQ(id->pos.y, 65);
-    EXPECT_EQ(id->pos.z, 74);
+    ExpectIdentityPoint("UMmuTHabitat", 41, 65, 74);
     const HandoverView h = Handover(kTransferFile);
     EXPECT_EQ(h.size, 104u);
     EXPECT_EQ(h.crewVesselName, "UMmu_Capt-Oren Thale");

@@ -95,6 +95,10 @@ class CrewManager {
     static constexpr int kNoSuchMember = -4;
     static constexpr int kDockedNoCrewSystem = -5;
     static constexpr int kNotReadyOrNotMade = -6;
+    // Results of the operations that either do what they are asked or refuse (roster, seats,
+    // airlock, scenario lines).
+    static constexpr int kDone = 1;
+    static constexpr int kNotDone = 0;
     // ProcessStep results.
     static constexpr int kNotReady = -1;
     static constexpr int kNoArrival = 0;
@@ -163,6 +167,7 @@ class CrewManager {
     // member came back (LastReturnName, LastReturnAddressee), 0 otherwise, -1 not ready.
     int TendTransfers();
     static constexpr int kMemberCameBack = 1;
+    static constexpr int kNoneCameBack = 0;
     const char* LastReturnName() const { return lastReturnName; }
     const char* LastReturnAddressee() const { return lastReturnAddressee; }
 

@@ -51,12 +51,12 @@ void CrewManager::NormaliseFunction(char* text) {
 // 1..180, weight 5..300 kg), so that the member comes back from a saved scenario. Returns 1;
 // 0 when not ready, full, or the name is null or empty.
 int CrewManager::AddMember(const char* name, int age, int pulse, int weight, const char* function) {
-    if (!IsReady() || memberCount >= seatCount || memberCount >= kCrewCapacity) return 0;
-    if (name == nullptr) return 0;
+    if (!IsReady() || memberCount >= seatCount || memberCount >= kCrewCapacity) return kNotDone;
+    if (name == nullptr) return kNotDone;
     CrewMember m = {};
     text::Copy(m.name, name, kMemberNameChars);
     SanitiseName(m.name);
-    if (m.name[0] == '\0') return 0;  // a crew line cannot carry an empty name
+    if (m.name[0] == '\0') return kNotDone;  // a crew line cannot carry an empty name
     text::Copy(m.function, function, kMemberFunctionChars);
     NormaliseFunction(m.function);
     m.age = Clamp(age, kMinAge, kMaxAge);
@@ -68,15 +68,15 @@ int CrewManager::AddMember(const char* name, int age, int pulse, int weight, con
     ++memberCount;
     crewMass += m.weight;
     PublishRoster();
-    return 1;
+    return kDone;
 }
 
 // Removes the first member of that name (ignoring case); the last member moves into the freed
 // entry. Returns 1; 0 when not ready or no such member.
 int CrewManager::RemoveMember(const char* name) {
-    if (name == nullptr || !IsReady() || memberCount == 0) return 0;
+    if (name == nullptr || !IsReady() || memberCount == 0) return kNotDone;
     const int i = IndexOf(name);
-    if (i < 0) return 0;
+    if (i < 0) return kNotDone;
     const double weight = members[i].weight;
     if (massAccounting == 1 && vesselHandle != nullptr) AdjustEmptyMass(vesselHandle, -weight);
     crewMass -= weight;
@@ -90,15 +90,15 @@ int CrewManager::RemoveMember(const char* name) {
     }
     --memberCount;
     PublishRoster();
-    return 1;
+    return kDone;
 }
 
 // 1..100 seats, never fewer than the members aboard. Returns 1, or 0 when refused.
 int CrewManager::SetSeatCount(int seats) {
-    if (!IsReady() || seats < 1 || seats > kCrewCapacity || seats < memberCount) return 0;
+    if (!IsReady() || seats < 1 || seats > kCrewCapacity || seats < memberCount) return kNotDone;
     seatCount = seats;
     PublishRoster();
-    return 1;
+    return kDone;
 }
 
 int CrewManager::CrewCount() const {
@@ -141,8 +141,8 @@ const char* CrewManager::LastDepartureName() const {
 }
 
 int CrewManager::SetEvaPlacement(const VECTOR3& position, const VECTOR3& rotation) {
-    if (!IsReady()) return 0;
+    if (!IsReady()) return kNotDone;
     evaPosition = position;
     evaRotation = rotation;
-    return 1;
+    return kDone;
 }

@@ -106,12 +106,12 @@ void BuildCrewValue(const char* function, const char* name, int age, int pulse, 
 // back the crew and transit lines it read, unchanged. Returns 1; 0 when nothing was written
 // or there is no scenario.
 int CrewManager::SaveToScenario(FILEHANDLE scenario) const {
-    if (scenario == nullptr) return 0;
+    if (scenario == nullptr) return kNotDone;
     if (!IsReady()) {
         for (const KeptLine& kept : keptLines) {
             oapiWriteScenario_string(scenario, kept.item, kept.value);
         }
-        return keptLines.Empty() ? 0 : 1;
+        return keptLines.Empty() ? kNotDone : kDone;
     }
     int written = 0;
     for (int i = 0; i < memberCount && i < kCrewCapacity; ++i, ++written) {
@@ -121,14 +121,14 @@ int CrewManager::SaveToScenario(FILEHANDLE scenario) const {
         oapiWriteScenario_string(scenario, crewaddon::kScenarioItem, value);
     }
     written += SaveTransitLines(scenario);
-    return written > 0 ? 1 : 0;
+    return written > 0 ? kDone : kNotDone;
 }
 
 // The first line offered after initialisation replaces the roster by an empty one, whatever it
 // holds. Then a valid crew line adds its member while seats are free. Returns 1 when the line
 // was taken, 0 when it is for the host's parser.
 int CrewManager::ParseScenarioLine(const char* line) {
-    if (line == nullptr) return 0;
+    if (line == nullptr) return kNotDone;
     const char* rest = nullptr;
     if (!IsReady()) {
         // Crew features off: crew and transit lines are kept as read, so that saving again
@@ -146,7 +146,7 @@ int CrewManager::ParseScenarioLine(const char* line) {
             text::Copy(kept.value, value);
             (void)keptLines.PushBack(kept);  // beyond the capacity a line is not kept
         }
-        return 0;
+        return kNotDone;
     }
     if (crewLinesLoaded == -1) {
         if (vesselHandle != nullptr && massAccounting == 1) {
@@ -162,8 +162,8 @@ int CrewManager::ParseScenarioLine(const char* line) {
     // A member in flight from this vessel, whatever the seats.
     if (ItemIs(line, kTransitItem, rest)) return ParseTransitValue(rest);
 
-    if (memberCount >= seatCount || memberCount >= kCrewCapacity) return 0;
-    if (!text::PrefixEqualsIgnoreCase(line, crewaddon::kScenarioItem, kItemLength)) return 0;
+    if (memberCount >= seatCount || memberCount >= kCrewCapacity) return kNotDone;
+    if (!text::PrefixEqualsIgnoreCase(line, crewaddon::kScenarioItem, kItemLength)) return kNotDone;
 
     const char* p = line + kItemLength;
     while (IsBlank(*p)) ++p;
@@ -175,7 +175,7 @@ int CrewManager::ParseScenarioLine(const char* line) {
     CrewMember m = {};
     if (!ReadCrewValue(value, m)) {
         members[memberCount] = CrewMember{};
-        return 0;
+        return kNotDone;
     }
     members[memberCount] = m;
     ++crewLinesLoaded;
@@ -185,5 +185,5 @@ int CrewManager::ParseScenarioLine(const char* line) {
     }
     ++memberCount;
     crewMass += m.weight;
-    return 1;
+    return kDone;
 }

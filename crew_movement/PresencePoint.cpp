@@ -187,24 +187,24 @@ void CrewManager::PublishFreeSeats(int n) const {
 // The docking port for transfers; any index is accepted.
 int CrewManager::SelectDock(int dock) {
     CrewLink* link = Link();
-    if (!IsReady() || link == nullptr) return 0;
+    if (!IsReady() || link == nullptr) return kNotDone;
     link->dockIndex = dock;
-    return 1;
+    return kDone;
 }
 
 // Asks the link to publish the door, then reads back what it publishes. Returns 1 also when
 // the link refused (doorState then shows the unchanged published state, or -1 for none).
 int CrewManager::SetDoorState(int door) {
     CrewLink* link = Link();
-    if (!IsReady() || link == nullptr) return -1;
+    if (!IsReady() || link == nullptr) return kNotReady;
     (void)link->PublishDoorState(door);  // the read-back below tells what holds
     doorState = link->PublishedDoorState();
-    return 1;
+    return kDone;
 }
 
 int CrewManager::RefreshDoorState() {
     CrewLink* link = Link();
-    if (!IsReady() || link == nullptr) return -1;
+    if (!IsReady() || link == nullptr) return kNotReady;
     doorState = link->PublishedDoorState();
     return doorState;
 }
@@ -214,10 +214,11 @@ int CrewManager::RefreshDoorState() {
 int CrewManager::DefineAirlock(int door, float xMin, float xMax, float yMin, float yMax, float zMin,
                                float zMax) {
     CrewLink* link = Link();
-    if (link == nullptr) return 0;
-    if (link->PublishAirlock(door, xMin, xMax, yMin, yMax, zMin, zMax) != 1) return 0;
+    if (link == nullptr) return kNotDone;
+    if (link->PublishAirlock(door, xMin, xMax, yMin, yMax, zMin, zMax) != CrewLink::kPublished)
+        return kNotDone;
     stateBits |= 2u;
     doorState = door;
     PublishFreeSeats(seatCount - memberCount);
-    return 1;
+    return kDone;
 }

@@ -219,13 +219,13 @@ void Received(CrewLink& receiver, OBJHANDLE arriving) {
 // exactly one place; without a free seat the member stays in flight and is tried again.
 int CrewManager::TendTransfers() {
     CrewLink* link = Link();
-    if (!IsReady() || link == nullptr) return -1;
+    if (!IsReady() || link == nullptr) return kNotReady;
     const double dt = oapiGetSimStep();
     for (SentTransfer& sent : link->sentTransfers) {
         if (std::isfinite(dt) && dt > 0.0) sent.waited += dt;
     }
     link->transferCheckTimer += dt;
-    if (!(link->transferCheckTimer > kCheckPeriod)) return 0;
+    if (!(link->transferCheckTimer > kCheckPeriod)) return kNoneCameBack;
     link->transferCheckTimer = 0.0;
 
     auto& sentTransfers = link->sentTransfers;
@@ -268,7 +268,7 @@ int CrewManager::TendTransfers() {
         text::Copy(lastReturnAddressee, back.addressee);
         return kMemberCameBack;
     }
-    return 0;
+    return kNoneCameBack;
 }
 
 int CrewManager::SaveTransitLines(FILEHANDLE scenario) const {
@@ -295,7 +295,8 @@ int CrewManager::SaveTransitLines(FILEHANDLE scenario) const {
 int CrewManager::ParseTransitValue(const char* value) {
     CrewLink* link = Link();
     SentTransfer sent = {};
-    if (link == nullptr || link->sentTransfers.Full() || !ReadTransitValue(value, sent)) return 0;
+    if (link == nullptr || link->sentTransfers.Full() || !ReadTransitValue(value, sent))
+        return kNotDone;
     (void)link->sentTransfers.PushBack(sent);  // not full
-    return 1;
+    return kDone;
 }

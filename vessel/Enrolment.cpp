@@ -157,7 +157,7 @@ void Halvorn::StepEnrolment() {
             if (age < kMinEnrolAge) age = kMinEnrolAge;
             if (age > kMaxEnrolAge) age = kMaxEnrolAge;
             if (crew.AddMember(enrolName, age, kNewMemberPulse, kNewMemberWeight, enrolFunction) ==
-                1) {
+                CrewManager::kDone) {
                 PostStatusFormat("Crew \"%s\" aged %i added to vessel", enrolName, age);
             } else {
                 PostStatus("ERROR: Crew not added (vessel full?)");

@@ -156,7 +156,7 @@ extern CrewHandoverRecord handoverRecord;
 extern std::int32_t nextLinkIndex;
 
 // A member's crew tag, as crew vessel names carry it after their prefix: "function-name", or
-// the name alone without a function; function cut to 4 characters, name to 25 (Transit.cpp).
+// the name alone without a function; function cut to 4 characters, name to 25 (VesselNames.cpp).
 void CrewTag(const char* function, const char* name, char (&tag)[40]);
 
 // Turns the crew vessel h by the three angles (radians about x, y, z) (Eva.cpp).

@@ -162,21 +162,6 @@ bool CarriesFigures(const VESSEL& transferVessel, const CrewHandoverRecord& reco
            text::TruncToInt32(pos.z) == record.weight;
 }
 
-}  // namespace transit
-
-void CrewTag(const char* function, const char* name, char (&tag)[40]) {
-    tag[0] = '\0';
-    if (function != nullptr && function[0] != '\0') {
-        text::Copy(tag, function, kMemberFunctionChars);
-        text::Append(tag, "-");
-    }
-    char cut[kMemberNameChars + 1];
-    text::Copy(cut, name, kMemberNameChars);
-    text::Append(tag, cut);
-}
-
-namespace transit {
-
 bool InFlightElsewhere(const char* crewVesselName) {
     if (crewVesselName == nullptr) return false;
     for (const CrewLink& link : crewLinks) {

@@ -1,7 +1,19 @@
-// Crew and transfer vessel names: a name that no object of the host holds yet.
+// Crew and transfer vessel names: the crew tag they carry, and a name that no object of the
+// host holds yet.
 #include <cstdio>
 
 #include "crew_movement/CrewMovement.h"
+
+void CrewTag(const char* function, const char* name, char (&tag)[40]) {
+    tag[0] = '\0';
+    if (function != nullptr && function[0] != '\0') {
+        text::Copy(tag, function, kMemberFunctionChars);
+        text::Append(tag, "-");
+    }
+    char cut[kMemberNameChars + 1];
+    text::Copy(cut, name, kMemberNameChars);
+    text::Append(tag, cut);
+}
 
 namespace vesselnames {
 

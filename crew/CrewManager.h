@@ -191,7 +191,7 @@ class CrewManager {
     // returns the number written.
     int SaveTransitLines(FILEHANDLE scenario) const;
     // Files the member in flight of a transit line's value (after the item): 1 taken, 0 when
-    // the value is invalid or no slot is free.
+    // the value is invalid or the vessel has as many members in flight as it can keep.
     int ParseTransitValue(const char* value);
 
     // The record, in field order.

@@ -213,8 +213,9 @@ int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaPar
 namespace transit {
 
 // The sent transfer carried by the transfer vessel v (named name): its crewLinks entry and
-// slot. A transfer loaded from a scenario is not yet bound to its vessel; the first one whose
-// vessel name matches is bound to v here. False when no vessel of this library sent it.
+// its index in that entry's sentTransfers. A transfer loaded from a scenario is not yet bound to
+// its vessel; the first one whose vessel name matches is bound to v here. False when no vessel of
+// this library sent it.
 bool FindSent(OBJHANDLE v, const char* name, int& linkIndex, int& slot);
 
 // Whether self is, of all vessels whose name the transfer vessel's name carries (blanks

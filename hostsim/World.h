@@ -491,7 +491,7 @@ class World {
         int fired = 0;
     };
     std::map<std::string, Fault, std::less<>> faults;  // found by a call's literal name
-    int faultHolds = 0;  // HoldFaults nesting
+    int faultHolds = 0;                                // HoldFaults nesting
     // The file layer's shared fault state: its call counts when ClearCalls last ran, and the
     // state kept aside while the faults are held (platform::FileFaultState, by value).
     std::int32_t fileCallsBase[platform::kFileCallCount] = {};

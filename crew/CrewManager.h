@@ -1,15 +1,26 @@
 // The crew roster of a vessel, compatible with the outside crew add-on: members, seats,
 // readiness, mass bookkeeping, scenario lines, identity profiles, and the crew movement
-// operations (EVA, transfer, boarding) that act on it.
+// operations (EVA, transfer, boarding) that act on it. The crew movement (crew_movement/)
+// implements those operations and the crew link that the manager holds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-#include "crew_movement/CrewLink.h"
+#include "crew/FixedVector.h"
 #include "host/Host.h"
 
 constexpr int kCrewCapacity = 100;     // members per vessel
 constexpr int kProfileCapacity = 255;  // identity profiles
+// Crew managers that can be ready at once: each holds one entry of the crew movement's table
+// of crew links.
+constexpr int kCrewLinkCapacity = 100;
+// Members a vessel can have in flight at once, one per docking port.
+constexpr int kSentTransferCapacity = 24;
+// Room for the exact name of the ship a member in flight was sent to.
+constexpr int kAddresseeNameSize = 95;
+
+struct CrewLink;  // crew_movement/CrewMovement.h
 
 // What a stored member may hold. The scenario reader accepts exactly these, so every member
 // that the roster holds comes back from a saved scenario.
@@ -25,7 +36,7 @@ constexpr int kMaxWeight = 300;
 struct CrewMember {
     char name[40];       // at most 25 filled: ASCII letters, digits, spaces
     std::int32_t age;    // years, 1..140
-    std::int32_t pulse;  // 0..180
+    std::int32_t pulse;  // 1..180
     double weight;       // kg, 5..300, whole
     char function[8];    // at most 4 filled; may be empty
 };
@@ -44,6 +55,26 @@ extern char crewMeshText[200];
 constexpr int kKeptLineCapacity = kCrewCapacity + kSentTransferCapacity;
 constexpr int kKeptItemSize = 24;    // the item name, at most 23 characters
 constexpr int kKeptValueSize = 160;  // the rest of the line, at most 159 characters
+struct KeptLine {
+    char item[kKeptItemSize];
+    char value[kKeptValueSize];
+};
+
+// The value of a crew line, "function-name-age-pulse-weight" with blanks as "_", shared by the
+// crew lines and the transit lines of the crew movement (ScenarioLines.cpp).
+namespace crewlines {
+constexpr std::size_t kCrewValueSize = 96;  // a written value holds at most 42 characters
+bool IsBlank(char c);
+// Replaces every character from of a text by to (crew lines and vessel names carry blanks as
+// underscores). Null allowed.
+void ReplaceChar(char* text, char from, char to);
+// Reads a crew line's value into m; false when a hyphen is missing, the name is empty or a
+// figure is out of its range.
+bool ReadCrewValue(const char* value, CrewMember& m);
+// A crew line's value: function, hyphen, name, then "-age-pulse-weight", blanks as "_".
+void BuildCrewValue(const char* function, const char* name, int age, int pulse, int weight,
+                    char (&value)[kCrewValueSize]);
+}  // namespace crewlines
 
 class CrewManager {
   public:
@@ -64,6 +95,10 @@ class CrewManager {
     static constexpr int kNoSuchMember = -4;
     static constexpr int kDockedNoCrewSystem = -5;
     static constexpr int kNotReadyOrNotMade = -6;
+    // Results of the operations that either do what they are asked or refuse (roster, seats,
+    // airlock, scenario lines).
+    static constexpr int kDone = 1;
+    static constexpr int kNotDone = 0;
     // ProcessStep results.
     static constexpr int kNotReady = -1;
     static constexpr int kNoArrival = 0;
@@ -111,6 +146,9 @@ class CrewManager {
     int DefineAirlock(int door, float xMin, float xMax, float yMin, float yMax, float zMin,
                       float zMax);
     int SetEvaPlacement(const VECTOR3& position, const VECTOR3& rotation);
+    // Index of the first member whose name equals name ignoring ASCII case, or -1 (also for a
+    // null or over-long name and an empty roster).
+    int IndexOf(const char* name) const;
 
     // Scenario lines.
     int SaveToScenario(FILEHANDLE scenario) const;
@@ -129,16 +167,32 @@ class CrewManager {
     // member came back (LastReturnName, LastReturnAddressee), 0 otherwise, -1 not ready.
     int TendTransfers();
     static constexpr int kMemberCameBack = 1;
+    static constexpr int kNoneCameBack = 0;
     const char* LastReturnName() const { return lastReturnName; }
     const char* LastReturnAddressee() const { return lastReturnAddressee; }
 
     bool IsReady() const { return stateBits == 3; }
     // The manager's own crewLinks entry, or null when it holds none (InitForVessel refused).
     // A ready manager always holds one.
-    CrewLink* Link() const {
-        if (crewLinkIndex < 0 || crewLinkIndex >= kCrewLinkCapacity) return nullptr;
-        return &crewLinks[crewLinkIndex];
-    }
+    CrewLink* Link() const;
+
+    // The manager's side of its crew link, implemented by the crew movement.
+    // Binds the manager to its own crewLinks entry (kept when it holds one, else the lowest
+    // free one) and the vessel: kInitDone, kInitNoLinkLeft (nothing changed), or the link's
+    // refusal (kInitNoVessel, kInitNoAddOn; a manager without an entry of its own then holds
+    // none).
+    int BindLink(OBJHANDLE handle);
+    // Publishes the free seats and the second figure 0 after a roster change; a link without a
+    // presence point keeps neither, which is how the point starts.
+    void PublishRoster() const;
+    // Publishes n free seats alone, on the same terms.
+    void PublishFreeSeats(int n) const;
+    // Writes one transit line per member this vessel has sent and nobody has taken in yet;
+    // returns the number written.
+    int SaveTransitLines(FILEHANDLE scenario) const;
+    // Files the member in flight of a transit line's value (after the item): 1 taken, 0 when
+    // the value is invalid or the vessel has as many members in flight as it can keep.
+    int ParseTransitValue(const char* value);
 
     // The record, in field order.
     CrewMember members[kCrewCapacity] = {};
@@ -164,15 +218,10 @@ class CrewManager {
     char lastReturnName[40] = {};
     char lastReturnAddressee[kAddresseeNameSize] = {};
     // Crew and transit lines read while the crew features were off, written back unchanged.
-    char keptItems[kKeptLineCapacity][kKeptItemSize] = {};
-    char keptValues[kKeptLineCapacity][kKeptValueSize] = {};
-    std::int32_t keptLineCount = 0;
+    FixedVector<KeptLine, kKeptLineCapacity> keptLines;
 };
 
 // Module-wide values of the crew subsystem.
-// The crewLinks entry that the next manager without one takes; kCrewLinkCapacity when every
-// entry has been handed out (entries are never given back).
-extern std::int32_t nextLinkIndex;
 extern float cachedUmmuVersion;
 // 1 once the identity profiles have been built (the first successful InitForVessel).
 extern std::int32_t identityProfilesBuilt;

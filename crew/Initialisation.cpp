@@ -11,7 +11,6 @@
 #include "HalvornDownloadUrl.h"  // the download address, a setting written by the build
 #include "crew/CrewManager.h"
 
-std::int32_t nextLinkIndex = 0;
 float cachedUmmuVersion = 0.0f;
 std::int32_t identityProfilesBuilt = 0;
 
@@ -60,14 +59,6 @@ float VersionFromText(const char* textLine) {
     return static_cast<float>(v);
 }
 
-// The lowest crewLinks entry that no manager holds, or kCrewLinkCapacity when all are held.
-std::int32_t FirstFreeLink() {
-    for (int i = 0; i < kCrewLinkCapacity; ++i) {
-        if (crewLinks[i].inUse != 1) return i;
-    }
-    return kCrewLinkCapacity;
-}
-
 }  // namespace
 
 // A null handle changes nothing. A manager that already holds an entry keeps it, so that no
@@ -77,25 +68,13 @@ std::int32_t FirstFreeLink() {
 int CrewManager::InitForVessel(OBJHANDLE handle) {
     if (handle == nullptr) return kInitNoVessel;
 
-    const bool ownEntry = Link() != nullptr;
-    nextLinkIndex = FirstFreeLink();
-    if (!ownEntry && nextLinkIndex >= kCrewLinkCapacity) {
-        versionOutdated = 0;
-        noLinkLeft = 1;
-        noticeDeadline = oapiGetSysTime() + kNoticeLength;
-        return kInitNoLinkLeft;
-    }
-    const int index = ownEntry ? crewLinkIndex : nextLinkIndex;
-    const int r = crewLinks[index].InitLink(handle);
+    const int r = BindLink(handle);
     versionOutdated = 0;
-    noLinkLeft = 0;
-    if (r != 1) {
-        // The entry stays free for the next vessel; this manager must not keep it as well.
-        if (!ownEntry) crewLinkIndex = kNoLink;
+    noLinkLeft = r == kInitNoLinkLeft ? 1 : 0;
+    if (r != kInitDone) {
         noticeDeadline = oapiGetSysTime() + kNoticeLength;
         return r;
     }
-    crewLinkIndex = index;
 
     noticeDeadline = 0.0;
     if (ReadUmmuVersion() < kRequiredVersion) {
@@ -123,25 +102,12 @@ int CrewManager::InitForVessel(OBJHANDLE handle) {
     lastArrivalName[0] = '\0';
     vesselHandle = handle;
 
-    keptLineCount = 0;
+    keptLines.Clear();
     lastReturnName[0] = '\0';
     lastReturnAddressee[0] = '\0';
 
     stateBits |= 1u;
-    crewLinks[index].inUse = 1;
-    nextLinkIndex = FirstFreeLink();
     return kInitDone;
-}
-
-// Gives the manager's crewLinks entry back, all zero, for the next vessel; members still in
-// flight from this vessel keep only their transfer vessel and the transfer file.
-void CrewManager::ReleaseLink() {
-    CrewLink* link = Link();
-    if (link == nullptr) return;
-    *link = CrewLink{};
-    crewLinkIndex = kNoLink;
-    stateBits = 0;
-    nextLinkIndex = FirstFreeLink();
 }
 
 CrewManager::~CrewManager() {

@@ -1,6 +1,5 @@
-// Roster operations: adding and removing members, seats, queries, and the airlock-side
-// operations. Every roster change keeps the vessel's empty mass and the published free-seat
-// figure in step with the roster.
+// Roster operations: adding and removing members, seats and queries. Every roster change keeps
+// the vessel's empty mass and the published free-seat figure in step with the roster.
 #include "crew/CrewManager.h"
 
 namespace {
@@ -20,27 +19,16 @@ void AdjustEmptyMass(OBJHANDLE vessel, double delta) {
     oapiSetEmptyMass(vessel, oapiGetEmptyMass(vessel) + delta);
 }
 
-// Index of the first member whose name equals name ignoring ASCII case, or -1 (also for a
-// null or over-long name and an empty roster).
-int FindMember(const CrewManager& crew, const char* name) {
+}  // namespace
+
+int CrewManager::IndexOf(const char* name) const {
     if (name == nullptr) return -1;
     if (text::BoundedLength(name, kLongestLookupName + 1) > kLongestLookupName) return -1;
-    for (int i = 0; i < crew.memberCount && i < kCrewCapacity; ++i) {
-        if (text::EqualsIgnoreCase(crew.members[i].name, name)) return i;
+    for (int i = 0; i < memberCount && i < kCrewCapacity; ++i) {
+        if (text::EqualsIgnoreCase(members[i].name, name)) return i;
     }
     return -1;
 }
-
-// Publishes the free seats and the second figure after a roster change. A link without a
-// presence point keeps neither; that is how the point starts, not a failure.
-void PublishRoster(const CrewManager& crew) {
-    CrewLink* link = crew.Link();
-    if (link == nullptr) return;
-    (void)link->PublishFreeSeats(crew.seatCount - crew.memberCount);
-    (void)link->PublishSecondFigure(0);
-}
-
-}  // namespace
 
 // Every character that is not an ASCII digit or letter becomes a space; the length stays.
 void CrewManager::SanitiseName(char* text) {
@@ -63,12 +51,12 @@ void CrewManager::NormaliseFunction(char* text) {
 // 1..180, weight 5..300 kg), so that the member comes back from a saved scenario. Returns 1;
 // 0 when not ready, full, or the name is null or empty.
 int CrewManager::AddMember(const char* name, int age, int pulse, int weight, const char* function) {
-    if (!IsReady() || memberCount >= seatCount || memberCount >= kCrewCapacity) return 0;
-    if (name == nullptr) return 0;
+    if (!IsReady() || memberCount >= seatCount || memberCount >= kCrewCapacity) return kNotDone;
+    if (name == nullptr) return kNotDone;
     CrewMember m = {};
     text::Copy(m.name, name, kMemberNameChars);
     SanitiseName(m.name);
-    if (m.name[0] == '\0') return 0;  // a crew line cannot carry an empty name
+    if (m.name[0] == '\0') return kNotDone;  // a crew line cannot carry an empty name
     text::Copy(m.function, function, kMemberFunctionChars);
     NormaliseFunction(m.function);
     m.age = Clamp(age, kMinAge, kMaxAge);
@@ -79,16 +67,16 @@ int CrewManager::AddMember(const char* name, int age, int pulse, int weight, con
     if (massAccounting == 1 && vesselHandle != nullptr) AdjustEmptyMass(vesselHandle, m.weight);
     ++memberCount;
     crewMass += m.weight;
-    PublishRoster(*this);
-    return 1;
+    PublishRoster();
+    return kDone;
 }
 
 // Removes the first member of that name (ignoring case); the last member moves into the freed
 // entry. Returns 1; 0 when not ready or no such member.
 int CrewManager::RemoveMember(const char* name) {
-    if (name == nullptr || !IsReady() || memberCount == 0) return 0;
-    const int i = FindMember(*this, name);
-    if (i < 0) return 0;
+    if (name == nullptr || !IsReady() || memberCount == 0) return kNotDone;
+    const int i = IndexOf(name);
+    if (i < 0) return kNotDone;
     const double weight = members[i].weight;
     if (massAccounting == 1 && vesselHandle != nullptr) AdjustEmptyMass(vesselHandle, -weight);
     crewMass -= weight;
@@ -101,16 +89,16 @@ int CrewManager::RemoveMember(const char* name) {
         members[i].weight = members[last].weight;
     }
     --memberCount;
-    PublishRoster(*this);
-    return 1;
+    PublishRoster();
+    return kDone;
 }
 
 // 1..100 seats, never fewer than the members aboard. Returns 1, or 0 when refused.
 int CrewManager::SetSeatCount(int seats) {
-    if (!IsReady() || seats < 1 || seats > kCrewCapacity || seats < memberCount) return 0;
+    if (!IsReady() || seats < 1 || seats > kCrewCapacity || seats < memberCount) return kNotDone;
     seatCount = seats;
-    PublishRoster(*this);
-    return 1;
+    PublishRoster();
+    return kDone;
 }
 
 int CrewManager::CrewCount() const {
@@ -134,14 +122,14 @@ const char* CrewManager::FunctionAt(int index) const {
 
 int CrewManager::AgeOf(const char* name) const {
     if (!IsReady()) return -1;
-    const int i = FindMember(*this, name);
+    const int i = IndexOf(name);
     return i < 0 ? -1 : members[i].age;
 }
 
 // Null for a null name or a manager that is not ready; the empty text when nobody matches.
 const char* CrewManager::FunctionOf(const char* name) const {
     if (name == nullptr || !IsReady()) return nullptr;
-    const int i = FindMember(*this, name);
+    const int i = IndexOf(name);
     return i < 0 ? emptyText : members[i].function;
 }
 
@@ -152,47 +140,9 @@ const char* CrewManager::LastDepartureName() const {
     return lastDepartureName;
 }
 
-// The docking port for transfers; any index is accepted.
-int CrewManager::SelectDock(int dock) {
-    CrewLink* link = Link();
-    if (!IsReady() || link == nullptr) return 0;
-    link->dockIndex = dock;
-    return 1;
-}
-
-// Asks the link to publish the door, then reads back what it publishes. Returns 1 also when
-// the link refused (doorState then shows the unchanged published state, or -1 for none).
-int CrewManager::SetDoorState(int door) {
-    CrewLink* link = Link();
-    if (!IsReady() || link == nullptr) return -1;
-    (void)link->PublishDoorState(door);  // the read-back below tells what holds
-    doorState = link->PublishedDoorState();
-    return 1;
-}
-
-int CrewManager::RefreshDoorState() {
-    CrewLink* link = Link();
-    if (!IsReady() || link == nullptr) return -1;
-    doorState = link->PublishedDoorState();
-    return doorState;
-}
-
-// Publishes the airlock box and door; completes readiness, so it has no ready test, but it
-// needs the manager's own link. Returns 1, or 0 when the link refused.
-int CrewManager::DefineAirlock(int door, float xMin, float xMax, float yMin, float yMax, float zMin,
-                               float zMax) {
-    CrewLink* link = Link();
-    if (link == nullptr) return 0;
-    if (link->PublishAirlock(door, xMin, xMax, yMin, yMax, zMin, zMax) != 1) return 0;
-    stateBits |= 2u;
-    doorState = door;
-    (void)link->PublishFreeSeats(seatCount - memberCount);  // refused only without a point
-    return 1;
-}
-
 int CrewManager::SetEvaPlacement(const VECTOR3& position, const VECTOR3& rotation) {
-    if (!IsReady()) return 0;
+    if (!IsReady()) return kNotDone;
     evaPosition = position;
     evaRotation = rotation;
-    return 1;
+    return kDone;
 }

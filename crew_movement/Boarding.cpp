@@ -4,9 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "crew/CrewManager.h"
-#include "crew_movement/Handover.h"
-#include "crew_movement/Transit.h"
+#include "crew_movement/CrewMovement.h"
 
 namespace {
 
@@ -14,37 +12,23 @@ constexpr double kScanPeriod = 0.25;         // s of simulated time between scan
 constexpr std::size_t kObjectNameSize = 95;  // room for another vessel's name
 constexpr std::size_t kTagChars = 32;        // characters of a crew tag taken from a name
 
-int LeaverIndex(const CrewLink& link, OBJHANDLE v) {
-    for (int i = 0; i < link.recentLeaverCount && i < kRecentLeaverCapacity; ++i) {
-        if (link.recentLeavers[i] == v) return i;
-    }
-    return -1;
-}
-
 // Whether v has just left through the airlock of another vessel that still exists and has not
 // yet seen it outside its box: docked ships' boxes may overlap, and a member who has just left
 // one ship is not to be taken in by the other at once either.
 bool LeftThroughAnotherAirlock(const CrewLink& self, OBJHANDLE v) {
     for (const CrewLink& other : crewLinks) {
-        if (&other == &self || other.inUse != 1 || other.recentLeaverCount <= 0 ||
+        if (&other == &self || other.inUse != 1 || other.recentLeavers.Empty() ||
             other.vesselHandle == nullptr) {
             continue;
         }
-        if (LeaverIndex(other, v) < 0) continue;
+        if (other.recentLeavers.IndexOf(v) < 0) continue;
         if (oapiGetVesselInterface(other.vesselHandle) != other.vesselInterface) continue;
         return true;
     }
     return false;
 }
 
-void ForgetLeaver(CrewLink& link, int index) {
-    for (int i = index + 1; i < link.recentLeaverCount; ++i) {
-        link.recentLeavers[i - 1] = link.recentLeavers[i];
-    }
-    --link.recentLeaverCount;
-}
-
-// The member named by a boarder's name: a five-character prefix, then the crew tag, split at
+// The member named by a boarder's name: the crew vessel name prefix, then the crew tag, split at
 // its first hyphen into function and name (without a hyphen the tag is the name).
 struct BoarderIdentity {
     char function[kTagChars + 1];
@@ -54,7 +38,9 @@ struct BoarderIdentity {
 BoarderIdentity SplitBoarderName(const char* boarderName) {
     BoarderIdentity who = {};
     char tag[kTagChars + 1] = {};
-    if (text::BoundedLength(boarderName, 40) > 5) text::Copy(tag, boarderName + 5, kTagChars);
+    if (text::BoundedLength(boarderName, 40) > kEvaNamePrefixChars) {
+        text::Copy(tag, boarderName + kEvaNamePrefixChars, kTagChars);
+    }
     const char* hyphen = std::strchr(tag, '-');
     if (hyphen != nullptr) {
         text::Copy(who.function, tag, static_cast<std::size_t>(hyphen - tag));
@@ -78,68 +64,68 @@ bool Enrollable(const char* boarderName) {
 bool AddressedTo(const char* transferName, const char* ownName) {
     char own[kObjectNameSize];
     text::Copy(own, ownName);
-    handover::BlanksToUnderscores(own);
-    return std::strcmp(transferName + 5, own) == 0;
+    crewlines::ReplaceChar(own, ' ', '_');
+    return std::strcmp(transferName + kTransferNamePrefixChars, own) == 0;
 }
 
 }  // namespace
 
 // Looks, at most every 0.25 s and only while the published door is open, for a crew vessel in
-// the airlock box (1) or a transfer vessel addressed to this vessel (2); 0 nothing found or no
-// scan due, -3 the link has no vessel. Nothing is taken while boardingRoom is below 1. Crew
-// vessels that have just left through this airlock are passed over until they have been seen
-// outside the box; transfer vessels addressed to others are passed over.
+// the airlock box or a transfer vessel addressed to this vessel. Nothing is taken while
+// boardingRoom is below 1. Crew vessels that have just left through this airlock are passed over
+// until they have been seen outside the box; transfer vessels addressed to others are passed over.
 int CrewLink::ScanForBoarders() {
     scanTimer += oapiGetSimStep();
-    if (scanTimer <= kScanPeriod) return 0;
+    if (scanTimer <= kScanPeriod) return kScanNothing;
     scanTimer = 0.0;
-    if (publishedDoorState != 1) return 0;
-    if (vesselInterface == nullptr || vesselHandle == nullptr) return -3;
+    if (publishedDoorState != 1) return kScanNothing;
+    if (vesselInterface == nullptr || vesselHandle == nullptr) return kScanNoVessel;
     pendingVessel = nullptr;
-    if (recentLeaverCount < 0 || recentLeaverCount > kRecentLeaverCapacity) recentLeaverCount = 0;
 
-    bool leaverExists[kRecentLeaverCapacity] = {};
+    // The leavers that the walk has met in the host's list; a whole walk forgets the others.
+    FixedVector<OBJHANDLE, kRecentLeaverCapacity> leaversSeen;
     bool wholeList = true;  // every vessel of the host's list was looked at
     const DWORD count = oapiGetVesselCount();
     for (DWORD i = 0; i < count; ++i) {
         OBJHANDLE v = oapiGetVesselByIndex(static_cast<int>(i));
         if (v == nullptr) wholeList = false;
         if (v == nullptr || v == vesselHandle) continue;
-        const int leaver = LeaverIndex(*this, v);
-        if (leaver >= 0) leaverExists[leaver] = true;
+        const bool leaver = recentLeavers.IndexOf(v) >= 0;
+        if (leaver) (void)leaversSeen.PushBack(v);  // a leaver is met once per walk
         VESSEL* vi = oapiGetVesselInterface(v);
         if (vi == nullptr) continue;
         const char* cls = vi->GetClassName();
-        if (cls == nullptr || std::strncmp(cls, crewaddon::kCrewClassPrefix, 4) != 0) continue;
+        if (cls == nullptr ||
+            std::strncmp(cls, crewaddon::kCrewClassPrefix, kCrewClassPrefixChars) != 0)
+            continue;
         const DWORD k = vi->AttachmentCount(true);
         if (k < 2) continue;
         char name[kObjectNameSize] = {};
         oapiGetObjectName(v, name, static_cast<int>(sizeof name));
         name[sizeof name - 1] = '\0';
 
-        if (std::strncmp(name, crewaddon::kTransferNamePrefix, 5) == 0) {
+        if (std::strncmp(name, crewaddon::kTransferNamePrefix, kTransferNamePrefixChars) == 0) {
             const char* ownName = vesselInterface->GetName();
             int senderLink = -1;
             int senderSlot = -1;
             if (transit::FindSent(v, name, senderLink, senderSlot)) {
                 // Sent by a vessel of this library: its record of the member is the one
                 // written for this transfer vessel, and it names the addressee exactly.
-                const SentTransfer& sent = crewLinks[senderLink].sentTransfers[senderSlot];
+                const SentTransfer& sent =
+                    *crewLinks[senderLink].sentTransfers.At(static_cast<std::size_t>(senderSlot));
                 if (ownName == nullptr || std::strcmp(sent.addressee, ownName) != 0) continue;
                 if (boardingRoom < 1) continue;  // full: the transfer waits where it is
+                char tag[40];
+                CrewTag(sent.function, sent.name, tag);
                 text::Copy(boarderName, crewaddon::kEvaNamePrefix);
-                if (sent.function[0] != '\0') {
-                    text::Append(boarderName, sent.function);
-                    text::Append(boarderName, "-");
-                }
-                text::Append(boarderName, sent.name);
+                text::Append(boarderName, tag);
                 boarderAge = sent.age;
                 boarderPulse = sent.pulse;
                 boarderWeight = sent.weight;
                 pendingSenderLink = senderLink;
                 pendingSenderSlot = senderSlot;
                 pendingVessel = v;
-                return 2;
+                return kScanTransferVessel;
             }
             // Sent by no vessel of this library that still exists: only the transfer file can
             // name the member, and only when it was written for this vessel.
@@ -160,7 +146,7 @@ int CrewLink::ScanForBoarders() {
             pendingSenderLink = -1;
             pendingSenderSlot = -1;
             pendingVessel = v;
-            return 2;
+            return kScanTransferVessel;
         }
 
         ATTACHMENTHANDLE identity = vi->GetAttachmentHandle(true, k - 1);
@@ -169,10 +155,8 @@ int CrewLink::ScanForBoarders() {
         if (id == nullptr || std::strcmp(id, crewaddon::kIdentityPointId) != 0) continue;
         VECTOR3 pos = {}, dir = {}, rot = {};
         vi->GetAttachmentParams(identity, pos, dir, rot);
-        text::Copy(boarderName, vi->GetName(), 39);
-        for (char* c = boarderName; *c != '\0'; ++c) {
-            if (*c == '_') *c = ' ';
-        }
+        text::Copy(boarderName, vi->GetName(), sizeof boarderName - 1);
+        crewlines::ReplaceChar(boarderName, '_', ' ');
         boarderAge = text::TruncToInt32(pos.x);
         boarderPulse = text::TruncToInt32(pos.y);
         boarderWeight = text::TruncToInt32(pos.z);
@@ -190,31 +174,24 @@ int CrewLink::ScanForBoarders() {
         const bool inside =
             b[4] < d.z && d.z < b[5] && b[2] < d.y && d.y < b[3] && b[0] < d.x && d.x < b[1];
         const bool known = std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z);
-        if (leaver >= 0) {
+        if (leaver) {
             // Just left through this airlock: not taken until it has been outside the box.
             if (known && !inside) {
-                ForgetLeaver(*this, leaver);
-                for (int j = leaver; j < recentLeaverCount; ++j) {
-                    leaverExists[j] = leaverExists[j + 1];
-                }
-                leaverExists[recentLeaverCount] = false;
+                (void)recentLeavers.EraseAt(static_cast<std::size_t>(recentLeavers.IndexOf(v)));
+                (void)leaversSeen.EraseAt(static_cast<std::size_t>(leaversSeen.IndexOf(v)));
             }
             continue;
         }
         if (inside && boardingRoom >= 1 && Enrollable(boarderName) &&
             !LeftThroughAnotherAirlock(*this, v)) {
             pendingVessel = v;
-            return 1;
+            return kScanCrewVessel;
         }
     }
     // A whole walk: vessels that have left the host no longer need remembering.
-    if (!wholeList) return 0;
-    int kept = 0;
-    for (int j = 0; j < recentLeaverCount; ++j) {
-        if (leaverExists[j]) recentLeavers[kept++] = recentLeavers[j];
-    }
-    recentLeaverCount = kept;
-    return 0;
+    if (!wholeList) return kScanNothing;
+    recentLeavers.EraseIf([&leaversSeen](OBJHANDLE h) { return leaversSeen.IndexOf(h) < 0; });
+    return kScanNothing;
 }
 
 // Takes aboard what the scan found: -1 not ready, 0 nothing, 1 a member walked in through the
@@ -228,7 +205,7 @@ int CrewManager::ProcessStep() {
     const int limit = seatCount < kCrewCapacity ? seatCount : kCrewCapacity;
     link->boardingRoom = limit - memberCount;
     const int r = link->ScanForBoarders();
-    if (r <= 0) return kNoArrival;
+    if (r != CrewLink::kScanCrewVessel && r != CrewLink::kScanTransferVessel) return kNoArrival;
 
     BoarderIdentity who = SplitBoarderName(link->boarderName);
     // The notice looks the member up by this name, so it is the name as the roster stores it.
@@ -236,12 +213,13 @@ int CrewManager::ProcessStep() {
     OBJHANDLE arriving = link->pendingVessel;
     link->pendingVessel = nullptr;
 
-    if (r != kArrivedByTransfer) (void)oapiSetFocusObject(vesselHandle);
+    const bool byTransfer = r == CrewLink::kScanTransferVessel;
+    if (!byTransfer) (void)oapiSetFocusObject(vesselHandle);
     if (!oapiDeleteVessel(arriving)) return kNoArrival;  // still outside; tried again later
-    if (r == kArrivedByTransfer) transit::Received(*link, arriving);
+    if (byTransfer) transit::Received(*link, arriving);
     text::Copy(lastArrivalName, who.name);
     // The seat and the name were checked before the vessel was deleted.
     (void)AddMember(who.name, link->boarderAge, link->boarderPulse, link->boarderWeight,
                     who.function);
-    return r == kArrivedByTransfer ? kArrivedByTransfer : kEnteredAirlock;
+    return byTransfer ? kArrivedByTransfer : kEnteredAirlock;
 }

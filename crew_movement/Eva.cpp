@@ -1,8 +1,7 @@
 // EVA: sending a member out as a crew vessel, and the creation steps shared with transfers.
 #include <cmath>
 
-#include "crew/CrewManager.h"
-#include "crew_movement/Handover.h"
+#include "crew_movement/CrewMovement.h"
 
 CrewHandoverRecord handoverRecord = {};
 
@@ -29,40 +28,16 @@ bool DockedAt(const VESSEL& own, int dock) {
     return port != nullptr && own.GetDockStatus(port) != nullptr;
 }
 
-// "function-name", or the name alone without a function.
-void BuildCrewTag(const CrewMember& member, char (&tag)[40]) {
-    tag[0] = '\0';
-    if (member.function[0] != '\0') {
-        text::Copy(tag, member.function, kMemberFunctionChars);
-        text::Append(tag, "-");
-    }
-    char name[kMemberNameChars + 1];
-    text::Copy(name, member.name, kMemberNameChars);
-    text::Append(tag, name);
-}
-
 // Remembers a crew vessel that has just left through this link's airlock, so that the scan
 // passes it over until it has been outside the box (Boarding.cpp). A full table first drops
 // vessels that no longer exist, then the oldest entry.
 void RememberLeaver(CrewLink& link, OBJHANDLE h) {
-    if (link.recentLeaverCount < 0 || link.recentLeaverCount > kRecentLeaverCapacity) {
-        link.recentLeaverCount = 0;
+    if (link.recentLeavers.Full()) {
+        link.recentLeavers.EraseIf(
+            [](OBJHANDLE v) { return oapiGetVesselInterface(v) == nullptr; });
     }
-    if (link.recentLeaverCount == kRecentLeaverCapacity) {
-        int kept = 0;
-        for (int i = 0; i < link.recentLeaverCount; ++i) {
-            VESSEL* v = oapiGetVesselInterface(link.recentLeavers[i]);
-            if (v != nullptr) link.recentLeavers[kept++] = link.recentLeavers[i];
-        }
-        link.recentLeaverCount = kept;
-    }
-    if (link.recentLeaverCount == kRecentLeaverCapacity) {
-        for (int i = 1; i < kRecentLeaverCapacity; ++i) {
-            link.recentLeavers[i - 1] = link.recentLeavers[i];
-        }
-        --link.recentLeaverCount;
-    }
-    link.recentLeavers[link.recentLeaverCount++] = h;
+    if (link.recentLeavers.Full()) (void)link.recentLeavers.EraseAt(0);
+    (void)link.recentLeavers.PushBack(h);  // room was made above
 }
 
 }  // namespace
@@ -86,28 +61,20 @@ int CrewManager::EvaOrTransfer(const char* name) {
         if (free < 0) return kDockedNoCrewSystem;
     }
 
-    int index = -1;
-    for (int i = 0; i < memberCount && i < kCrewCapacity; ++i) {
-        if (text::EqualsIgnoreCase(members[i].name, name)) {
-            index = i;
-            break;
-        }
-    }
+    const int index = IndexOf(name);
     if (index < 0) return kNoSuchMember;
     const CrewMember& member = members[index];
 
     char tag[40];
-    BuildCrewTag(member, tag);
+    CrewTag(member.function, member.name, tag);
     ChooseCrewMesh(member.function);
     const int r = link->SpawnCrewVessel(tag, member.age, evaParameter, member.pulse,
                                         text::TruncToInt32(member.weight), crewMeshText,
                                         evaPosition, evaRotation);
     // The member in flight is filed with the transfer vessel (SpawnCrewVessel makes none
-    // without a free slot).
-    const int slot = r == kTransferDone ? FreeSentTransferSlot(*link) : -1;
-    if (slot >= 0) {
-        SentTransfer& sent = link->sentTransfers[slot];
-        sent = link->lastSent;
+    // without room to file them).
+    if (r == CrewLink::kSpawnedTransfer) {
+        SentTransfer sent = link->lastSent;
         text::Copy(sent.name, member.name);
         text::Copy(sent.function, member.function);
         // The figures as the record and the identity point carry them.
@@ -115,23 +82,29 @@ int CrewManager::EvaOrTransfer(const char* name) {
         sent.pulse = handoverRecord.pulse;
         sent.weight = handoverRecord.weight;
         sent.waited = 0.0;
+        (void)link->sentTransfers.PushBack(sent);  // room was checked before the transfer
     }
-    if (r == kEvaDone || r == kTransferDone) {
+    if (r == CrewLink::kSpawnedEva || r == CrewLink::kSpawnedTransfer) {
         char leaving[sizeof member.name];
         text::Copy(leaving, member.name);  // RemoveMember moves another member into the entry
         text::Copy(lastDepartureName, leaving);
         (void)RemoveMember(leaving);  // the member was just found aboard
-        return r;
+        return r == CrewLink::kSpawnedEva ? kEvaDone : kTransferDone;
     }
-    if (r == -2) return kDockedDoorClosed;
-    if (r == -1) return kDockedNoCrewSystem;
-    if (r == handover::kDockedFull) return kDockedFull;
-    return kNotReadyOrNotMade;
+    switch (r) {
+        case CrewLink::kSpawnDockedDoorClosed:
+            return kDockedDoorClosed;
+        case CrewLink::kSpawnDockedNoCrewSystem:
+            return kDockedNoCrewSystem;
+        case CrewLink::kSpawnDockedFull:
+            return kDockedFull;
+        default:
+            return kNotReadyOrNotMade;  // no interface, or no vessel made
+    }
 }
 
-// Creates the vessel that carries the member out: 1 EVA crew vessel made, 2 transfer vessel
-// made, -1 the docked vessel shows no presence point, -2 only closed ones, -3 no vessel
-// interface, -4 the docked vessel shows no free seat, 3 no vessel made (the host made none, no
+// Creates the vessel that carries the member out: kSpawnedEva, kSpawnedTransfer, one of the
+// docked vessel's refusals, kSpawnNoInterface, or kSpawnNothingMade (the host made none, no
 // free name, or the handover file could not be written).
 int CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParameter, int pulse, int weight,
                               const char* meshName, const VECTOR3& evaPosition,
@@ -139,11 +112,11 @@ int CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParameter, in
     age = HeldOr(age, kMaxCrewVesselAge, kUsualAge);
     evaParameter = HeldOr(evaParameter, kMaxEvaParameter, kUsualEvaParameter);
     pulse = HeldOr(pulse, kMaxCrewVesselPulse, kUsualPulse);
-    if (vesselInterface == nullptr) return -3;
+    if (vesselInterface == nullptr) return kSpawnNoInterface;
     if (vesselInterface->DockCount() >= 1 && DockedAt(*vesselInterface, dockIndex)) {
-        if (FreeSentTransferSlot(*this) < 0) return 3;  // no room to keep the member in flight
-        return handover::SpawnTransferVessel(*this, crewTag, age, evaParameter, pulse, weight,
-                                             evaRotation);
+        // No room to keep the member in flight: no transfer.
+        if (sentTransfers.Full()) return kSpawnNothingMade;
+        return SpawnTransferVessel(*this, crewTag, age, evaParameter, pulse, weight, evaRotation);
     }
 
     // EVA: the member leaves at the EVA position, moving with the vessel, pushed along +z
@@ -164,15 +137,15 @@ int CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParameter, in
     vesselInterface->Local2Rel(evaPosition, status.rpos);
     status.status = 0;  // free flight
 
-    char name[handover::kVesselNameSize];
+    char name[kCrewVesselNameSize];
     text::Copy(name, crewaddon::kEvaNamePrefix);
     text::Append(name, crewTag);
-    char vesselName[handover::kVesselNameSize];
+    char vesselName[kCrewVesselNameSize];
     text::Copy(vesselName, name);
-    handover::BlanksToUnderscores(vesselName);
+    crewlines::ReplaceChar(vesselName, ' ', '_');
     // When every numbered name is taken too, no vessel is made rather than one whose name
     // exists already.
-    if (!handover::MakeFreeName(vesselName, sizeof vesselName)) return 3;
+    if (!vesselnames::MakeFreeName(vesselName, sizeof vesselName)) return kSpawnNothingMade;
 
     // The record keeps the tag's blanks and carries no number.
     text::Copy(handoverRecord.crewVesselName, name);
@@ -180,13 +153,13 @@ int CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParameter, in
     handover::SetFigures(handoverRecord, age, pulse, evaParameter, weight);
     // The crew vessel takes its identity from this file when it is created; without it the
     // vessel would carry whatever member left before, so the member stays aboard instead.
-    if (!handover::WriteFile(crewaddon::kEvaHandoverFile, handoverRecord)) return 3;
+    if (!handover::WriteFile(crewaddon::kEvaHandoverFile, handoverRecord)) return kSpawnNothingMade;
 
     OBJHANDLE h = oapiCreateVessel(vesselName, crewaddon::kCrewVesselClass, status);
-    if (h == nullptr) return 3;
+    if (h == nullptr) return kSpawnNothingMade;
     OrientCrewVessel(evaRotation, h);
     RememberLeaver(*this, h);
-    return 1;
+    return kSpawnedEva;
 }
 
 // Turns a crew vessel from its current orientation by the angles ax, ay, az (radians about

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "crew_movement/CrewLink.h"
+#include "crew_movement/CrewMovement.h"
 
 CrewLink crewLinks[kCrewLinkCapacity] = {};
 
@@ -62,13 +62,6 @@ int CrewLink::CrewAddOnInstalled() {
     return kInstalled;
 }
 
-int FreeSentTransferSlot(const CrewLink& link) {
-    for (int i = 0; i < kSentTransferCapacity; ++i) {
-        if (link.sentTransfers[i].used != 1) return i;
-    }
-    return -1;
-}
-
 // Resets the whole entry first, whatever the result, then checks the add-on and the vessel.
 int CrewLink::InitLink(OBJHANDLE handle) {
     dockIndex = 0;
@@ -85,10 +78,9 @@ int CrewLink::InitLink(OBJHANDLE handle) {
     boarderWeight = kFirstBoarderWeight;
     secondFigure = kFirstFigure;
     freeSeats = kFirstFigure;
-    std::fill(std::begin(recentLeavers), std::end(recentLeavers), nullptr);
-    recentLeaverCount = 0;
+    recentLeavers.Clear();
     boardingRoom = 0;
-    std::fill(std::begin(sentTransfers), std::end(sentTransfers), SentTransfer{});
+    sentTransfers.Clear();
     lastSent = SentTransfer{};
     pendingSenderLink = -1;
     pendingSenderSlot = -1;
@@ -97,7 +89,7 @@ int CrewLink::InitLink(OBJHANDLE handle) {
     if (CrewAddOnInstalled() <= 0) return kNotInstalled;
     if (handle == nullptr) return kRefused;
     vesselInterface = oapiGetVesselInterface(handle);
-    return vesselInterface != nullptr ? 1 : kRefused;
+    return vesselInterface != nullptr ? kLinked : kRefused;
 }
 
 // Refuses an inverted box or a door other than 0/1. Equal bounds pass, and so does a bound
@@ -176,4 +168,57 @@ int CrewLink::DockedFreeSeats(int dock) const {
         return FreeSeatFigure(rot.z);
     }
     return kNothingToRead;
+}
+
+// The manager's side of the presence point.
+
+void CrewManager::PublishRoster() const {
+    CrewLink* link = Link();
+    if (link == nullptr) return;
+    (void)link->PublishFreeSeats(seatCount - memberCount);  // refused only without a point
+    (void)link->PublishSecondFigure(0);
+}
+
+void CrewManager::PublishFreeSeats(int n) const {
+    CrewLink* link = Link();
+    if (link != nullptr) (void)link->PublishFreeSeats(n);  // refused only without a point
+}
+
+// The docking port for transfers; any index is accepted.
+int CrewManager::SelectDock(int dock) {
+    CrewLink* link = Link();
+    if (!IsReady() || link == nullptr) return kNotDone;
+    link->dockIndex = dock;
+    return kDone;
+}
+
+// Asks the link to publish the door, then reads back what it publishes. Returns 1 also when
+// the link refused (doorState then shows the unchanged published state, or -1 for none).
+int CrewManager::SetDoorState(int door) {
+    CrewLink* link = Link();
+    if (!IsReady() || link == nullptr) return kNotReady;
+    (void)link->PublishDoorState(door);  // the read-back below tells what holds
+    doorState = link->PublishedDoorState();
+    return kDone;
+}
+
+int CrewManager::RefreshDoorState() {
+    CrewLink* link = Link();
+    if (!IsReady() || link == nullptr) return kNotReady;
+    doorState = link->PublishedDoorState();
+    return doorState;
+}
+
+// Publishes the airlock box and door; completes readiness, so it has no ready test, but it
+// needs the manager's own link. Returns 1, or 0 when the link refused.
+int CrewManager::DefineAirlock(int door, float xMin, float xMax, float yMin, float yMax, float zMin,
+                               float zMax) {
+    CrewLink* link = Link();
+    if (link == nullptr) return kNotDone;
+    if (link->PublishAirlock(door, xMin, xMax, yMin, yMax, zMin, zMax) != CrewLink::kPublished)
+        return kNotDone;
+    stateBits |= 2u;
+    doorState = door;
+    PublishFreeSeats(seatCount - memberCount);
+    return kDone;
 }

@@ -3,10 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "crew/CrewManager.h"
-#include "crew_movement/Handover.h"
+#include "crew_movement/CrewMovement.h"
 
-namespace handover {
 namespace {
 
 // The centre of the airlock box a presence point carries, in its vessel's frame. A box that is
@@ -17,8 +15,6 @@ VECTOR3 BoxCentre(const VECTOR3& pos, const VECTOR3& dir) {
     return c;
 }
 
-}  // namespace
-
 // Whether the transfer vessel t carries the identity point as its last point to a parent,
 // behind at least one point of its own, so that a receiver's scan can take it.
 bool CarriesIdentityPoint(const VESSEL& t, ATTACHMENTHANDLE identity) {
@@ -27,11 +23,14 @@ bool CarriesIdentityPoint(const VESSEL& t, ATTACHMENTHANDLE identity) {
     return k >= 2 && t.GetAttachmentHandle(true, k - 1) == identity;
 }
 
-// Hands the member to the vessel docked at the link's dock: 2 transfer vessel made; -1 the
-// docked vessel shows no presence point (or a negative free-seat figure on the open one), -2
-// only closed ones, -3 no interface for it, -4 no free seat on the open one, 3 no transfer
-// vessel made. Refused before anything is written: an addressee whose name does not fit a
-// transfer vessel's name whole, or a transfer vessel name that is taken (another member is
+}  // namespace
+
+// Hands the member to the vessel docked at the link's dock: kSpawnedTransfer; the docked
+// vessel shows no presence point or a negative free-seat figure on the open one
+// (kSpawnDockedNoCrewSystem), only closed ones (kSpawnDockedDoorClosed), no free seat on the
+// open one (kSpawnDockedFull); no interface for it (kSpawnNoInterface); or no transfer vessel
+// made (kSpawnNothingMade). Refused before anything is written: an addressee whose name does not
+// fit a transfer vessel's name whole, or a transfer vessel name that is taken (another member is
 // still in flight to the same ship; the addressee would not recognise a numbered name). A
 // transfer vessel that did not get its identity point is taken back at once. On 2, lastSent
 // names the transfer vessel and the addressee.
@@ -41,10 +40,10 @@ int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaPar
     VESSEL& own = *link.vesselInterface;
     OBJHANDLE mate = own.GetDockStatus(own.GetDockHandle(static_cast<UINT>(link.dockIndex)));
     VESSEL* mi = oapiGetVesselInterface(mate);
-    if (mi == nullptr) return -3;
+    if (mi == nullptr) return CrewLink::kSpawnNoInterface;
 
     const DWORD n = mi->AttachmentCount(false);
-    if (n == 0) return -1;
+    if (n == 0) return CrewLink::kSpawnDockedNoCrewSystem;
     bool closedSeen = false;
     bool taken = false;
     VECTOR3 pos = {}, dir = {}, rot = {};
@@ -58,18 +57,22 @@ int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaPar
             closedSeen = true;
         }
     }
-    if (!taken) return closedSeen ? -2 : -1;
+    if (!taken) {
+        return closedSeen ? CrewLink::kSpawnDockedDoorClosed : CrewLink::kSpawnDockedNoCrewSystem;
+    }
     const int free = CrewLink::FreeSeatFigure(rot.z);
-    if (free < 0) return -1;
-    if (free == 0) return kDockedFull;
+    if (free < 0) return CrewLink::kSpawnDockedNoCrewSystem;
+    if (free == 0) return CrewLink::kSpawnDockedFull;
 
     const char* mateName = mi->GetName();
-    if (mateName == nullptr || std::strlen(mateName) > kMaxAddresseeChars) return 3;
-    char name[kVesselNameSize];
+    if (mateName == nullptr || std::strlen(mateName) > vesselnames::kMaxAddresseeChars) {
+        return CrewLink::kSpawnNothingMade;
+    }
+    char name[kCrewVesselNameSize];
     text::Copy(name, crewaddon::kTransferNamePrefix);
     text::Append(name, mateName);
-    BlanksToUnderscores(name);
-    if (oapiGetObjectByName(name) != nullptr) return 3;
+    crewlines::ReplaceChar(name, ' ', '_');
+    if (oapiGetObjectByName(name) != nullptr) return CrewLink::kSpawnNothingMade;
 
     VESSELSTATUS status = {};
     mi->GetStatus(status);
@@ -88,13 +91,15 @@ int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaPar
     // whole there is no transfer. The mesh name is not part of a transfer record.
     text::Copy(handoverRecord.crewVesselName, crewaddon::kEvaNamePrefix);
     text::Append(handoverRecord.crewVesselName, crewTag);
-    SetFigures(handoverRecord, age, pulse, evaParameter, weight);
-    if (!WriteFile(crewaddon::kTransferHandoverFile, handoverRecord)) return 3;
+    handover::SetFigures(handoverRecord, age, pulse, evaParameter, weight);
+    if (!handover::WriteFile(crewaddon::kTransferHandoverFile, handoverRecord)) {
+        return CrewLink::kSpawnNothingMade;
+    }
 
     OBJHANDLE h = oapiCreateVessel(name, crewaddon::kCrewVesselClass, status);
     if (h == nullptr) {
         (void)platform::FileDelete(crewaddon::kTransferHandoverFile);  // no stale record
-        return 3;
+        return CrewLink::kSpawnNothingMade;
     }
     OrientCrewVessel(evaRotation, h);
     VESSEL* t = oapiGetVesselInterface(h);
@@ -110,15 +115,12 @@ int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaPar
     if (t == nullptr || !CarriesIdentityPoint(*t, identity)) {
         if (oapiDeleteVessel(h)) {
             (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
-            return 3;
+            return CrewLink::kSpawnNothingMade;
         }
     }
-    link.lastSent.used = 1;
     text::Copy(link.lastSent.vesselName, name);
     text::Copy(link.lastSent.addressee, mateName);
     link.lastSent.vessel = h;
     link.lastSent.seen = 1;
-    return 2;
+    return CrewLink::kSpawnedTransfer;
 }
-
-}  // namespace handover

@@ -1,12 +1,10 @@
-// Members in flight: finding a sent transfer, the checks on one that only the transfer file
-// names, and bringing back a member whom nobody takes in.
-#include "crew_movement/Transit.h"
-
+// Members in flight: their transit lines in the sender's scenario block, finding a sent
+// transfer, the checks on one that only the transfer file names, and bringing back a member
+// whom nobody takes in.
 #include <cmath>
 #include <cstring>
 
-#include "crew/CrewManager.h"
-#include "crew_movement/Handover.h"
+#include "crew_movement/CrewMovement.h"
 
 namespace {
 
@@ -49,12 +47,51 @@ Sighting Look(SentTransfer& sent) {
         if (std::strcmp(name, sent.vesselName) != 0) continue;
         int l = -1, s = -1;
         // Bound here, or to another sender's record already: that one carries it.
-        if (transit::FindSent(h, name, l, s) && &crewLinks[l].sentTransfers[s] == &sent) {
+        if (transit::FindSent(h, name, l, s) &&
+            crewLinks[l].sentTransfers.At(static_cast<std::size_t>(s)) == &sent) {
             return Sighting::kFound;
         }
         return Sighting::kMissing;
     }
     return count > 0 ? Sighting::kMissing : Sighting::kUnknown;
+}
+
+// The next word of p (at most maxChars characters) into word; p moves past it and the
+// blanks after it. False when there is no word or it is longer.
+bool NextWord(const char*& p, char* word, std::size_t wordSize, std::size_t maxChars) {
+    std::size_t n = 0;
+    while (p[n] != '\0' && !crewlines::IsBlank(p[n])) ++n;
+    if (n == 0 || n > maxChars) return false;
+    text::Copy(word, wordSize, p, n);
+    p += n;
+    while (crewlines::IsBlank(*p)) ++p;
+    return true;
+}
+
+// Reads a transit line's value: the transfer vessel's name, the member as a crew value, and
+// the addressee's exact name (the rest, trailing blanks dropped). False when a piece is
+// missing, too long or invalid.
+bool ReadTransitValue(const char* p, SentTransfer& sent) {
+    char vesselName[kCrewVesselNameSize];
+    if (!NextWord(p, vesselName, sizeof vesselName, sizeof vesselName - 1)) return false;
+    if (std::strncmp(vesselName, crewaddon::kTransferNamePrefix, kTransferNamePrefixChars) != 0)
+        return false;
+    char value[crewlines::kCrewValueSize];
+    if (!NextWord(p, value, sizeof value, sizeof value - 1)) return false;
+    CrewMember m = {};
+    if (!crewlines::ReadCrewValue(value, m)) return false;
+    std::size_t n = std::strlen(p);
+    while (n > 0 && crewlines::IsBlank(p[n - 1])) --n;
+    if (n == 0 || n >= static_cast<std::size_t>(kAddresseeNameSize)) return false;
+    sent = SentTransfer{};
+    text::Copy(sent.vesselName, vesselName);
+    text::Copy(sent.addressee, sizeof sent.addressee, p, n);
+    text::Copy(sent.name, m.name);
+    text::Copy(sent.function, m.function);
+    sent.age = m.age;
+    sent.pulse = m.pulse;
+    sent.weight = text::TruncToInt32(m.weight);
+    return true;
 }
 
 }  // namespace
@@ -63,29 +100,30 @@ namespace transit {
 
 bool FindSent(OBJHANDLE v, const char* name, int& linkIndex, int& slot) {
     if (v == nullptr || name == nullptr) return false;
+    SentTransfer* unbound = nullptr;
     int unboundLink = -1, unboundSlot = -1;
     for (int l = 0; l < kCrewLinkCapacity; ++l) {
         if (crewLinks[l].inUse != 1) continue;
-        for (int i = 0; i < kSentTransferCapacity; ++i) {
-            const SentTransfer& sent = crewLinks[l].sentTransfers[i];
-            if (sent.used != 1) continue;
+        int i = 0;
+        for (SentTransfer& sent : crewLinks[l].sentTransfers) {
             if (sent.vessel == v) {
                 linkIndex = l;
                 slot = i;
                 return true;
             }
-            if (unboundLink < 0 && sent.vessel == nullptr &&
+            if (unbound == nullptr && sent.vessel == nullptr &&
                 std::strcmp(sent.vesselName, name) == 0) {
+                unbound = &sent;
                 unboundLink = l;
                 unboundSlot = i;
             }
+            ++i;
         }
     }
-    if (unboundLink < 0) return false;
-    SentTransfer& sent = crewLinks[unboundLink].sentTransfers[unboundSlot];
-    sent.vessel = v;
-    sent.seen = 1;
-    sent.missingChecks = 0;
+    if (unbound == nullptr) return false;
+    unbound->vessel = v;
+    unbound->seen = 1;
+    unbound->missingChecks = 0;
     linkIndex = unboundLink;
     slot = unboundSlot;
     return true;
@@ -103,8 +141,8 @@ bool NearestAddressee(OBJHANDLE self, OBJHANDLE v, const char* transferName) {
         char name[kObjectNameSize] = {};
         oapiGetObjectName(w, name, static_cast<int>(sizeof name));
         name[sizeof name - 1] = '\0';
-        handover::BlanksToUnderscores(name);
-        if (std::strcmp(name, transferName + 5) != 0) continue;
+        crewlines::ReplaceChar(name, ' ', '_');
+        if (std::strcmp(name, transferName + kTransferNamePrefixChars) != 0) continue;
         VECTOR3 p = {};
         if (!GlobalPos(w, p) || Distance(p, at) <= mine) return false;
     }
@@ -124,23 +162,15 @@ bool CarriesFigures(const VESSEL& transferVessel, const CrewHandoverRecord& reco
            text::TruncToInt32(pos.z) == record.weight;
 }
 
-void TagOf(const SentTransfer& sent, char (&tag)[40]) {
-    tag[0] = '\0';
-    if (sent.function[0] != '\0') {
-        text::Copy(tag, sent.function);
-        text::Append(tag, "-");
-    }
-    text::Append(tag, sent.name);
-}
-
 bool InFlightElsewhere(const char* crewVesselName) {
+    if (crewVesselName == nullptr) return false;
     for (const CrewLink& link : crewLinks) {
         if (link.inUse != 1) continue;
-        for (const SentTransfer& sent : link.sentTransfers) {
-            if (sent.used != 1) continue;
+        for (std::size_t i = 0; i < link.sentTransfers.Size(); ++i) {
+            const SentTransfer& sent = *link.sentTransfers.At(i);
             char tag[40];
-            TagOf(sent, tag);
-            char name[handover::kVesselNameSize];
+            CrewTag(sent.function, sent.name, tag);
+            char name[kCrewVesselNameSize];
             text::Copy(name, crewaddon::kEvaNamePrefix);
             text::Append(name, tag);
             if (std::strncmp(name, crewVesselName, sizeof name) == 0) return true;
@@ -159,12 +189,13 @@ void Received(CrewLink& receiver, OBJHANDLE arriving) {
         (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
         return;
     }
-    SentTransfer& sent = crewLinks[l].sentTransfers[s];
-    if (sent.used != 1 || sent.vessel != arriving) return;
+    auto& sentTransfers = crewLinks[l].sentTransfers;
+    const SentTransfer* sent = sentTransfers.At(static_cast<std::size_t>(s));
+    if (sent == nullptr || sent->vessel != arriving) return;
     char tag[40];
-    TagOf(sent, tag);
-    handover::DeleteTransferFileOf(tag, sent.age, sent.pulse, sent.weight);
-    sent = SentTransfer{};
+    CrewTag(sent->function, sent->name, tag);
+    handover::DeleteTransferFileOf(tag, sent->age, sent->pulse, sent->weight);
+    (void)sentTransfers.EraseAt(static_cast<std::size_t>(s));
 }
 
 }  // namespace transit
@@ -173,19 +204,24 @@ void Received(CrewLink& receiver, OBJHANDLE arriving) {
 // exactly one place; without a free seat the member stays in flight and is tried again.
 int CrewManager::TendTransfers() {
     CrewLink* link = Link();
-    if (!IsReady() || link == nullptr) return -1;
+    if (!IsReady() || link == nullptr) return kNotReady;
     const double dt = oapiGetSimStep();
     for (SentTransfer& sent : link->sentTransfers) {
-        if (sent.used == 1 && std::isfinite(dt) && dt > 0.0) sent.waited += dt;
+        if (std::isfinite(dt) && dt > 0.0) sent.waited += dt;
     }
     link->transferCheckTimer += dt;
-    if (!(link->transferCheckTimer > kCheckPeriod)) return 0;
+    if (!(link->transferCheckTimer > kCheckPeriod)) return kNoneCameBack;
     link->transferCheckTimer = 0.0;
 
-    for (SentTransfer& sent : link->sentTransfers) {
-        if (sent.used != 1) continue;
+    auto& sentTransfers = link->sentTransfers;
+    for (std::size_t i = 0; i < sentTransfers.Size();) {
+        SentTransfer& sent = *sentTransfers.At(i);
         const Sighting sighting = Look(sent);
-        if (sighting == Sighting::kUnknown) continue;
+        // Each branch below either moves on to the next transfer or drops this one.
+        if (sighting == Sighting::kUnknown) {
+            ++i;
+            continue;
+        }
         bool bringBack = false;
         if (sighting == Sighting::kFound) {
             sent.missingChecks = 0;
@@ -195,24 +231,57 @@ int CrewManager::TendTransfers() {
             if (sent.seen == 1) {
                 // The transfer vessel was there and is gone without a receiver of this library
                 // taking it: another crew system took the member in, or it was deleted.
-                sent = SentTransfer{};
+                (void)sentTransfers.EraseAt(i);
                 continue;
             }
             bringBack = true;  // loaded without its transfer vessel: only this record is left
         }
-        if (!bringBack) continue;
         const int limit = seatCount < kCrewCapacity ? seatCount : kCrewCapacity;
-        if (memberCount >= limit) continue;  // no seat: still in flight, tried again
-        if (sighting == Sighting::kFound && !oapiDeleteVessel(sent.vessel)) continue;
+        // Without a seat the member stays in flight and is tried again.
+        if (!bringBack || memberCount >= limit ||
+            (sighting == Sighting::kFound && !oapiDeleteVessel(sent.vessel))) {
+            ++i;
+            continue;
+        }
         char tag[40];
-        transit::TagOf(sent, tag);
+        CrewTag(sent.function, sent.name, tag);
         handover::DeleteTransferFileOf(tag, sent.age, sent.pulse, sent.weight);
         const SentTransfer back = sent;
-        sent = SentTransfer{};
+        (void)sentTransfers.EraseAt(i);
         (void)AddMember(back.name, back.age, back.pulse, back.weight, back.function);  // seat free
         text::Copy(lastReturnName, back.name);
         text::Copy(lastReturnAddressee, back.addressee);
         return kMemberCameBack;
     }
-    return 0;
+    return kNoneCameBack;
+}
+
+int CrewManager::SaveTransitLines(FILEHANDLE scenario) const {
+    const CrewLink* link = Link();
+    if (link == nullptr) return 0;
+    int written = 0;
+    for (const SentTransfer& sent : link->sentTransfers) {
+        char member[crewlines::kCrewValueSize];
+        crewlines::BuildCrewValue(sent.function, sent.name, sent.age, sent.pulse, sent.weight,
+                                  member);
+        char value[kCrewVesselNameSize + crewlines::kCrewValueSize + kAddresseeNameSize + 2];
+        text::Copy(value, sent.vesselName);
+        text::Append(value, " ");
+        text::Append(value, member);
+        text::Append(value, " ");
+        text::Append(value, sent.addressee);
+        oapiWriteScenario_string(scenario, kTransitItem, value);
+        ++written;
+    }
+    return written;
+}
+
+// A member in flight from this vessel is filed whatever the seats.
+int CrewManager::ParseTransitValue(const char* value) {
+    CrewLink* link = Link();
+    SentTransfer sent = {};
+    if (link == nullptr || link->sentTransfers.Full() || !ReadTransitValue(value, sent))
+        return kNotDone;
+    (void)link->sentTransfers.PushBack(sent);  // not full
+    return kDone;
 }

@@ -62,17 +62,17 @@ struct MATRIX3 {
 
 // State record used to create a vessel and to read a vessel's state.
 struct VESSELSTATUS {
-    VECTOR3 rpos;    // position relative to rbody, global frame, m
-    VECTOR3 rvel;    // velocity relative to rbody, global frame, m/s
-    VECTOR3 vrot;    // angular velocity, vessel frame, rad/s
-    VECTOR3 arot;    // attitude as three angles about x, y, z, rad
-    double fuel;     // propellant level 0..1
-    double eng_main; // main engine level
-    double eng_hovr; // hover engine level
-    OBJHANDLE rbody; // reference body
-    OBJHANDLE base;  // landed base, or null
-    int port;        // landing pad
-    int status;      // 0 free flight, 1 landed
+    VECTOR3 rpos;     // position relative to rbody, global frame, m
+    VECTOR3 rvel;     // velocity relative to rbody, global frame, m/s
+    VECTOR3 vrot;     // angular velocity, vessel frame, rad/s
+    VECTOR3 arot;     // attitude as three angles about x, y, z, rad
+    double fuel;      // propellant level 0..1
+    double eng_main;  // main engine level
+    double eng_hovr;  // hover engine level
+    OBJHANDLE rbody;  // reference body
+    OBJHANDLE base;   // landed base, or null
+    int port;         // landing pad
+    int status;       // 0 free flight, 1 landed
     VECTOR3 vdata[10];
     double fdata[10];
     DWORD flag[10];
@@ -119,9 +119,9 @@ struct BEACONLIGHTSPEC {
 struct MGROUP_TRANSFORM {
     enum TYPE { NULLTRANSFORM, ROTATE, TRANSLATE, SCALE };
     TYPE type = NULLTRANSFORM;
-    UINT mesh = 0;         // mesh index
-    UINT* grp = nullptr;   // mesh group indices
-    UINT ngrp = 0;         // number of groups
+    UINT mesh = 0;        // mesh index
+    UINT* grp = nullptr;  // mesh group indices
+    UINT ngrp = 0;        // number of groups
 };
 
 struct MGROUP_ROTATE : MGROUP_TRANSFORM {
@@ -138,18 +138,18 @@ struct MGROUP_ROTATE : MGROUP_TRANSFORM {
 
 // The HUD surface the vessel draws on.
 struct HUDPAINTSPEC {
-    int W;          // width, pixels
-    int H;          // height, pixels
-    int CX;         // centre x
-    int CY;         // centre y
-    double Scale;   // pixels per degree
-    int Markersize; // marker size, pixels
+    int W;           // width, pixels
+    int H;           // height, pixels
+    int CX;          // centre x
+    int CY;          // centre y
+    double Scale;    // pixels per degree
+    int Markersize;  // marker size, pixels
 };
 
 namespace oapi {
 // A drawing surface. The host sets font, colour and alignment before handing it over.
 class OAPIFUNC Sketchpad {
-public:
+  public:
     Sketchpad();
     virtual ~Sketchpad();
     Sketchpad(const Sketchpad&) = delete;
@@ -161,7 +161,7 @@ public:
 
 // The host's vessel interface: non-virtual functions implemented by the host.
 class OAPIFUNC VESSEL {
-public:
+  public:
     VESSEL(OBJHANDLE hVessel, int fmodel = 1);
     virtual ~VESSEL();
     VESSEL(const VESSEL&) = delete;
@@ -195,9 +195,9 @@ public:
 
     // Animation.
     UINT CreateAnimation(double initial_state) const;
-    ANIMATIONCOMPONENT_HANDLE AddAnimationComponent(UINT anim, double state0, double state1,
-                                                    MGROUP_TRANSFORM* trans,
-                                                    ANIMATIONCOMPONENT_HANDLE parent = nullptr) const;
+    ANIMATIONCOMPONENT_HANDLE AddAnimationComponent(
+        UINT anim, double state0, double state1, MGROUP_TRANSFORM* trans,
+        ANIMATIONCOMPONENT_HANDLE parent = nullptr) const;
     bool SetAnimation(UINT anim, double state) const;
 
     // Frames and motion.
@@ -233,14 +233,14 @@ public:
     // Scenario files: the host's standard vessel lines; true when the line was one of them.
     bool ParseScenarioLineEx(char* line, void* status) const;
 
-protected:
+  protected:
     OBJHANDLE hVessel;
     short flightmodel;
 };
 
 // Adds the virtual callbacks. The host's defaults apply where a class does not override.
 class OAPIFUNC VESSEL2 : public VESSEL {
-public:
+  public:
     VESSEL2(OBJHANDLE hVessel, int fmodel = 1);
     int Version() const override;
 
@@ -260,7 +260,7 @@ public:
 
 // Adds the Sketchpad form of the HUD callback.
 class OAPIFUNC VESSEL3 : public VESSEL2 {
-public:
+  public:
     VESSEL3(OBJHANDLE hVessel, int fmodel = 1);
     int Version() const override;
 

@@ -54,7 +54,9 @@ inline std::size_t BoundedLength(const char* s, std::size_t fieldSize) {
     return n;
 }
 
-inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Equality ignoring the case of ASCII letters. Null equals nothing.
 inline bool EqualsIgnoreCase(const char* a, const char* b) {

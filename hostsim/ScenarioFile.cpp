@@ -30,14 +30,16 @@ bool HasBlank(const std::string& s) {
 }
 
 // A line inside a block that can only be the header of the next block: a name without
-// blanks, a colon, and a class without blanks. Vessel lines start with an item word and a
-// blank ("PRPLEVEL 0:1", "DOCKINFO 0:0,Tarsis"), so they never take this form.
+// blanks, a colon, and a class without blanks or colons, nothing else. Vessel lines start with
+// an item word and a blank ("PRPLEVEL 0:1", "DOCKINFO 0:0,Tarsis", "UMMUMESH a:b"), so they
+// never take this form: the blank stands before the first colon.
 bool LooksLikeHeader(const std::string& line) {
     const std::size_t colon = line.find(':');
     if (colon == std::string::npos) return false;
-    const std::string name = Trim(line.substr(0, colon));
-    const std::string className = Trim(line.substr(colon + 1));
-    return !name.empty() && !className.empty() && !HasBlank(name) && !HasBlank(className);
+    const std::string name = line.substr(0, colon);
+    const std::string className = line.substr(colon + 1);
+    return !name.empty() && !className.empty() && !HasBlank(name) && !HasBlank(className) &&
+           className.find(':') == std::string::npos;
 }
 
 }  // namespace

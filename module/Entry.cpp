@@ -11,7 +11,9 @@ DLLCLBK void InitModule(HINSTANCE hModule) {
     (void)hModule;  // class-level set-up happens per vessel in class setup
 }
 
-DLLCLBK const char* ModuleDate() { return "Oct 13 2011"; }
+DLLCLBK const char* ModuleDate() {
+    return "Oct 13 2011";
+}
 
 // The host interface version the module is built for, asked of the host once.
 DLLCLBK int GetModuleVersion() {

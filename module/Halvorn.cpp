@@ -22,11 +22,15 @@ void Halvorn::clbkSaveState(FILEHANDLE scn) {
 void Halvorn::clbkLoadStateEx(FILEHANDLE scn, void* status) {
     char* line = nullptr;
     while (oapiReadScenario_nextline(scn, line)) {
-        if (crew.ParseScenarioLine(line) != 1) (void)ParseScenarioLineEx(line, status);
+        if (crew.ParseScenarioLine(line) != CrewManager::kDone) {
+            (void)ParseScenarioLineEx(line, status);
+        }
     }
 }
 
-void Halvorn::clbkPostCreation() { ConnectSound(); }
+void Halvorn::clbkPostCreation() {
+    ConnectSound();
+}
 
 void Halvorn::clbkPreStep(double simt, double simdt, double mjd) {
     (void)simt;

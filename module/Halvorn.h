@@ -8,7 +8,7 @@
 #include "host/Host.h"
 
 class Halvorn : public VESSEL3 {
-public:
+  public:
     Halvorn(OBJHANDLE hVessel, int flightmodel);
 
     // Host callbacks.
@@ -63,15 +63,15 @@ public:
     void PlayWheelSound(int slot);
 
     // Fields, in declaration order.
-    std::uint8_t enrolState = 0;      // enrolment dialog state, 0 = no dialog
-    char enrolName[40] = {};          // texts typed into the dialog
+    std::uint8_t enrolState = 0;  // enrolment dialog state, 0 = no dialog
+    char enrolName[40] = {};      // texts typed into the dialog
     char enrolAge[40] = {};
     char enrolFunction[40] = {};
     std::int32_t airlockDoorState = 1;  // door state of every airlock definition: 1 open
-    std::int32_t soundId = -1;        // identifier in the sound add-on, -1 none
-    CrewManager crew;                 // the roster
-    std::int32_t airlockIndex = 0;    // selected airlock, 0..23
-    std::int32_t selectedSlot = 0;    // roster slot for EVA or transfer
-    char messageText[256] = {};       // status line
-    double messageTimer = 0.0;        // s; the line is drawn while above 0
+    std::int32_t soundId = -1;          // identifier in the sound add-on, -1 none
+    CrewManager crew;                   // the roster
+    std::int32_t airlockIndex = 0;      // selected airlock, 0..23
+    std::int32_t selectedSlot = 0;      // roster slot for EVA or transfer
+    char messageText[256] = {};         // status line
+    double messageTimer = 0.0;          // s; the line is drawn while above 0
 };

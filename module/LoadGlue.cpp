@@ -24,9 +24,11 @@ void ProcessDetach(HINSTANCE hModule) {
 
 extern "C" int __stdcall DllMain(HINSTANCE hModule, DWORD reason, void* reserved) {
     (void)reserved;
-    if (reason == 1) ProcessAttach(hModule);       // process attach
-    else if (reason == 0) ProcessDetach(hModule);  // process detach
-    return 1;                                      // thread notifications: nothing to do
+    if (reason == 1)
+        ProcessAttach(hModule);  // process attach
+    else if (reason == 0)
+        ProcessDetach(hModule);  // process detach
+    return 1;                    // thread notifications: nothing to do
 }
 
 #else

@@ -244,21 +244,18 @@ TEST_F(BeaconsTest, VesselsShareTheRecordsAndLaterSetupsChangeNoValue) {
         SCOPED_TRACE("beacon " + std::to_string(i));
         const BEACONLIGHTSPEC& now = *after[i];
         const Snapshot& then = before[i];
-        EXPECT_EQ(now.shape, then.spec.shape);
         ASSERT_EQ(now.pos, then.spec.pos);
         ASSERT_EQ(now.col, then.spec.col);
-        EXPECT_EQ(now.size, then.spec.size);
-        EXPECT_EQ(now.falloff, then.spec.falloff);
-        EXPECT_EQ(now.period, then.spec.period);
-        EXPECT_EQ(now.duration, then.spec.duration);
-        EXPECT_EQ(now.tofs, then.spec.tofs);
-        EXPECT_EQ(now.active, then.spec.active);
-        EXPECT_EQ(now.pos->x, then.pos.x);
-        EXPECT_EQ(now.pos->y, then.pos.y);
-        EXPECT_EQ(now.pos->z, then.pos.z);
-        EXPECT_EQ(now.col->x, then.col.x);
-        EXPECT_EQ(now.col->y, then.col.y);
-        EXPECT_EQ(now.col->z, then.col.z);
+        const BEACONLIGHTSPEC& was = then.spec;
+        ExpectBeacon(now, {static_cast<int>(i),
+                           was.shape,
+                           {then.pos.x, then.pos.y, then.pos.z},
+                           {then.col.x, then.col.y, then.col.z},
+                           was.size,
+                           was.falloff,
+                           was.period,
+                           was.duration,
+                           was.tofs});
     }
 
     // The records outlive the vessel that first used them.

@@ -92,10 +92,7 @@ TEST_F(BoardingTest, BoxFacesAreOutsideAndAMillimetreInsideIsIn) {
 
 // A full ship leaves the crew vessel where it is; once a seat is free it comes aboard.
 TEST_F(BoardingTest, FullShipLeavesTheCrewVesselOutside) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < 100; ++i)
-        lines.push_back("UMMUCREW -Crew_" + std::to_string(i) + "-30-70-70");
-    LoadShips({{"Ship", lines}});
+    LoadShips({{"Ship", testsupport::CrewOfCount()}});
     ASSERT_EQ(Aboard("Ship").size(), 100u);
     CrewVesselAt("UMmu_Doc-Late_Comer", kCentre0);
     Scan();

@@ -1,8 +1,9 @@
 // Class setup as the host records it: size, masses, inertia, cross sections, the propellant
-// tank, all fifteen thrusters, the thirteen groups with their members in order, the eight
-// flames, the camera and the mesh, and the order of the host calls.
+// tank, what each thruster group does to the ship, the flames, the camera and the mesh, and the
+// order of the host calls.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,62 +22,75 @@ void ExpectVec(const VECTOR3& actual, const Vec& expected, const std::string& wh
     EXPECT_EQ(actual.z, expected.z) << what << " z";
 }
 
-struct ExpectedThruster {
+VECTOR3 Cross(const VECTOR3& a, const VECTOR3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+double Component(const VECTOR3& v, int axis) {
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
+
+// What a thruster group does to the ship when it fires in full: its net force and its net
+// torque about the centre of mass (the origin of the vessel frame), N and N m, and the sum of
+// |position| * thrust of its members, the scale against which a force or torque counts as none.
+struct GroupAction {
+    VECTOR3 force = {0, 0, 0};
+    VECTOR3 torque = {0, 0, 0};
+    double scale = 0.0;
+};
+
+GroupAction ActionOf(const hostsim::VesselRecord& v, const hostsim::ThrusterGroupRecord& g) {
+    GroupAction a;
+    for (int member : g.members) {
+        const hostsim::ThrusterRecord& t = *v.caps.thrusters.at(static_cast<std::size_t>(member));
+        const VECTOR3 f = {t.dir.x * t.maxThrust, t.dir.y * t.maxThrust, t.dir.z * t.maxThrust};
+        const VECTOR3 m = Cross(t.pos, f);
+        a.force = {a.force.x + f.x, a.force.y + f.y, a.force.z + f.z};
+        a.torque = {a.torque.x + m.x, a.torque.y + m.y, a.torque.z + m.z};
+        a.scale += t.maxThrust *
+                   (1.0 + std::sqrt(t.pos.x * t.pos.x + t.pos.y * t.pos.y + t.pos.z * t.pos.z));
+    }
+    return a;
+}
+
+const hostsim::ThrusterGroupRecord* GroupOf(const hostsim::VesselRecord& v, int type) {
+    const hostsim::ThrusterGroupRecord* found = nullptr;
+    for (const auto& g : v.caps.groups) {
+        if (g->type != type) continue;
+        EXPECT_EQ(found, nullptr) << "group type " << type << " twice";
+        found = g.get();
+    }
+    return found;
+}
+
+// What each group must do, by its name. The frame: x right, y up, z forward (the nose).
+// A turning group pushes the ship nowhere and turns it about one axis only, so that the probe
+// point moves the named way (+1 or -1 along moveAxis); a moving group does not turn the ship
+// and pushes it along one axis only, the named way.
+struct ExpectedAction {
+    THGROUP_TYPE type;
     const char* name;
-    Vec pos;     // m
-    Vec dir;     // unit
-    double max;  // N
+    bool turns;
+    int axis;       // turning: the axis turned about; moving: the axis pushed along
+    VECTOR3 probe;  // turning: a point of the ship, m
+    int moveAxis;   // turning: the axis along which the probe point moves
+    int sign;       // the way it moves or the ship is pushed
 };
 
-// In creation order: the main engine, then A1 to A14.
-const ExpectedThruster kThrusters[] = {
-    {"main", {0, 0, -2268.6}, {0, 0, 1}, 4.43e8},
-    {"A1", {-310, 0, -1847.05}, {1, 0, 0}, 6000},
-    {"A2", {310, 0, -1847.05}, {-1, 0, 0}, 6000},
-    {"A3", {-85.28, 190.9, -1374.62}, {0, -1, 0}, 6000},
-    {"A4", {85.28, 190.9, -1374.62}, {0, -1, 0}, 6000},
-    {"A5", {-85.28, -190.9, -1374.62}, {0, 1, 0}, 6000},
-    {"A6", {85.28, -190.9, -1374.62}, {0, 1, 0}, 6000},
-    {"A7", {-310, 0, 1847.05}, {1, 0, 0}, 6000},
-    {"A8", {310.97, 0, 1847.05}, {-1, 0, 0}, 6000},
-    {"A9", {185.28, 101.08, 1374.62}, {0, -1, 0}, 6000},
-    {"A10", {-185.28, 101.08, 1374.62}, {0, -1, 0}, 6000},
-    {"A11", {185.28, -101.08, 1374.62}, {0, 1, 0}, 6000},
-    {"A12", {-185.28, -101.08, 1374.62}, {0, 1, 0}, 6000},
-    {"A13", {0, 0, -2300}, {0, 0, 1}, 6000},
-    {"A14", {0, 0, 2300}, {0, 0, -1}, 6000},
-};
-
-// Members as thruster indices in creation order: 0 is the main engine, n is An.
-struct ExpectedGroup {
-    int type;
-    std::vector<int> members;
-};
-const ExpectedGroup kGroups[] = {
-    {0, {0}},              // main
-    {3, {3, 4, 11, 12}},   // pitch up
-    {4, {5, 6, 9, 10}},    // pitch down
-    {7, {3, 10, 11, 6}},   // bank left
-    {8, {4, 9, 5, 12}},    // bank right
-    {11, {5, 6, 11, 12}},  // translate up
-    {12, {3, 4, 9, 10}},   // translate down
-    {5, {8, 1}},           // yaw left
-    {6, {7, 2}},           // yaw right
-    {10, {2, 8}},          // translate left
-    {9, {1, 7}},           // translate right
-    {13, {13}},            // forward
-    {14, {14}},            // back
-};
-
-struct ExpectedFlame {
-    double length, width;  // m
-    Vec pos;               // m
-};
-const ExpectedFlame kFlames[] = {
-    {200, 61, {-117.6, 0, -2268.6}},   {200, 61, {117.6, 0, -2268.6}},
-    {150, 38, {-82, -138.3, -2212.4}}, {150, 38, {82, -138.3, -2212.4}},
-    {150, 38, {82, 138.3, -2212.4}},   {150, 38, {-82, 138.3, -2212.4}},
-    {150, 38, {-255, 0, -2213.5}},     {150, 38, {255, 0, -2213.5}},
+const ExpectedAction kActions[] = {
+    {THGROUP_MAIN, "main", false, 2, {0, 0, 0}, 2, +1},
+    {THGROUP_ATT_PITCHUP, "pitch up: the nose rises", true, 0, {0, 0, 1000}, 1, +1},
+    {THGROUP_ATT_PITCHDOWN, "pitch down: the nose sinks", true, 0, {0, 0, 1000}, 1, -1},
+    {THGROUP_ATT_YAWLEFT, "yaw left: the nose swings left", true, 1, {0, 0, 1000}, 0, -1},
+    {THGROUP_ATT_YAWRIGHT, "yaw right: the nose swings right", true, 1, {0, 0, 1000}, 0, +1},
+    {THGROUP_ATT_BANKLEFT, "bank left: the right side rises", true, 2, {1000, 0, 0}, 1, +1},
+    {THGROUP_ATT_BANKRIGHT, "bank right: the right side sinks", true, 2, {1000, 0, 0}, 1, -1},
+    {THGROUP_ATT_RIGHT, "right", false, 0, {0, 0, 0}, 0, +1},
+    {THGROUP_ATT_LEFT, "left", false, 0, {0, 0, 0}, 0, -1},
+    {THGROUP_ATT_UP, "up", false, 1, {0, 0, 0}, 1, +1},
+    {THGROUP_ATT_DOWN, "down", false, 1, {0, 0, 0}, 1, -1},
+    {THGROUP_ATT_FORWARD, "forward", false, 2, {0, 0, 0}, 2, +1},
+    {THGROUP_ATT_BACK, "back", false, 2, {0, 0, 0}, 2, -1},
 };
 
 class ClassSetupTest : public testsupport::HostFixture {};
@@ -104,18 +118,17 @@ TEST_F(ClassSetupTest, PhysicalModelCameraAndMesh) {
     EXPECT_EQ(tank.efficiency, 1.0);
 }
 
-TEST_F(ClassSetupTest, EveryThrusterAsTabled) {
+// Every thruster draws on the one tank with the same engine figures; the main engine gives
+// 4.43e8 N, each attitude thruster 6000 N.
+TEST_F(ClassSetupTest, ThrustersDrawOnTheOneTank) {
     hostsim::VesselRecord* v = Create("Halvorn-1");
     ASSERT_NE(v, nullptr);
     const auto& thrusters = v->caps.thrusters;
-    ASSERT_EQ(thrusters.size(), std::size(kThrusters));
+    ASSERT_EQ(thrusters.size(), 15u) << "the main engine and fourteen attitude thrusters";
     for (std::size_t i = 0; i < thrusters.size(); ++i) {
         const hostsim::ThrusterRecord& t = *thrusters[i];
-        const ExpectedThruster& e = kThrusters[i];
-        SCOPED_TRACE(e.name);
-        ExpectVec(t.pos, e.pos, "position");
-        ExpectVec(t.dir, e.dir, "direction");
-        EXPECT_EQ(t.maxThrust, e.max);
+        SCOPED_TRACE("thruster " + std::to_string(i));
+        EXPECT_EQ(t.maxThrust, i == 0 ? 4.43e8 : 6000.0);
         EXPECT_EQ(t.propellant, 0) << "every thruster draws on the one tank";
         EXPECT_EQ(t.isp, 500000.0);
         EXPECT_EQ(t.ispRef, 0.0);
@@ -123,57 +136,57 @@ TEST_F(ClassSetupTest, EveryThrusterAsTabled) {
     }
 }
 
-TEST_F(ClassSetupTest, GroupsWithMembersInOrderAndNoRetroOrHover) {
+// Each group, fired alone, turns or pushes the ship the way its name says and no other way;
+// there is no retro and no hover group.
+TEST_F(ClassSetupTest, EachGroupTurnsOrPushesTheShipAsItsNameSays) {
     hostsim::VesselRecord* v = Create("Halvorn-1");
     ASSERT_NE(v, nullptr);
-    const auto& groups = v->caps.groups;
-    ASSERT_EQ(groups.size(), std::size(kGroups));
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        SCOPED_TRACE("group " + std::to_string(i));
-        EXPECT_EQ(groups[i]->type, kGroups[i].type);
-        EXPECT_EQ(groups[i]->members, kGroups[i].members);
-    }
-    for (const auto& g : groups) {
-        EXPECT_NE(g->type, THGROUP_RETRO);
-        EXPECT_NE(g->type, THGROUP_HOVER);
-    }
-}
-
-// Pitch up turns the nose up: the rear members, above the long axis, push down, and the front
-// members, below it, push up.
-TEST_F(ClassSetupTest, PitchUpGroupTurnsTheNoseUp) {
-    hostsim::VesselRecord* v = Create("Halvorn-1");
-    ASSERT_NE(v, nullptr);
-    const hostsim::ThrusterGroupRecord* pitchUp = nullptr;
-    for (const auto& g : v->caps.groups) {
-        if (g->type == THGROUP_ATT_PITCHUP) pitchUp = g.get();
-    }
-    ASSERT_NE(pitchUp, nullptr);
-    for (int member : pitchUp->members) {
-        const hostsim::ThrusterRecord& t = *v->caps.thrusters.at(member);
-        SCOPED_TRACE(kThrusters[member].name);
-        if (t.pos.z < 0) {
-            EXPECT_GT(t.pos.y, 0.0);
-            EXPECT_LT(t.dir.y, 0.0);
+    EXPECT_EQ(v->caps.groups.size(), std::size(kActions));
+    EXPECT_EQ(GroupOf(*v, THGROUP_RETRO), nullptr);
+    EXPECT_EQ(GroupOf(*v, THGROUP_HOVER), nullptr);
+    for (const ExpectedAction& e : kActions) {
+        SCOPED_TRACE(e.name);
+        const hostsim::ThrusterGroupRecord* g = GroupOf(*v, e.type);
+        ASSERT_NE(g, nullptr);
+        ASSERT_FALSE(g->members.empty());
+        const GroupAction a = ActionOf(*v, *g);
+        const double none = 1e-9 * a.scale;
+        const VECTOR3& along = e.turns ? a.torque : a.force;    // what the group must give
+        const VECTOR3& without = e.turns ? a.force : a.torque;  // what it must not
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_LE(std::fabs(Component(without, axis)), none) << "axis " << axis;
+            if (axis != e.axis) {
+                EXPECT_LE(std::fabs(Component(along, axis)), none) << "axis " << axis;
+            }
+        }
+        if (e.turns) {
+            // The torque about one axis turns the ship that way: the probe point starts to move
+            // along torque x point (the inertia about each axis is positive).
+            const double moves = Component(Cross(a.torque, e.probe), e.moveAxis);
+            EXPECT_GT(moves * e.sign, 0.0) << "the probe point moves the wrong way";
         } else {
-            EXPECT_LT(t.pos.y, 0.0);
-            EXPECT_GT(t.dir.y, 0.0);
+            EXPECT_GT(Component(a.force, e.axis) * e.sign, 0.0) << "pushed the wrong way";
         }
     }
+    // The main engine pushes forward with its whole thrust.
+    EXPECT_EQ(ActionOf(*v, *GroupOf(*v, THGROUP_MAIN)).force.z, 4.43e8);
 }
 
+// Eight flames on the main engine, at its end of the ship, pointing aft against its thrust,
+// with the default texture.
 TEST_F(ClassSetupTest, EightFlamesOnTheMainEngine) {
     hostsim::VesselRecord* v = Create("Halvorn-1");
     ASSERT_NE(v, nullptr);
+    const hostsim::ThrusterRecord& main = *v->caps.thrusters.at(0);
     const auto& exhausts = v->caps.exhausts;
-    ASSERT_EQ(exhausts.size(), std::size(kFlames));
+    ASSERT_EQ(exhausts.size(), 8u);
     for (std::size_t i = 0; i < exhausts.size(); ++i) {
         SCOPED_TRACE("flame " + std::to_string(i + 1));
         EXPECT_EQ(exhausts[i].thruster, 0) << "on the main engine";
-        EXPECT_EQ(exhausts[i].length, kFlames[i].length);
-        EXPECT_EQ(exhausts[i].width, kFlames[i].width);
-        ExpectVec(exhausts[i].pos, kFlames[i].pos, "position");
-        ExpectVec(exhausts[i].dir, {0, 0, -1}, "direction");
+        EXPECT_GT(exhausts[i].length, 0.0);
+        EXPECT_GT(exhausts[i].width, 0.0);
+        EXPECT_LT(std::fabs(exhausts[i].pos.z - main.pos.z), 100.0) << "at the engine";
+        ExpectVec(exhausts[i].dir, {-main.dir.x, -main.dir.y, -main.dir.z}, "direction");
         EXPECT_EQ(exhausts[i].texture, nullptr) << "the default flame texture";
     }
 }

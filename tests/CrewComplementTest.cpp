@@ -19,8 +19,12 @@ TEST_F(CrewComplementTest, NewVesselHasDefaultCrewSeatsAndWelcomeText) {
     EXPECT_EQ(CrewLines("Halvorn1"), DefaultCrewLines());
     // The default crew is part of the 1e8 kg that class setup leaves.
     EXPECT_EQ(EmptyMass("Halvorn1"), 1e8);
-    EXPECT_EQ(std::string(kWelcome).size(), 148u);
-    EXPECT_EQ(HudLine("Halvorn1"), kWelcome);
+    // The welcome text stands whole, as one text, on the status line (x 5, y 15 * (720 / 60)).
+    const std::vector<hostsim::HudText> hud = Hud("Halvorn1");
+    ASSERT_EQ(hud.size(), 1u);
+    EXPECT_EQ(hud[0].x, 5);
+    EXPECT_EQ(hud[0].y, 180);
+    EXPECT_EQ(hud[0].text, kWelcome);
 
     // 100 seats, four taken; airlock 0 published with its door open.
     const testsupport::PresenceView p = Presence("Halvorn1");

@@ -104,12 +104,7 @@ TEST_F(CrossBuildTest, EitherBuildReadsTheOthersScenarioBack) {
         ASSERT_EQ(world->LoadScenario("Scenarios/saved.scn"), 3) << world->LastError();
         EXPECT_EQ(ShipsBlock(world->ScenarioText()), reloaded);
         EXPECT_EQ(Aboard("Alpha"), (std::vector<std::string>{"Ensign Vasko", "Oren Thale"}));
-        const hostsim::AttachmentRecord* id = LastParentPoint("UMmu_Eng-Tess_Arno");
-        ASSERT_NE(id, nullptr);
-        EXPECT_EQ(id->id, "U-Mm");
-        EXPECT_EQ(id->pos.x, 26);
-        EXPECT_EQ(id->pos.y, 13);
-        EXPECT_EQ(id->pos.z, 10);
+        ExpectIdentityPoint("UMmu_Eng-Tess_Arno", 26, 13, 10);
     }
 }
 

@@ -48,12 +48,7 @@ TEST_F(EvaTest, MemberLeavesAtTheEvaPositionMovingWithTheShip) {
     EXPECT_EQ(h.weight, 74);
     EXPECT_EQ(h.reserved1, 0);
     EXPECT_EQ(h.reserved2, 0);
-    const hostsim::AttachmentRecord* id = LastParentPoint("UMmu_Capt-Oren_Thale");
-    ASSERT_NE(id, nullptr);
-    EXPECT_EQ(id->id, "U-Mm");
-    EXPECT_EQ(id->pos.x, 41);
-    EXPECT_EQ(id->pos.y, 65);
-    EXPECT_EQ(id->pos.z, 74);
+    ExpectIdentityPoint("UMmu_Capt-Oren_Thale", 41, 65, 74);
 
     // The last member moves into the freed slot; mass and free seats follow.
     EXPECT_EQ(Aboard("Ship"),

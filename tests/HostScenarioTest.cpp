@@ -177,12 +177,12 @@ TEST_F(ProbeFixture, MalformedFilesAreRefusedWholeWithTheirLine) {
     // Text that reads like a header only where a header may stand: vessel lines with colons
     // and names with blanks stay what they are.
     const hostsim::ScenarioFileBlocks fine = hostsim::ParseScenarioFile(
-        "BEGIN_SHIPS\nProbe 2:HostProbe\n  PRPLEVEL 0:0.5\n  DOCKINFO 0:0,X\n  PROBE a:b c\nEND\n"
-        "END_SHIPS\n");
+        "BEGIN_SHIPS\nProbe 2:HostProbe\n  PRPLEVEL 0:0.5\n  DOCKINFO 0:0,X\n  PROBE a:b c\n"
+        "  PROBE ::::\n  PROBE :x\nEND\nEND_SHIPS\n");
     EXPECT_EQ(fine.fault, Refusal::kNone);
     ASSERT_EQ(fine.ships.size(), 1u);
-    EXPECT_EQ(fine.ships[0].lines.size(), 3u);
-    EXPECT_EQ(fine.ships[0].lineNumbers, (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(fine.ships[0].lines.size(), 5u);
+    EXPECT_EQ(fine.ships[0].lineNumbers, (std::vector<int>{3, 4, 5, 6, 7}));
 }
 
 TEST_F(ProbeFixture, FilesWithAnyLineEndsLoadAlike) {

@@ -35,7 +35,8 @@ TEST_F(ProbeFixture, LoadsHalvornByItsClassConfig) {
     ASSERT_NE(m, nullptr);
     EXPECT_NE(m->path.find("Halvorn.dll"), std::string::npos);
     EXPECT_EQ(Record("H1")->ports.size(), 24u);
-    EXPECT_EQ(world->ModuleVersion("Halvorn"), world->ModuleVersion("Halvorn"));
+    // The interface version the module was built for, Aug 30 2010, in the host's own form.
+    EXPECT_EQ(world->ModuleVersion("Halvorn"), 20100830);
 }
 
 TEST_F(ProbeFixture, RefusesBadNamesAndUnknownClasses) {

@@ -70,15 +70,11 @@ class PlatformFilesTest : public ::testing::Test {
         }
         return names;
     }
+    // The names a search lists, each once.
     static std::set<std::string> List(const char* pattern) {
         std::set<std::string> names;
-        platform::FileSearch search;
-        char name[260];
-        if (platform::FileFindFirst(pattern, search, name, sizeof name)) {
-            do {
-                EXPECT_TRUE(names.insert(name).second) << "listed twice: " << name;
-            } while (platform::FileFindNext(search, name, sizeof name) && names.size() < 100);
-            platform::FileFindClose(search);
+        for (const std::string& name : ListInOrder(pattern)) {
+            EXPECT_TRUE(names.insert(name).second) << "listed twice: " << name;
         }
         return names;
     }

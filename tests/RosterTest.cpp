@@ -46,8 +46,8 @@ TEST_F(RosterTest, EnrolledMemberJoinsAtTheEndWithMassAndSeats) {
 }
 
 TEST_F(RosterTest, FullVesselRefusesAndNothingChanges) {
-    std::vector<std::string> lines = {"STATUS Orbiting Earth"};
-    for (int i = 0; i < 100; ++i) lines.push_back("UMMUCREW -M_" + std::to_string(i) + "-30-70-60");
+    std::vector<std::string> lines = testsupport::CrewOfCount();
+    lines.insert(lines.begin(), "STATUS Orbiting Earth");
     ASSERT_EQ(LoadText(testsupport::ShipScenario("Full", lines)), 1);
     const std::vector<std::string> before = CrewLines("Full");
     ASSERT_EQ(before.size(), 100u);
@@ -80,25 +80,30 @@ TEST_F(RosterTest, BoardingMembersWithFiguresBeyondEveryLimitComeBackFromTheScen
         const char* vessel;
         double age, pulse, weight;
         const char* savedAs;
+        double heldWeight;  // kg, as the roster holds it
     };
     const Case cases[] = {
-        {"UMmu_Low", 0, 0, 2, "UMMUCREW -Low-1-1-5"},
-        {"UMmu_Negative", -5, -5, -5, "UMMUCREW -Negative-1-1-5"},
-        {"UMmu_High", 200, 300, 400, "UMMUCREW -High-140-180-300"},
-        {"UMmu_Edge", 140, 180, 300, "UMMUCREW -Edge-140-180-300"},
-        {"UMmu_Fraction", 41.9, 60.9, 80.9, "UMMUCREW -Fraction-41-60-80"},
+        {"UMmu_Low", 0, 0, 2, "UMMUCREW -Low-1-1-5", 5},
+        {"UMmu_Negative", -5, -5, -5, "UMMUCREW -Negative-1-1-5", 5},
+        {"UMmu_High", 200, 300, 400, "UMMUCREW -High-140-180-300", 300},
+        {"UMmu_Edge", 140, 180, 300, "UMMUCREW -Edge-140-180-300", 300},
+        {"UMmu_Fraction", 41.9, 60.9, 80.9, "UMMUCREW -Fraction-41-60-80", 80},
     };
     std::vector<std::string> expected = DefaultCrewLines();
-    double mass = 1e8;
+    double mass = 1e8;  // the default crew is part of it
     for (const Case& c : cases) {
         CrewVesselInAirlock(c.vessel, "H", c.age, c.pulse, c.weight);
         ASSERT_TRUE(StepUntilGone(c.vessel)) << c.vessel;
         expected.push_back(c.savedAs);
         EXPECT_EQ(CrewLines("H"), expected) << c.vessel;
+        // The mass grows by the weight the roster holds, not by the one the vessel brought.
+        mass += c.heldWeight;
+        EXPECT_EQ(EmptyMass("H"), mass) << c.vessel;
     }
-    (void)mass;
+    EXPECT_EQ(Presence("H").freeSeats, 100.0 - static_cast<double>(expected.size()));
     SaveAndReload();
     EXPECT_EQ(CrewLines("H"), expected);
+    EXPECT_EQ(EmptyMass("H"), mass);
 }
 
 }  // namespace

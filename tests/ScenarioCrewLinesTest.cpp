@@ -89,13 +89,9 @@ TEST_F(ScenarioCrewLinesTest, FirstLineReplacesTheDefaultCrewWhateverItHolds) {
 }
 
 TEST_F(ScenarioCrewLinesTest, ReaderFillsAtMostTheSeats) {
-    std::vector<std::string> lines = {"STATUS Orbiting Earth"};
-    std::vector<std::string> expected;
-    for (int i = 0; i < 101; ++i) {
-        const std::string line = "UMMUCREW Eng-Member_" + std::to_string(i) + "-30-70-70";
-        lines.push_back(line);
-        if (i < 100) expected.push_back(line);
-    }
+    std::vector<std::string> lines = testsupport::CrewOfCount(testsupport::kShipSeats + 1);
+    const std::vector<std::string> expected(lines.begin(), lines.end() - 1);
+    lines.insert(lines.begin(), "STATUS Orbiting Earth");
     EXPECT_EQ(LoadedCrew(lines), expected);
     EXPECT_EQ(Presence("Loaded").freeSeats, 0.0);
     EXPECT_EQ(EmptyMass("Loaded"), 1e8 - 219.0 + 100 * 70.0);

@@ -53,12 +53,7 @@ TEST_F(TransferTest, MemberIsHandedToTheDockedShipAndTakenInOnItsNextScan) {
     EXPECT_NEAR(p.x, 81, 1e-6);
     EXPECT_NEAR(p.y, -64, 1e-6);
     EXPECT_NEAR(p.z, 1230, 1e-6);
-    const hostsim::AttachmentRecord* id = LastParentPoint("UMmuTHabitat");
-    ASSERT_NE(id, nullptr);
-    EXPECT_EQ(id->id, "U-Mm");
-    EXPECT_EQ(id->pos.x, 41);
-    EXPECT_EQ(id->pos.y, 65);
-    EXPECT_EQ(id->pos.z, 74);
+    ExpectIdentityPoint("UMmuTHabitat", 41, 65, 74);
     const HandoverView h = Handover(kTransferFile);
     EXPECT_EQ(h.size, 104u);
     EXPECT_EQ(h.crewVesselName, "UMmu_Capt-Oren Thale");
@@ -107,10 +102,7 @@ TEST_F(TransferTest, DockedVesselThatCannotTakeTheMemberRefuses) {
 }
 
 TEST_F(TransferTest, FullDockedShipRefuses) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < 100; ++i)
-        lines.push_back("UMMUCREW -Crew_" + std::to_string(i) + "-30-70-70");
-    LoadShips({{"Ship", testsupport::DefaultCrewLines()}, {"Habitat", lines}});
+    LoadShips({{"Ship", testsupport::DefaultCrewLines()}, {"Habitat", testsupport::CrewOfCount()}});
     ASSERT_TRUE(world->Dock("Ship", 0, "Habitat", 0));
     ASSERT_EQ(Key("Ship", OAPI_KEY_E), 1);
     EXPECT_EQ(HudLine("Ship"), "Error, docked ship is already full transfer failed");
@@ -201,10 +193,8 @@ TEST_F(TransferTest, TransferThatMakesNoVesselLeavesNoRecord) {
 // The receiver takes a transfer only into a free seat; until then the transfer vessel and its
 // record wait where they are.
 TEST_F(TransferTest, FullReceiverLetsTheTransferWait) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < 99; ++i)
-        lines.push_back("UMMUCREW -Crew_" + std::to_string(i) + "-30-70-70");
-    LoadShips({{"Ship", testsupport::DefaultCrewLines()}, {"Habitat", lines}});
+    LoadShips({{"Ship", testsupport::DefaultCrewLines()},
+               {"Habitat", testsupport::CrewOfCount(testsupport::kShipSeats - 1)}});
     ASSERT_TRUE(world->Dock("Ship", 0, "Habitat", 0));
     ASSERT_NE(Create("UMmu_Sci-Early_Bird", "UMmu", VECTOR3{0, 9000, 0}), nullptr);
     ASSERT_EQ(Key("Ship", OAPI_KEY_E), 1);

@@ -12,24 +12,13 @@ namespace {
 
 constexpr double kDt = 0.02;  // s, the fixture's usual step
 
-// The wheel as a person would work it out by hand: the rate moves one step per update first,
-// then the state advances with the new rate; spin-up restarts from 0 once the state has reached
-// 1, spin-down never wraps.
-struct WheelModel {
-    bool spinUp = false;
-    double rate = 0.0;
-    double state = 0.0;
-    double Update(double dt) {
-        if (spinUp) {
-            if (rate < 0.016) rate += 0.00001;
-            state = (state < 1.0 ? state : 0.0) + dt * rate;
-        } else {
-            if (rate > 0.0) rate -= 0.00001;
-            state = state + dt * rate;
-        }
-        return state;
-    }
-};
+// The figures below are worked out by hand: each update first moves the rate by 0.00001
+// turn/s, then advances the state by step length times the new rate, so after n spin-up updates
+// of dt seconds from rest the rate is n * 0.00001 and the state dt * 0.00001 * n (n + 1) / 2.
+constexpr double kRateStep = 0.00001;  // turn/s per update
+// Sums of a few thousand steps differ from the exact decimal figures in the last bits only;
+// a wrong update is off by at least one advance, 2e-7 turn or more.
+constexpr double kTolerance = 1e-10;
 
 class WheelTest : public testsupport::HostFixture {
   protected:
@@ -40,11 +29,11 @@ class WheelTest : public testsupport::HostFixture {
         return *v->caps.animations.at(0);
     }
     double State(const std::string& name) { return Anim(name).state; }
-    // Steps once and checks the state the host was handed against the model, bit for bit.
-    void StepAndCompare(WheelModel& model, const std::string& name, double dt = kDt) {
+    // How far one step of dt moves the state of the named vessel's wheel.
+    double Advance(const std::string& name, double dt = kDt) {
+        const double before = State(name);
         Step(1, dt);
-        const double expected = model.Update(dt);
-        ASSERT_EQ(State(name), expected);
+        return State(name) - before;
     }
 };
 
@@ -102,108 +91,77 @@ TEST_F(WheelTest, FirstUpdateAfterKeyTakesOneRateStep) {
     EXPECT_EQ(Anim("A").setCount, 1);
 }
 
-// Rate increments are seen in the state: each update advances it by step length times rate.
-TEST_F(WheelTest, SpinUpReachesFullRateAfter1601UpdatesAndSpinDownTakes1602) {
+// 1600 updates leave the rate just below 0.016, so the 1601st takes one more step, to 0.01601,
+// and the rate stays there.
+TEST_F(WheelTest, SpinUpTakes1601RateSteps) {
     Create("A");
-    WheelModel model;
     Key("A", OAPI_KEY_K);
-    model.spinUp = true;
-    double previous = 0.0;
-    double previousAdvance = 0.0;
-    int rising = 0;  // updates in which the advance grew, i.e. the rate took a step
-    for (int i = 0; i < 1700; ++i) {
-        StepAndCompare(model, "A");
-        const double advance = State("A") - previous;
-        if (advance > previousAdvance + 0.5 * 0.00001 * kDt) ++rising;
-        previous = State("A");
-        previousAdvance = advance;
-    }
-    EXPECT_EQ(rising, 1601);
-    EXPECT_GE(model.rate, 0.016);
-    EXPECT_LT(model.rate, 0.016 + 0.00001);
-
-    Key("A", OAPI_KEY_K);
-    model.spinUp = false;
-    int falling = 0;
-    for (int i = 0; i < 1700; ++i) {
-        StepAndCompare(model, "A");
-        const double advance = State("A") - previous;
-        if (advance < previousAdvance - 0.5 * 0.00001 * kDt) ++falling;
-        previous = State("A");
-        previousAdvance = advance;
-    }
-    EXPECT_EQ(falling, 1602);
-    // The standing wheel creeps backwards at about one step below 0.
-    EXPECT_LT(previousAdvance, 0.0);
-    EXPECT_NEAR(previousAdvance / kDt, -0.00001, 1e-12);
-    // A later spin-up starts from that rate: the first advance is about 0.
-    Key("A", OAPI_KEY_K);
-    model.spinUp = true;
-    StepAndCompare(model, "A");
-    EXPECT_NEAR(State("A") - previous, 0.0, 1e-15);
+    Step(1600, kDt);
+    EXPECT_NEAR(State("A"), kDt * kRateStep * 1600 * 1601 / 2, kTolerance);  // 0.25616
+    EXPECT_NEAR(Advance("A"), kDt * 0.01601, kTolerance);
+    for (int i = 0; i < 10; ++i) EXPECT_NEAR(Advance("A"), kDt * 0.01601, kTolerance) << i;
 }
 
+// From 0.01601 the first spin-down update leaves 0.016; the 1601st leaves a hair above 0, the
+// 1602nd one step below 0, where the standing wheel creeps backwards. A later spin-up starts
+// from that rate.
+TEST_F(WheelTest, SpinDownTakes1602RateStepsAndCreepsBackwards) {
+    Create("A");
+    Key("A", OAPI_KEY_K);
+    Step(1601, kDt);
+    Key("A", OAPI_KEY_K);
+    const double start = State("A");
+    EXPECT_NEAR(Advance("A"), kDt * 0.016, kTolerance);
+    Step(1599, kDt);
+    EXPECT_NEAR(Advance("A"), 0.0, kTolerance);  // update 1601
+    // All 1601 updates: kDt * (1601 * 0.01601 - 0.00001 * 1601 * 1602 / 2) = 0.25616 turn.
+    EXPECT_NEAR(State("A") - start, 0.25616, kTolerance);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(Advance("A"), -kDt * kRateStep, kTolerance) << i;
+    Key("A", OAPI_KEY_K);
+    EXPECT_NEAR(Advance("A"), 0.0, kTolerance);
+    EXPECT_NEAR(Advance("A"), kDt * kRateStep, kTolerance);
+}
+
+// One-second steps from rest: after 446 updates the state is 0.00001 * 446 * 447 / 2 = 0.99681,
+// the 447th takes it to 1.00128, handed over whole; the 448th starts from 0 again and gives
+// 0.00448, the excess dropped.
 TEST_F(WheelTest, SpinUpWrapsAfterHandingOverTheSumAboveOne) {
     Create("A");
-    WheelModel model;
     Key("A", OAPI_KEY_K);
-    model.spinUp = true;
-    // One-second steps: at full rate each advances the state by about 0.016 turn.
-    int wraps = 0;
-    bool sawAboveOne = false;
-    for (int i = 0; i < 3000; ++i) {
-        const double before = State("A");
-        StepAndCompare(model, "A", 1.0);
-        const double after = State("A");
-        if (after > 1.0) {
-            sawAboveOne = true;
-            EXPECT_LT(after, 1.0 + model.rate);  // past 1 by less than one advance
-        }
-        if (before >= 1.0) {
-            ++wraps;
-            EXPECT_EQ(after, 0.0 + 1.0 * model.rate);  // restarted from 0, the excess dropped
-        }
-    }
-    EXPECT_TRUE(sawAboveOne);
-    EXPECT_GT(wraps, 10);
+    Step(446, 1.0);
+    EXPECT_NEAR(State("A"), 0.99681, kTolerance);
+    Step(1, 1.0);
+    EXPECT_NEAR(State("A"), 1.00128, kTolerance);
+    Step(1, 1.0);
+    EXPECT_NEAR(State("A"), 0.00448, kTolerance);
 }
 
+// Stopped at 0.99681 with the rate at 0.00446, ten one-second spin-down updates add
+// 10 * 0.00445 - 0.00001 * (0 + 1 + ... + 9) = 0.04405 turn: past 1, unwrapped.
 TEST_F(WheelTest, SpinDownNeverWraps) {
     Create("A");
-    WheelModel model;
     Key("A", OAPI_KEY_K);
-    model.spinUp = true;
-    for (int i = 0; i < 1601; ++i) StepAndCompare(model, "A");
-    // Bring the state to just below 1 with steps of chosen length, then stop the wheel.
-    while (State("A") < 0.95) StepAndCompare(model, "A", 0.5);
-    ASSERT_LT(State("A"), 1.0);
+    Step(446, 1.0);
     Key("A", OAPI_KEY_K);
-    model.spinUp = false;
-    const double start = State("A");
-    // Until the rate has all but reached 0 every update moves the state on, past 1 and
-    // unwrapped.
-    for (int i = 0; i < 1600; ++i) {
-        const double before = State("A");
-        StepAndCompare(model, "A", 1.0);
-        ASSERT_GT(State("A"), before) << "update " << i;
-    }
-    // About 1601 * 0.016 / 2 turns in all.
-    EXPECT_GT(State("A"), start + 12.0);
+    Step(10, 1.0);
+    EXPECT_NEAR(State("A"), 0.99681 + 0.04405, kTolerance);
 }
 
+// Three updates up (rates 1, 2, 3 steps), three down (2, 1, 0), then one step below 0 for good.
 TEST_F(WheelTest, StopDuringSpinUpSpinsDownFromTheRateReached) {
     Create("A");
-    WheelModel model;
     Key("A", OAPI_KEY_K);
-    model.spinUp = true;
-    for (int i = 0; i < 3; ++i) StepAndCompare(model, "A");
+    Step(3, kDt);
+    EXPECT_NEAR(State("A"), kDt * kRateStep * 6, kTolerance);
     Key("A", OAPI_KEY_K);
-    model.spinUp = false;
-    for (int i = 0; i < 6; ++i) StepAndCompare(model, "A");
-    // 3 steps up, 3 down to 0, then one below 0 where it stays.
-    EXPECT_NEAR(model.rate, -0.00001, 1e-15);
+    Step(3, kDt);
+    EXPECT_NEAR(State("A"), kDt * kRateStep * 9, kTolerance);
+    Step(3, kDt);
+    EXPECT_NEAR(State("A"), kDt * kRateStep * 6, kTolerance);
 }
 
+// Each step runs the shared update twice, once in A's post-step and once in B's, and each
+// vessel is handed the state of its own update: A the odd ones, B the even ones.
 TEST_F(WheelTest, TwoShipsShareOneWheelTwiceAsFast) {
     Create("A");
     Create("B", "Halvorn", VECTOR3{5000, 0, 0});
@@ -211,44 +169,36 @@ TEST_F(WheelTest, TwoShipsShareOneWheelTwiceAsFast) {
     ASSERT_EQ(Key("A", OAPI_KEY_K), 1);
     EXPECT_EQ(HudLine("A"), "Initiating Crew Module Rotation");
     EXPECT_EQ(HudLine("B"), welcomeB);
-    WheelModel model;
-    model.spinUp = true;
-    // Each step runs the update twice: once in A's post-step, then once in B's.
-    for (int i = 0; i < 801; ++i) {
-        Step(1, kDt);
-        const double afterA = model.Update(kDt);
-        const double afterB = model.Update(kDt);
-        ASSERT_EQ(State("A"), afterA);
-        ASSERT_EQ(State("B"), afterB);
-    }
-    // 1601 updates in 801 steps: full rate in half the steps.
-    EXPECT_GE(model.rate, 0.016);
+    Step(1, kDt);
+    EXPECT_NEAR(State("A"), kDt * kRateStep * 1, kTolerance);
+    EXPECT_NEAR(State("B"), kDt * kRateStep * 3, kTolerance);
+    Step(799, kDt);  // updates 1599 and 1600
+    EXPECT_NEAR(State("A"), kDt * kRateStep * 1599 * 1600 / 2, kTolerance);  // 0.25584
+    EXPECT_NEAR(State("B"), kDt * kRateStep * 1600 * 1601 / 2, kTolerance);  // 0.25616
+    Step(1, kDt);  // 1601 and 1602: full rate in half the steps
+    EXPECT_NEAR(State("A"), 0.2564802, kTolerance);
+    EXPECT_NEAR(State("B"), 0.2568004, kTolerance);
     // The wheel of both stops by K on B; the message is B's alone.
     const std::string lineA = HudLine("A");
     ASSERT_EQ(Key("B", OAPI_KEY_K), 1);
     EXPECT_EQ(HudLine("B"), "Stopping Crew Module Rotation");
     EXPECT_EQ(HudLine("A"), lineA);
-    model.spinUp = false;
-    for (int i = 0; i < 5; ++i) {
-        Step(1, kDt);
-        const double afterA = model.Update(kDt);
-        const double afterB = model.Update(kDt);
-        ASSERT_EQ(State("A"), afterA);
-        ASSERT_EQ(State("B"), afterB);
-    }
+    Step(1, kDt);
+    EXPECT_NEAR(State("A"), 0.2568004 + kDt * 0.016, kTolerance);
+    EXPECT_NEAR(State("B"), 0.2568004 + kDt * (0.016 + 0.01599), kTolerance);
 }
 
+// A vessel built later drives the same wheel on: ten updates gave 0.00001 * 55 * 0.02 turn,
+// the eleventh, in the new vessel, adds 0.02 * 0.00011.
 TEST_F(WheelTest, WheelStateOutlivesTheVesselsOfTheModule) {
     Create("A");
     Key("A", OAPI_KEY_K);
-    WheelModel model;
-    model.spinUp = true;
-    for (int i = 0; i < 10; ++i) StepAndCompare(model, "A");
+    Step(10, kDt);
+    ASSERT_NEAR(State("A"), kDt * kRateStep * 55, kTolerance);
     ASSERT_TRUE(world->Delete("A"));
-    // A vessel built later drives the same wheel on: it is still spinning up.
     Create("C");
-    StepAndCompare(model, "C");
-    EXPECT_GT(model.rate, 10 * 0.00001);
+    Step(1, kDt);
+    EXPECT_NEAR(State("C"), kDt * kRateStep * 66, kTolerance);
 }
 
 }  // namespace

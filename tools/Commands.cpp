@@ -61,11 +61,14 @@ const std::vector<Session::Command>& Session::Commands() {
          "writes an SVG drawing of the vessel and what stands around it", &Session::CmdDraw, false},
         {"report", "report FILE.html", "writes an HTML page of the world", &Session::CmdReport,
          false},
-        {"census", "census", "prints where every crew member is", &Session::CmdCensus, false},
+        {"census", "census", "prints where every crew member is, one line each",
+         &Session::CmdCensus, false},
         {"fail", "fail CALL [N] | fail CALL at N | fail clear",
          "makes a host call or file operation fail N times (until cleared without N), or at its "
          "N-th call",
          &Session::CmdFail, false},
+        {"fired", "fired CALL", "prints how often the fault armed on CALL has fired",
+         &Session::CmdFired, false},
         {"expect", "expect TEXT", "the latest output must equal TEXT", &Session::CmdExpect, true},
         {"expect-contains", "expect-contains TEXT", "the latest output must contain TEXT",
          &Session::CmdExpectContains, true},
@@ -124,7 +127,13 @@ void Session::CmdHelp(Args& a, Lines& out) {
         if (c == nullptr) throw CommandError("unknown command " + QuoteWord(name));
         out.push_back(std::string(c->usage));
         out.push_back(std::string("  ") + c->summary);
-        if (c->handler == &Session::CmdFail) {
+        if (c->handler == &Session::CmdCensus) {
+            out.push_back("  NAME aboard SHIP          a member on a ship's roster");
+            out.push_back("  NAME outside VESSEL       a member on EVA, as that crew vessel");
+            out.push_back("  NAME in transit to SHIP   a member handed over and not yet taken in");
+            out.push_back("  nobody                    when the world holds no crew");
+        }
+        if (c->handler == &Session::CmdFail || c->handler == &Session::CmdFired) {
             const Lines calls = FailHelp();
             out.insert(out.end(), calls.begin(), calls.end());
         }

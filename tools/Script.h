@@ -133,6 +133,7 @@ class Session {
     void CmdDock(Args& a, std::vector<std::string>& out);
     void CmdUndock(Args& a, std::vector<std::string>& out);
     void CmdFail(Args& a, std::vector<std::string>& out);
+    void CmdFired(Args& a, std::vector<std::string>& out);
     // --- keys and boxes (KeysAndBoxes.cpp)
     void CmdKey(Args& a, std::vector<std::string>& out);
     void CmdKeyUp(Args& a, std::vector<std::string>& out);

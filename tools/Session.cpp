@@ -47,7 +47,10 @@ int Session::Run(LineSource& source, const std::string& sourceName) {
         try {
             const std::vector<std::string> words = SplitWords(line);
             if (words.empty()) continue;
-            if (words.size() == 1 && (words[0] == "quit" || words[0] == "exit")) break;
+            if (words[0] == "quit" || words[0] == "exit") {
+                if (words.size() == 1) break;
+                throw CommandError(words[0] + " takes no argument");
+            }
             if (echo && !Quiet(words[0])) std::cout << "> " << Trim(line) << '\n';
             const std::size_t before = censusCheck ? census::Take(world).size() : 0;
             held = Execute(words, out, failure);

@@ -336,6 +336,18 @@ void Session::CmdFail(Args& a, Lines& out) {
     (void)world.FailCall(call, count);  // a known name
 }
 
+// How often the fault armed on a call has fired since it was armed (0 when it never did), so
+// that a story can show its fault really happened.
+void Session::CmdFired(Args& a, Lines& out) {
+    const std::string call = a.Word("CALL");
+    a.End();
+    if (!hostsim::IsFallibleCall(call)) {
+        throw CommandError("no host call or file operation can fail as " + QuoteWord(call) +
+                           " (\"help fail\" lists the names)");
+    }
+    out.push_back(std::to_string(world.FaultsFired(call)));
+}
+
 Lines FailHelp() {
     Lines out;
     out.push_back("  fail CALL N: the next N calls fail; fail CALL: every call until fail clear;");

@@ -59,20 +59,27 @@ void Halvorn::DefineSelectedAirlock() {
     (void)crew.SetEvaPlacement({row.eva[0], row.eva[1], row.eva[2]}, {0.0, 0.0, 0.0});
 }
 
+namespace {
+
+// Announces the airlock now selected and hands it to the crew manager with its door open.
+void UseSelectedAirlock(Halvorn& v) {
+    v.PostStatusFormat("Active dock number changed to: %i", v.airlockIndex + 1);
+    v.DefineSelectedAirlock();
+    (void)v.crew.SetDoorState(1);  // the read-back shows what holds
+}
+
+}  // namespace
+
 // Shift+1: the previous airlock (it stays at the first), its door open.
 int Halvorn::KeyPreviousAirlock() {
     if (airlockIndex > 0) --airlockIndex;
-    PostStatusFormat("Active dock number changed to: %i", airlockIndex + 1);
-    DefineSelectedAirlock();
-    (void)crew.SetDoorState(1);
+    UseSelectedAirlock(*this);
     return 1;
 }
 
 // Shift+2: the next airlock (it stays at the last), its door open.
 int Halvorn::KeyNextAirlock() {
     if (airlockIndex < kAirlockCount - 1) ++airlockIndex;
-    PostStatusFormat("Active dock number changed to: %i", airlockIndex + 1);
-    DefineSelectedAirlock();
-    (void)crew.SetDoorState(1);
+    UseSelectedAirlock(*this);
     return 1;
 }

@@ -7,8 +7,13 @@ const char* OrEmpty(const char* text) {
     return text != nullptr ? text : "";
 }
 
-// The selected member's slot, function, name and age, with the hint to press E.
+// The selected member's slot, function, name and age, with the hint to press E; with nobody
+// aboard, that there is no one to select.
 void PostSelection(Halvorn& v) {
+    if (v.crew.CrewCount() == 0) {
+        v.PostStatus("Sorry no one aboard unable to select");
+        return;
+    }
     v.PostStatusFormat(
         "Slot %i %s \"%s\" aged %i Selected for EVA or Transfer, please press \"E\" to EVA",
         v.selectedSlot, OrEmpty(v.crew.FunctionAt(v.selectedSlot)),
@@ -19,21 +24,13 @@ void PostSelection(Halvorn& v) {
 
 // 1: selects the previous member (slot 0 stays). Always consumed.
 int Halvorn::KeyPreviousCrew() {
-    if (crew.CrewCount() == 0) {
-        PostStatus("Sorry no one aboard unable to select");
-        return 1;
-    }
-    if (selectedSlot > 0) --selectedSlot;
+    if (crew.CrewCount() > 0 && selectedSlot > 0) --selectedSlot;
     PostSelection(*this);
     return 1;
 }
 
 // 2: selects the next member (the last stays). Always consumed.
 int Halvorn::KeyNextCrew() {
-    if (crew.CrewCount() == 0) {
-        PostStatus("Sorry no one aboard unable to select");
-        return 1;
-    }
     if (selectedSlot < crew.CrewCount() - 1) ++selectedSlot;
     PostSelection(*this);
     return 1;

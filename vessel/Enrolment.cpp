@@ -35,7 +35,7 @@ constexpr std::int32_t kMaxEnrolAge = 100;  // years
 constexpr int kNewMemberPulse = 70;         // beats per minute
 constexpr int kNewMemberWeight = 70;        // kg
 
-// A box that a vessel's dialog waits for: at most one per vessel. serial 0 marks a free entry.
+// A box that a vessel's dialog waits for: at most one per vessel.
 struct AwaitedBox {
     Halvorn* vessel;
     const VESSEL* vesselInterface;  // the vessel as the host holds it, to tell it is still there
@@ -43,9 +43,9 @@ struct AwaitedBox {
     std::uint32_t serial;
     std::uint8_t awaitedState;
 };
-constexpr std::size_t kMaxAwaitedBoxes = 100;  // one per vessel of the module's crew links
-AwaitedBox awaitedBoxes[kMaxAwaitedBoxes] = {};
-std::uint32_t lastSerial = 0;
+constexpr std::size_t kMaxAwaitedBoxes = kCrewLinkCapacity;  // one per vessel with crew
+FixedVector<AwaitedBox, kMaxAwaitedBoxes> awaitedBoxes;
+std::uint32_t lastSerial = 0;  // serials count from 1
 
 constexpr DWORD kMaxVesselScan = 10000;  // vessels looked at to find a box's vessel
 
@@ -66,7 +66,7 @@ bool VesselStillThere(const AwaitedBox& box) {
 
 AwaitedBox* FindBoxOf(const Halvorn* vessel) {
     for (AwaitedBox& box : awaitedBoxes) {
-        if (box.serial != 0 && box.vessel == vessel) return &box;
+        if (box.vessel == vessel) return &box;
     }
     return nullptr;
 }
@@ -80,28 +80,36 @@ AwaitedBox* FindBoxByToken(const void* token) {
     return nullptr;
 }
 
-// An entry for a new box of vessel: its own earlier one, a free one, one whose vessel is gone,
-// or else the oldest (whose box is then left behind like any other).
-AwaitedBox& EntryForNewBox(const Halvorn* vessel) {
-    if (AwaitedBox* own = FindBoxOf(vessel)) return *own;
-    for (AwaitedBox& box : awaitedBoxes) {
-        if (box.serial == 0) return box;
+// Stops waiting for the box of that entry.
+void Forget(const AwaitedBox* box) {
+    if (box != nullptr)
+        (void)awaitedBoxes.EraseAt(static_cast<std::size_t>(box - awaitedBoxes.begin()));
+}
+
+// Makes room for a new box of vessel: its own earlier one is left behind; in a full table the
+// box of a vessel that is gone, or else the oldest, is left behind like any other.
+void MakeRoomFor(const Halvorn* vessel) {
+    Forget(FindBoxOf(vessel));
+    if (!awaitedBoxes.Full()) return;
+    for (const AwaitedBox& box : awaitedBoxes) {
+        if (!VesselStillThere(box)) {
+            Forget(&box);
+            return;
+        }
     }
-    for (AwaitedBox& box : awaitedBoxes) {
-        if (!VesselStillThere(box)) return box;
-    }
-    AwaitedBox* oldest = &awaitedBoxes[0];
-    for (AwaitedBox& box : awaitedBoxes) {
+    const AwaitedBox* oldest = awaitedBoxes.begin();
+    for (const AwaitedBox& box : awaitedBoxes) {
         if (box.serial < oldest->serial) oldest = &box;
     }
-    return *oldest;
+    Forget(oldest);
 }
 
 // Opens a box for vessel's dialog, which now waits in awaitedState for its answer.
 void OpenEnrolBox(Halvorn* vessel, const char* title, std::uint8_t awaitedState) {
-    AwaitedBox& box = EntryForNewBox(vessel);
-    lastSerial = lastSerial == UINT32_MAX ? 1 : lastSerial + 1;  // 0 marks a free entry
-    box = AwaitedBox{vessel, vessel, vessel->GetHandle(), lastSerial, awaitedState};
+    MakeRoomFor(vessel);
+    lastSerial = lastSerial == UINT32_MAX ? 1 : lastSerial + 1;  // 0 is no token
+    const AwaitedBox box = {vessel, vessel, vessel->GetHandle(), lastSerial, awaitedState};
+    (void)awaitedBoxes.PushBack(box);  // room was made above
     oapiOpenInputBox(title, &Halvorn::EnrolInputCallback, nullptr, kBoxWidth, TokenOf(box.serial));
 }
 
@@ -122,7 +130,7 @@ int Halvorn::KeyEnrol() {
     std::memset(enrolName, 0, sizeof enrolName);
     std::memset(enrolAge, 0, sizeof enrolAge);
     std::memset(enrolFunction, 0, sizeof enrolFunction);
-    if (AwaitedBox* box = FindBoxOf(this)) box->serial = 0;
+    Forget(FindBoxOf(this));
     enrolState = kOpenNameBox;
     return 1;
 }
@@ -149,7 +157,7 @@ void Halvorn::StepEnrolment() {
             if (age < kMinEnrolAge) age = kMinEnrolAge;
             if (age > kMaxEnrolAge) age = kMaxEnrolAge;
             if (crew.AddMember(enrolName, age, kNewMemberPulse, kNewMemberWeight, enrolFunction) ==
-                1) {
+                CrewManager::kDone) {
                 PostStatusFormat("Crew \"%s\" aged %i added to vessel", enrolName, age);
             } else {
                 PostStatus("ERROR: Crew not added (vessel full?)");
@@ -171,8 +179,8 @@ bool Halvorn::EnrolInputCallback(void* box, char* answer, void* context) {
     if (length < kMinAnswer || length > kMaxAnswer) return false;
     AwaitedBox* awaited = FindBoxByToken(context);
     if (awaited == nullptr) return true;
-    AwaitedBox entry = *awaited;
-    awaited->serial = 0;  // this box is answered
+    const AwaitedBox entry = *awaited;
+    Forget(awaited);  // this box is answered
     if (!VesselStillThere(entry)) return true;
     Halvorn* vessel = entry.vessel;
     if (vessel->enrolState != entry.awaitedState) return true;

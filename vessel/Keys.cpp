@@ -2,7 +2,9 @@
 #include "module/Halvorn.h"
 
 namespace {
-bool Held(const char* kstate, DWORD key) { return kstate != nullptr && KEYDOWN(kstate, key); }
+bool Held(const char* kstate, DWORD key) {
+    return kstate != nullptr && KEYDOWN(kstate, key);
+}
 }  // namespace
 
 // Returns 1 when the key was consumed, 0 when the host handles it. Key-up events are never

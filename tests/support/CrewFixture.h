@@ -28,6 +28,19 @@ inline std::vector<std::string> DefaultCrewLines() {
             "UMMUCREW Doc-Doctor_Lissen-36-70-45", "UMMUCREW -Lieutenant_Dorran-39-70-45"};
 }
 
+// Seats of a Halvorn: a ship with this many members aboard is full.
+constexpr int kShipSeats = 100;
+
+// Crew lines of count members "Crew N" (N from 0) without a function, aged 30, pulse 70,
+// 70 kg: by default a full ship.
+inline std::vector<std::string> CrewOfCount(int count = kShipSeats) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i) {
+        lines.push_back("UMMUCREW -Crew_" + std::to_string(i) + "-30-70-70");
+    }
+    return lines;
+}
+
 // A scenario holding one Halvorn block with the given lines.
 inline std::string ShipScenario(const std::string& name, const std::vector<std::string>& lines) {
     std::ostringstream s;

@@ -119,6 +119,18 @@ class MovementFixture : public CrewFixture {
         return v->parentPoints.back().get();
     }
 
+    // Checks that a crew or transfer vessel carries the identity point "U-Mm" with the
+    // member's figures as the last of its points to a parent.
+    void ExpectIdentityPoint(const std::string& vessel, double age, double pulse,
+                             double weight) const {
+        const hostsim::AttachmentRecord* id = LastParentPoint(vessel);
+        ASSERT_NE(id, nullptr) << vessel;
+        EXPECT_EQ(id->id, "U-Mm") << vessel;
+        EXPECT_EQ(id->pos.x, age) << vessel;
+        EXPECT_EQ(id->pos.y, pulse) << vessel;
+        EXPECT_EQ(id->pos.z, weight) << vessel;
+    }
+
     // Every member's whereabouts, from the crew census: the ship for members aboard,
     // "outside VESSEL" for crew vessels, "transit VESSEL" for members in flight. Ships not
     // listed are left out (all are counted when the list is empty).

@@ -1,0 +1,238 @@
+// The crew movement: how members leave and come aboard. The crew-presence link of a vessel
+// (its "UMmu" presence point and its boarding scan, one entry of the module-wide table
+// crewLinks), EVA, boarding, transfer to a docked ship, the handover record's files, crew
+// vessel names and the members in flight. It acts on the roster of crew/.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "crew/CrewManager.h"
+#include "host/HandoverRecord.h"
+#include "host/Host.h"
+
+// The 104-byte identity record handed over through the handover files, in the one layout of
+// host/HandoverRecord.h.
+using CrewHandoverRecord = crewaddon::HandoverFields;
+static_assert(sizeof(CrewHandoverRecord) == crewaddon::kHandoverRecordBytes,
+              "the handover record is 104 bytes");
+
+// Lengths of the crew add-on's name prefixes, from the prefixes themselves.
+constexpr std::size_t kCrewClassPrefixChars =
+    std::char_traits<char>::length(crewaddon::kCrewClassPrefix);
+constexpr std::size_t kEvaNamePrefixChars =
+    std::char_traits<char>::length(crewaddon::kEvaNamePrefix);
+constexpr std::size_t kTransferNamePrefixChars =
+    std::char_traits<char>::length(crewaddon::kTransferNamePrefix);
+static_assert(kTransferNamePrefixChars == kEvaNamePrefixChars,
+              "crew and transfer vessel names carry prefixes of one length");
+
+// Crew vessels a link remembers as having just left through its airlock: one per member.
+constexpr int kRecentLeaverCapacity = kCrewCapacity;
+// Room for a crew or transfer vessel's name: the 5-character prefix, at most 33 characters of
+// crew tag or docked vessel name, and a number suffix of at most 3 digits.
+constexpr int kCrewVesselNameSize = 48;
+
+// A member in flight, as the sending vessel keeps it until the addressee has taken the member
+// in: the transfer vessel that carries the member, the ship it is addressed to (its exact
+// name, blanks and all), and the member as the roster held them. The member belongs to the
+// transfer vessel; this is how the sender and the receiver know who is in it.
+struct SentTransfer {
+    char vesselName[kCrewVesselNameSize];  // the transfer vessel
+    char addressee[kAddresseeNameSize];    // the ship it was sent to, exactly
+    OBJHANDLE vessel;                      // the transfer vessel once seen; null after a load
+    std::int32_t seen;                     // 1 once the transfer vessel has been seen
+    std::int32_t missingChecks;            // checks in a row that found no such vessel
+    double waited;                         // s of simulated time since sent or loaded
+    char name[40];                         // the member
+    char function[8];
+    std::int32_t age;  // years
+    std::int32_t pulse;
+    std::int32_t weight;  // kg
+};
+
+struct CrewLink {
+    std::int32_t dockIndex;               // docking port for transfers (the selected airlock)
+    OBJHANDLE pendingVessel;              // crew vessel found by the last scan
+    VESSEL* vesselInterface;              // the owning vessel's interface (not owned)
+    double scanTimer;                     // simulated seconds towards the next scan
+    OBJHANDLE vesselHandle;               // the owning vessel
+    ATTACHMENTHANDLE presenceAttachment;  // the "UMmu" point (not owned)
+    std::int32_t publishedDoorState;      // 1 open, 0 closed
+    float airlockBox[6];                  // x min, x max, y min, y max, z min, z max, m
+    char boarderName[40];
+    std::int32_t boarderAge;
+    std::int32_t boarderPulse;
+    std::int32_t boarderWeight;  // kg
+    std::int32_t secondFigure;
+    std::int32_t freeSeats;
+    // Crew vessels that left on EVA through this airlock and have not been seen outside its
+    // box since; the scan passes them over, so a member who has just left (inside the box) is
+    // not taken straight back in.
+    FixedVector<OBJHANDLE, kRecentLeaverCapacity> recentLeavers;
+    // Members the vessel can still take aboard, set by ProcessStep before every scan; the scan
+    // takes nothing while it is below 1.
+    std::int32_t boardingRoom;
+    // 1 while a crew manager holds this entry; entries of destroyed vessels are given back.
+    std::int32_t inUse;
+    // The members this vessel has sent and nobody has taken in yet.
+    FixedVector<SentTransfer, kSentTransferCapacity> sentTransfers;
+    // What the latest transfer branch of SpawnCrewVessel made: the transfer vessel, its name and
+    // the addressee's exact name, for the sender to file with the member.
+    SentTransfer lastSent;
+    // The sent transfer whose member the latest scan found (kScanTransferVessel): its link and
+    // its index in that link's sentTransfers, or -1 when the member came with a record read
+    // from the transfer file.
+    std::int32_t pendingSenderLink;
+    std::int32_t pendingSenderSlot;
+    double transferCheckTimer;  // s of simulated time towards the next check of sent transfers
+
+    // Results.
+    static constexpr int kInstalled = 1;
+    static constexpr int kNotInstalled = -999;
+    static constexpr int kRefused = -1;
+    static constexpr int kPublished = 1;
+    static constexpr int kLinked = 1;          // InitLink
+    static constexpr int kNothingToRead = -1;  // DockedFreeSeats: no crew system to read
+    // SpawnCrewVessel results.
+    static constexpr int kSpawnedEva = 1;                // an EVA crew vessel made
+    static constexpr int kSpawnedTransfer = 2;           // a transfer vessel made
+    static constexpr int kSpawnNothingMade = 3;          // no vessel made (see SpawnCrewVessel)
+    static constexpr int kSpawnDockedNoCrewSystem = -1;  // the docked vessel shows no point
+    static constexpr int kSpawnDockedDoorClosed = -2;    // it shows only closed ones
+    static constexpr int kSpawnNoInterface = -3;         // no vessel interface to act through
+    static constexpr int kSpawnDockedFull = -4;          // its open point shows no free seat
+    // ScanForBoarders results.
+    static constexpr int kScanNothing = 0;         // nothing found, or no scan due
+    static constexpr int kScanCrewVessel = 1;      // a crew vessel in the airlock box
+    static constexpr int kScanTransferVessel = 2;  // a transfer vessel addressed to this vessel
+    static constexpr int kScanNoVessel = -3;       // the link has no vessel
+
+    // Whether point is another vessel's presence point: a point for children whose identifier
+    // is exactly "UMmu" (case-sensitive, no longer or shorter identifier matches).
+    static bool IsPresencePoint(const VESSEL& other, ATTACHMENTHANDLE point);
+    // The free-seat figure that a presence point's rotation z carries, truncated toward zero.
+    // NaN counts as no crew system (-1); values beyond the 32-bit range saturate.
+    static int FreeSeatFigure(double published);
+
+    // 1 when "modules\UMmu.dll" can be opened for reading, else -999. Not cached.
+    static int CrewAddOnInstalled();
+    // Resets the entry and binds it to the vessel: 1 linked, -1 no handle or no interface,
+    // -999 crew add-on not installed.
+    int InitLink(OBJHANDLE vesselHandle);
+    // Creates or updates the presence point with the box and door: 1 published, -1 refused.
+    int PublishAirlock(int door, float xMin, float xMax, float yMin, float yMax, float zMin,
+                       float zMax);
+    int PublishDoorState(int door);
+    int PublishSecondFigure(int n);
+    int PublishFreeSeats(int n);
+    // 0 or 1; -1 when nothing is published.
+    int PublishedDoorState() const;
+    // Free-seat figure of the vessel docked at port dock (its first presence point), or -1
+    // when there is none to read. Refuses while this vessel has published no point itself.
+    int DockedFreeSeats(int dock) const;
+
+    // Creates the crew vessel for an EVA or the transfer vessel for a docked ship; one of the
+    // SpawnCrewVessel results above.
+    int SpawnCrewVessel(const char* crewTag, int age, int evaParameter, int pulse, int weight,
+                        const char* meshName, const VECTOR3& evaPosition,
+                        const VECTOR3& evaRotation);
+    // One of the ScanForBoarders results above.
+    int ScanForBoarders();
+};
+
+// BindLink hands InitLink's refusals on as InitForVessel's.
+static_assert(CrewLink::kRefused == CrewManager::kInitNoVessel &&
+                  CrewLink::kNotInstalled == CrewManager::kInitNoAddOn &&
+                  CrewLink::kLinked == CrewManager::kInitDone,
+              "InitLink's results are InitForVessel's");
+
+// Module-wide tables of the crew movement.
+extern CrewLink crewLinks[kCrewLinkCapacity];
+extern CrewHandoverRecord handoverRecord;
+// The crewLinks entry that the next manager without one takes; kCrewLinkCapacity when every
+// entry is held (LinkBinding.cpp).
+extern std::int32_t nextLinkIndex;
+
+// A member's crew tag, as crew vessel names carry it after their prefix: "function-name", or
+// the name alone without a function; function cut to 4 characters, name to 25 (VesselNames.cpp).
+void CrewTag(const char* function, const char* name, char (&tag)[40]);
+
+// Turns the crew vessel h by the three angles (radians about x, y, z) (Eva.cpp).
+void OrientCrewVessel(const VECTOR3& angles, OBJHANDLE h);
+// The matrix product A.B.
+MATRIX3 MatrixProduct(const MATRIX3& A, const MATRIX3& B);
+
+// The handover files (HandoverFiles.cpp): the record of a departing member, written where the
+// crew vessel made for them reads it.
+namespace handover {
+
+// Puts a departing member's figures into the record: age (years), pulse, EVA parameter and
+// weight (kg) as given, both reserved figures 0. The texts are left as they are.
+void SetFigures(CrewHandoverRecord& record, int age, int pulse, int evaParameter, int weight);
+// Writes the record to a handover file (created, or emptied when present). True only when all
+// 104 bytes were written, flushed and the file closed without error; on any failure the file
+// is deleted again, so no partial record is left for a receiver to read.
+bool WriteFile(const char* path, const CrewHandoverRecord& record);
+// Reads a whole record from a handover file. Both texts are cut to 39 characters and
+// terminated, so a record whose texts lack a terminator still reads as two bounded texts.
+// False when the file cannot be opened or holds fewer than 104 bytes; the record is then left
+// unchanged.
+bool ReadFile(const char* path, CrewHandoverRecord& record);
+// Deletes the transfer handover file when it holds the record of the given member (crew tag
+// and figures), so that a transfer taken in another way leaves no stale record behind; a file
+// written for another member is left alone.
+void DeleteTransferFileOf(const char* crewTag, int age, int pulse, int weight);
+
+}  // namespace handover
+
+// Crew and transfer vessel names (VesselNames.cpp).
+namespace vesselnames {
+
+constexpr int kNameSuffixLimit = 399;  // numbers tried after a taken crew vessel name
+// The longest docked vessel name that a transfer vessel's name can carry whole: "UMmuT" and
+// the name fill the record's 38 characters.
+constexpr std::size_t kMaxAddresseeChars = 33;
+
+// Makes name (held in a field of nameSize bytes) a name that no object of the host holds:
+// kept when free, else followed by the first of 1..399 that is free. False when the name and
+// all 399 numbered names are taken; name is then unchanged.
+bool MakeFreeName(char* name, std::size_t nameSize);
+
+}  // namespace vesselnames
+
+// The transfer branch of CrewLink::SpawnCrewVessel (Transfer.cpp): hands the member to the
+// vessel docked at the link's dock. Same results as SpawnCrewVessel.
+int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaParameter, int pulse,
+                        int weight, const VECTOR3& evaRotation);
+
+// Members in flight (Transit.cpp): the transfers a vessel has sent and nobody has taken in
+// yet, how a receiver finds the sender's record of the member, and the checks on a transfer
+// that only the transfer file can name.
+namespace transit {
+
+// The sent transfer carried by the transfer vessel v (named name): its crewLinks entry and
+// its index in that entry's sentTransfers. A transfer loaded from a scenario is not yet bound to
+// its vessel; the first one whose vessel name matches is bound to v here. False when no vessel of
+// this library sent it.
+bool FindSent(OBJHANDLE v, const char* name, int& linkIndex, int& slot);
+
+// Whether self is, of all vessels whose name the transfer vessel's name carries (blanks
+// written as underscores), the one nearest to the transfer vessel v, which was placed at its
+// addressee's airlock. False when a position or the vessel list cannot be read in full.
+bool NearestAddressee(OBJHANDLE self, OBJHANDLE v, const char* transferName);
+
+// Whether the transfer vessel carries, on its identity point (its last point to a parent),
+// the figures of the record.
+bool CarriesFigures(const VESSEL& transferVessel, const CrewHandoverRecord& record);
+
+// Whether a vessel of this library has the member of the record (by crew vessel name) in
+// flight: a file record for that member is then not the member of an unknown transfer.
+bool InFlightElsewhere(const char* crewVesselName);
+
+// The receiver has taken in the member of the transfer vessel arriving: the sender's record
+// of it is dropped, and the transfer file when it holds that member.
+void Received(CrewLink& receiver, OBJHANDLE arriving);
+
+}  // namespace transit

@@ -1,0 +1,52 @@
+// Binding a crew manager to its own entry of crewLinks, and giving the entry back when the
+// vessel is destroyed.
+#include "crew_movement/CrewMovement.h"
+
+std::int32_t nextLinkIndex = 0;
+
+namespace {
+
+// The lowest crewLinks entry that no manager holds, or kCrewLinkCapacity when all are held.
+std::int32_t FirstFreeLink() {
+    for (int i = 0; i < kCrewLinkCapacity; ++i) {
+        if (crewLinks[i].inUse != 1) return i;
+    }
+    return kCrewLinkCapacity;
+}
+
+}  // namespace
+
+CrewLink* CrewManager::Link() const {
+    if (crewLinkIndex < 0 || crewLinkIndex >= kCrewLinkCapacity) return nullptr;
+    return &crewLinks[crewLinkIndex];
+}
+
+// A manager that already holds an entry keeps it, so that no two managers ever share one; the
+// entry is reset and bound whatever the result. An entry is marked held only once it is bound.
+int CrewManager::BindLink(OBJHANDLE handle) {
+    const bool ownEntry = Link() != nullptr;
+    nextLinkIndex = FirstFreeLink();
+    if (!ownEntry && nextLinkIndex >= kCrewLinkCapacity) return kInitNoLinkLeft;
+    const int index = ownEntry ? crewLinkIndex : nextLinkIndex;
+    const int r = crewLinks[index].InitLink(handle);
+    if (r != CrewLink::kLinked) {
+        // The entry stays free for the next vessel; this manager must not keep it as well.
+        if (!ownEntry) crewLinkIndex = kNoLink;
+        return r;
+    }
+    crewLinkIndex = index;
+    crewLinks[index].inUse = 1;
+    nextLinkIndex = FirstFreeLink();
+    return kInitDone;
+}
+
+// Gives the manager's crewLinks entry back, all zero, for the next vessel; members still in
+// flight from this vessel keep only their transfer vessel and the transfer file.
+void CrewManager::ReleaseLink() {
+    CrewLink* link = Link();
+    if (link == nullptr) return;
+    *link = CrewLink{};
+    crewLinkIndex = kNoLink;
+    stateBits = 0;
+    nextLinkIndex = FirstFreeLink();
+}

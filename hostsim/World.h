@@ -518,7 +518,8 @@ class World {
         return reinterpret_cast<const void*>(address >> kGranuleShift);  // null: no handle
     }
     VesselRecord* RecordAt(OBJHANDLE h) const;
-    std::vector<VesselRecord*> vessels;  // the live ones, host order
+    mutable OBJHANDLE lastFound = nullptr;  // the handle RecordAt found last
+    std::vector<VesselRecord*> vessels;     // the live ones, host order
     // The live vessels by exact name; the keys are views of the records' own names.
     std::unordered_map<std::string_view, VesselRecord*> byName;
     std::vector<VesselRecord*> pending;      // deleted, not yet destroyed
@@ -571,6 +572,9 @@ class World {
 
 // Inline, as every host call checks a handle.
 [[gnu::always_inline]] inline VesselRecord* World::RecordAt(OBJHANDLE h) const {
+    // The host calls about one vessel come in runs: the latest record found answers at once
+    // (a record, once made, stays a record until the World ends).
+    if (h == lastFound && h != nullptr) return static_cast<VesselRecord*>(lastFound);
     const auto address = reinterpret_cast<std::uintptr_t>(h);
     const GranuleBlocks* g = granules.Find(GranuleKey(address));
     if (g == nullptr) return nullptr;
@@ -580,7 +584,9 @@ class World {
         if (offset >= kBlockBytes) continue;
         if (offset % sizeof(VesselRecord) != 0) return nullptr;
         const std::size_t index = g->ordinal[i] * kRecordsPerBlock + offset / sizeof(VesselRecord);
-        return index < recordCount ? static_cast<VesselRecord*>(h) : nullptr;
+        if (index >= recordCount) return nullptr;
+        lastFound = h;
+        return static_cast<VesselRecord*>(h);
     }
     return nullptr;
 }

@@ -51,14 +51,26 @@ extern IdentityProfile identityProfiles[kProfileCapacity];
 extern std::int32_t profileCount;
 extern char crewMeshText[200];
 
-// Scenario lines a manager whose crew features are off keeps as read, to write them back.
+// Characters of a crew line's value that the scenario reader takes (the run of non-blank
+// characters after the item); whatever follows on the line is ignored.
+constexpr int kCrewLineValueChars = 399;
+
+// Scenario lines a manager whose crew features are off keeps as read, to write them back: the
+// item as written ("UMMUCREW" or the transit item, in the letter case of the line) and the rest
+// of the line after the blanks, as much of it as the reader takes of a crew line's value, so
+// that a kept line read back with the crew features on gives the same member.
 constexpr int kKeptLineCapacity = kCrewCapacity + kSentTransferCapacity;
-constexpr int kKeptItemSize = 24;    // the item name, at most 23 characters
-constexpr int kKeptValueSize = 160;  // the rest of the line, at most 159 characters
+constexpr int kKeptItemSize = 16;                        // the item, at most 15 characters
+constexpr int kKeptValueSize = kCrewLineValueChars + 1;  // the rest, at most 399 characters
 struct KeptLine {
     char item[kKeptItemSize];
     char value[kKeptValueSize];
 };
+static_assert(kKeptValueSize == kCrewLineValueChars + 1,
+              "a kept line holds every character of a value that the reader takes");
+// The kept lines live in every vessel object: they must not make it grow without notice.
+static_assert(sizeof(KeptLine) * kKeptLineCapacity <= 64 * 1024,
+              "the kept lines of a vessel fit in 64 KiB");
 
 // The value of a crew line, "function-name-age-pulse-weight" with blanks as "_", shared by the
 // crew lines and the transit lines of the crew movement (ScenarioLines.cpp).

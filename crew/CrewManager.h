@@ -131,7 +131,8 @@ class CrewManager {
     int InitForVessel(OBJHANDLE vesselHandle);
     void ShowSetupNotice(const char* vesselName);
     // Gives the crewLinks entry back for another vessel; the manager is then not ready. Called
-    // when the vessel is destroyed.
+    // when the vessel is destroyed: members still in flight from it are handed over to another
+    // ship of this library first.
     void ReleaseLink();
     static float ReadUmmuVersion();
 
@@ -173,12 +174,15 @@ class CrewManager {
     // Crew movement.
     int EvaOrTransfer(const char* name);
     int ProcessStep();
-    // Looks after the members this vessel has sent (at most every 0.25 s of simulated time): a
-    // transfer that has not been taken in within 5 s, or whose transfer vessel is missing
-    // after a load, brings its member back aboard while a seat is free. Returns 1 when a
-    // member came back (LastReturnName, LastReturnAddressee), 0 otherwise, -1 not ready.
+    // Looks after the members this vessel has sent, or was handed by a sender that has gone (at
+    // most every 0.25 s of simulated time): a transfer that has not been taken in within 5 s, or
+    // whose transfer vessel is missing after a load, brings its member aboard while a seat is
+    // free. Returns 1 when a member came back (LastReturnName, LastReturnAddressee), 2 when the
+    // member was addressed to this vessel and so has arrived (LastArrivalName), 0 otherwise, -1
+    // not ready.
     int TendTransfers();
     static constexpr int kMemberCameBack = 1;
+    static constexpr int kMemberDelivered = 2;
     static constexpr int kNoneCameBack = 0;
     const char* LastReturnName() const { return lastReturnName; }
     const char* LastReturnAddressee() const { return lastReturnAddressee; }

@@ -8,13 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "host/CrewAddOn.h"
+
 namespace hsim {
 
 namespace {
 
-constexpr const char* kPresencePointId = "UMmu";  // the airlock box, door and free seats
-constexpr const char* kCrewClassPrefix = "UMmu";  // crew and transfer vessels
-constexpr const char* kTransferPrefix = "UMmuT";  // transfer vessels: "UMmuT" + receiver
+// The crew add-on's names: the presence point (the airlock box, door and free seats), the class
+// prefix of crew and transfer vessels, and the prefix of transfer vessels ("UMmuT" + receiver).
+using crewaddon::kCrewClassPrefix;
+using crewaddon::kPresencePointId;
+using crewaddon::kTransferNamePrefix;
 constexpr double kExitReach = 10.0;  // m from the selected box: a new crew vessel stepped out
 
 bool StartsWith(const std::string& s, const char* prefix) {
@@ -153,7 +157,7 @@ bool GatherScene(hostsim::World& world, const std::string& name, ShipScene& scen
         if (near.dockedAtPort >= 0) {
             near.kind = NearbyVessel::Kind::kDocked;
             near.label = v->name + " (docked at port " + std::to_string(near.dockedAtPort) + ")";
-        } else if (crewClass && StartsWith(v->name, kTransferPrefix)) {
+        } else if (crewClass && StartsWith(v->name, kTransferNamePrefix)) {
             near.kind = NearbyVessel::Kind::kTransfer;
             near.label = v->name + " (transfer)";
         } else if (crewClass) {
@@ -171,10 +175,13 @@ bool GatherScene(hostsim::World& world, const std::string& name, ShipScene& scen
 
     std::vector<std::string> lines;
     if (world.SaveVesselLines(name, lines)) {
+        const std::string crewItem = std::string(crewaddon::kScenarioItem) + " ";
         for (const std::string& line : lines) {
-            if (line.compare(0, 9, "UMMUCREW ") != 0) continue;
+            if (line.compare(0, crewItem.size(), crewItem) != 0) continue;
             RosterRow row;
-            if (census::ParseCrewValue(line.substr(9), row)) scene.roster.push_back(row);
+            if (census::ParseCrewValue(line.substr(crewItem.size()), row)) {
+                scene.roster.push_back(row);
+            }
         }
     }
     scene.selectedSlot = TheObserver().SelectedSlot(name);
@@ -230,7 +237,7 @@ void Observer::Look(hostsim::World& world) {
     for (std::size_t i = 0; i < world.VesselCount(); ++i) {
         const hostsim::VesselRecord* v = world.VesselAt(i);
         if (v == nullptr || v->serial <= lastSerial) continue;
-        if (!StartsWith(v->className, kCrewClassPrefix) || StartsWith(v->name, kTransferPrefix))
+        if (!StartsWith(v->className, kCrewClassPrefix) || StartsWith(v->name, kTransferNamePrefix))
             continue;
         const hostsim::VesselRecord* best = nullptr;
         double bestDistance = 0.0;

@@ -9,13 +9,23 @@
 #include <set>
 #include <sstream>
 
+#include "host/CrewAddOn.h"
+#include "host/HandoverRecord.h"
+#include "host/Text.h"
+
 namespace census {
 namespace {
 
-constexpr std::size_t kNameChars = 25;  // characters of a member's name
-constexpr std::size_t kTagChars = 32;   // characters of a crew tag taken from a vessel name
-constexpr std::size_t kRecordBytes = 104;
-constexpr const char* kTransferFile = "Config/UMmutmpT.cfg";
+constexpr std::size_t kNameChars = 25;     // characters of a member's name
+constexpr std::size_t kFunctionChars = 4;  // characters of a member's function code
+constexpr std::size_t kFigureChars = 5;    // characters of a figure read
+constexpr std::size_t kTagChars = 32;      // characters of a crew tag taken from a vessel name
+// Crew and transfer vessel names begin with a prefix of this many characters.
+constexpr std::size_t kCrewNamePrefixChars =
+    std::char_traits<char>::length(crewaddon::kEvaNamePrefix);
+static_assert(std::char_traits<char>::length(crewaddon::kTransferNamePrefix) ==
+                  kCrewNamePrefixChars,
+              "both crew vessel name prefixes have one length");
 
 bool StartsWith(const std::string& s, const char* prefix) {
     return s.compare(0, std::strlen(prefix), prefix) == 0;
@@ -38,26 +48,13 @@ std::string Sanitised(std::string name) {
     return name;
 }
 
-// The name piece of a crew value "function-name-age-pulse-weight", as the crew line reader
-// takes it; empty when the value has no hyphen.
-std::string NameOfCrewValue(const std::string& value) {
-    const std::size_t first = value.find('-');
-    if (first == std::string::npos) return "";
-    const std::size_t second = value.find('-', first + 1);
-    std::string name = value.substr(
-        first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-    if (name.size() > kNameChars) name.resize(kNameChars);
-    std::replace(name.begin(), name.end(), '_', ' ');
-    return Sanitised(name);
-}
-
-// The member a crew vessel or handover record name carries after its five-character prefix:
-// the crew tag, split at its first hyphen (without one, the tag is the name).
-std::string NameOfTag(const std::string& vesselName) {
-    std::string tag = vesselName.size() > 5 ? vesselName.substr(5, kTagChars) : "";
-    std::replace(tag.begin(), tag.end(), '_', ' ');
-    const std::size_t hyphen = tag.find('-');
-    return Sanitised(hyphen == std::string::npos ? tag : tag.substr(hyphen + 1));
+// The piece of value after the hyphen at `hyphen` up to the next hyphen (or the end), at most
+// maxChars characters; npos for `hyphen` gives the piece before the first hyphen.
+std::string PieceAfter(const std::string& value, std::size_t hyphen, std::size_t maxChars) {
+    const std::size_t start = hyphen == std::string::npos ? 0 : hyphen + 1;
+    const std::size_t end = value.find('-', start);
+    const std::size_t length = (end == std::string::npos ? value.size() : end) - start;
+    return value.substr(start, std::min(length, maxChars));
 }
 
 // Splits a saved line "ITEM value" into its item and the rest.
@@ -88,18 +85,10 @@ bool ParseTransit(const std::string& rest, Transit& t) {
     std::getline(in, t.addressee);
     const std::size_t a = t.addressee.find_first_not_of(" \t");
     t.addressee = a == std::string::npos ? "" : t.addressee.substr(a);
-    t.name = NameOfCrewValue(value);
+    CrewValue crew;
+    (void)ParseCrewValue(value, crew);  // a line the module wrote; the name is what counts
+    t.name = crew.name;
     return !t.name.empty() && !t.addressee.empty();
-}
-
-std::int32_t Int32At(const std::string& bytes, std::size_t at) {
-    std::uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) {
-        u |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-    }
-    std::int32_t v;
-    std::memcpy(&v, &u, sizeof v);
-    return v;
 }
 
 // Truncation toward zero of a figure read from a point, with anything beyond the 32-bit
@@ -114,23 +103,52 @@ std::int64_t Figure(double v) {
 std::string NameFromTransferFile(hostsim::World& world, const hostsim::VesselRecord& v) {
     if (v.parentPoints.size() < 2) return "?";
     const hostsim::AttachmentRecord& id = *v.parentPoints.back();
-    if (id.id != "U-Mm") return "?";
+    if (id.id != crewaddon::kIdentityPointId) return "?";
     std::string bytes;
-    if (!world.FileExists(kTransferFile) || !world.ReadFile(kTransferFile, bytes) ||
-        bytes.size() < kRecordBytes) {
+    crewaddon::HandoverFields record = {};
+    if (!world.FileExists(crewaddon::kTransferHandoverFile) ||
+        !world.ReadFile(crewaddon::kTransferHandoverFile, bytes) ||
+        !crewaddon::DecodeHandover(bytes.data(), bytes.size(), record)) {
         return "?";
     }
-    if (Figure(id.pos.x) != Int32At(bytes, 80) || Figure(id.pos.y) != Int32At(bytes, 84) ||
-        Figure(id.pos.z) != Int32At(bytes, 92)) {
+    if (Figure(id.pos.x) != record.age || Figure(id.pos.y) != record.pulse ||
+        Figure(id.pos.z) != record.weight) {
         return "?";
     }
-    std::string recordName = bytes.substr(0, 40);
-    recordName = recordName.substr(0, std::min(recordName.find('\0'), std::size_t{39}));
-    const std::string name = NameOfTag(recordName);
+    char recordName[crewaddon::kHandoverTextBytes];
+    crewaddon::HandoverText(record.crewVesselName, recordName);
+    const std::string name = MemberOfCrewVessel(recordName);
     return name.find_first_not_of(' ') == std::string::npos ? "?" : name;
 }
 
 }  // namespace
+
+bool ParseCrewValue(const std::string& value, CrewValue& out) {
+    out = CrewValue();
+    const std::size_t first = value.find('-');
+    if (first != 0) out.function = PieceAfter(value, std::string::npos, kFunctionChars);
+    if (first == std::string::npos) return false;
+    std::string name = PieceAfter(value, first, kNameChars);
+    std::replace(name.begin(), name.end(), '_', ' ');
+    out.name = Sanitised(name);
+    int* const figures[3] = {&out.age, &out.pulse, &out.weight};
+    std::size_t hyphen = value.find('-', first + 1);
+    for (int* figure : figures) {
+        if (hyphen == std::string::npos) return false;
+        *figure = text::LeadingInt32(PieceAfter(value, hyphen, kFigureChars).c_str());
+        hyphen = value.find('-', hyphen + 1);
+    }
+    return true;
+}
+
+std::string MemberOfCrewVessel(const std::string& vesselName) {
+    std::string tag = vesselName.size() > kCrewNamePrefixChars
+                          ? vesselName.substr(kCrewNamePrefixChars, kTagChars)
+                          : std::string();
+    std::replace(tag.begin(), tag.end(), '_', ' ');
+    const std::size_t hyphen = tag.find('-');
+    return Sanitised(hyphen == std::string::npos ? tag : tag.substr(hyphen + 1));
+}
 
 std::vector<Entry> Take(hostsim::World& world) {
     // Looking must not change the story: faults armed for it stay armed for it.
@@ -147,7 +165,7 @@ std::vector<Entry> Take(hostsim::World& world) {
         hostsim::VesselRecord* v = world.VesselAt(i);
         if (v == nullptr) continue;
         order.push_back(v);
-        if (StartsWith(v->className, "UMmu")) continue;
+        if (StartsWith(v->className, crewaddon::kCrewClassPrefix)) continue;
         std::vector<std::string>& lines = saved[v];
         (void)world.SaveVesselLines(v->name, lines);
         for (const std::string& line : lines) {
@@ -162,26 +180,27 @@ std::vector<Entry> Take(hostsim::World& world) {
 
     std::vector<Entry> entries;
     for (hostsim::VesselRecord* v : order) {
-        if (!StartsWith(v->className, "UMmu")) {
+        if (!StartsWith(v->className, crewaddon::kCrewClassPrefix)) {
             for (const std::string& line : saved[v]) {
                 std::string item, rest;
                 SplitItem(line, item, rest);
                 Transit t;
-                if (StartsWith(Upper(item), "UMMUCREW")) {
-                    const std::string name = NameOfCrewValue(rest.substr(0, rest.find(' ')));
-                    if (!name.empty()) {
-                        entries.push_back({name, Place::kAboard, v->name, v->name, ""});
+                if (StartsWith(Upper(item), crewaddon::kScenarioItem)) {
+                    CrewValue crew;
+                    (void)ParseCrewValue(rest.substr(0, rest.find(' ')), crew);
+                    if (!crew.name.empty()) {
+                        entries.push_back({crew.name, Place::kAboard, v->name, v->name, ""});
                     }
                 } else if (Upper(item) == "HALVORN_TRANSIT" && ParseTransit(rest, t)) {
                     entries.push_back(
                         {t.name, Place::kInTransit, t.addressee, t.vesselName, v->name});
                 }
             }
-        } else if (!StartsWith(v->name, "UMmuT")) {
-            entries.push_back({NameOfTag(v->name), Place::kOutside, v->name, v->name, ""});
+        } else if (!StartsWith(v->name, crewaddon::kTransferNamePrefix)) {
+            entries.push_back({MemberOfCrewVessel(v->name), Place::kOutside, v->name, v->name, ""});
         } else if (covered.count(v->name) == 0) {
             entries.push_back({NameFromTransferFile(world, *v), Place::kInTransit,
-                               v->name.substr(5), v->name, ""});
+                               v->name.substr(kCrewNamePrefixChars), v->name, ""});
         }
     }
     return entries;

@@ -44,6 +44,26 @@ std::string Line(const Entry& entry);
 // Take, one Line each, in census order.
 std::vector<std::string> Lines(hostsim::World& world);
 
+// A crew value "function-name-age-pulse-weight" cut into its pieces as the module's crew line
+// reader cuts it: the function before the first hyphen (at most 4 characters), the name between
+// the first and the second (at most 25 characters, underscores as blanks, every character other
+// than an ASCII letter or digit a blank), and the leading integer of the piece after the second,
+// third and fourth hyphen. The figures' ranges are not checked.
+struct CrewValue {
+    std::string function;
+    std::string name;  // empty when the value has no hyphen
+    int age = 0, pulse = 0, weight = 0;
+};
+// The pieces of value (the first word after "UMMUCREW"); false when a piece is missing (the
+// pieces found are set all the same).
+bool ParseCrewValue(const std::string& value, CrewValue& out);
+
+// The member a crew vessel's name carries, as the module's boarding scan names them: the crew tag
+// after the five-character prefix ("UMmu_", "UMmuT"), at most 32 characters, split at its first
+// hyphen into function and name (without a hyphen the tag is the name), underscores as blanks,
+// every character other than an ASCII letter or digit a blank, at most 25 characters.
+std::string MemberOfCrewVessel(const std::string& vesselName);
+
 // Names that appear more than once (each once, sorted), and "?" when a member in transit is
 // unknown: empty for a world where every member is in exactly one place.
 std::vector<std::string> Problems(const std::vector<Entry>& entries);

@@ -51,14 +51,26 @@ extern IdentityProfile identityProfiles[kProfileCapacity];
 extern std::int32_t profileCount;
 extern char crewMeshText[200];
 
-// Scenario lines a manager whose crew features are off keeps as read, to write them back.
+// Characters of a crew line's value that the scenario reader takes (the run of non-blank
+// characters after the item); whatever follows on the line is ignored.
+constexpr int kCrewLineValueChars = 399;
+
+// Scenario lines a manager whose crew features are off keeps as read, to write them back: the
+// item as written ("UMMUCREW" or the transit item, in the letter case of the line) and the rest
+// of the line after the blanks, as much of it as the reader takes of a crew line's value, so
+// that a kept line read back with the crew features on gives the same member.
 constexpr int kKeptLineCapacity = kCrewCapacity + kSentTransferCapacity;
-constexpr int kKeptItemSize = 24;    // the item name, at most 23 characters
-constexpr int kKeptValueSize = 160;  // the rest of the line, at most 159 characters
+constexpr int kKeptItemSize = 16;                        // the item, at most 15 characters
+constexpr int kKeptValueSize = kCrewLineValueChars + 1;  // the rest, at most 399 characters
 struct KeptLine {
     char item[kKeptItemSize];
     char value[kKeptValueSize];
 };
+static_assert(kKeptValueSize == kCrewLineValueChars + 1,
+              "a kept line holds every character of a value that the reader takes");
+// The kept lines live in every vessel object: they must not make it grow without notice.
+static_assert(sizeof(KeptLine) * kKeptLineCapacity <= 64 * 1024,
+              "the kept lines of a vessel fit in 64 KiB");
 
 // The value of a crew line, "function-name-age-pulse-weight" with blanks as "_", shared by the
 // crew lines and the transit lines of the crew movement (ScenarioLines.cpp).
@@ -119,7 +131,8 @@ class CrewManager {
     int InitForVessel(OBJHANDLE vesselHandle);
     void ShowSetupNotice(const char* vesselName);
     // Gives the crewLinks entry back for another vessel; the manager is then not ready. Called
-    // when the vessel is destroyed.
+    // when the vessel is destroyed: members still in flight from it are handed over to another
+    // ship of this library first.
     void ReleaseLink();
     static float ReadUmmuVersion();
 
@@ -161,12 +174,15 @@ class CrewManager {
     // Crew movement.
     int EvaOrTransfer(const char* name);
     int ProcessStep();
-    // Looks after the members this vessel has sent (at most every 0.25 s of simulated time): a
-    // transfer that has not been taken in within 5 s, or whose transfer vessel is missing
-    // after a load, brings its member back aboard while a seat is free. Returns 1 when a
-    // member came back (LastReturnName, LastReturnAddressee), 0 otherwise, -1 not ready.
+    // Looks after the members this vessel has sent, or was handed by a sender that has gone (at
+    // most every 0.25 s of simulated time): a transfer that has not been taken in within 5 s, or
+    // whose transfer vessel is missing after a load, brings its member aboard while a seat is
+    // free. Returns 1 when a member came back (LastReturnName, LastReturnAddressee), 2 when the
+    // member was addressed to this vessel and so has arrived (LastArrivalName), 0 otherwise, -1
+    // not ready.
     int TendTransfers();
     static constexpr int kMemberCameBack = 1;
+    static constexpr int kMemberDelivered = 2;
     static constexpr int kNoneCameBack = 0;
     const char* LastReturnName() const { return lastReturnName; }
     const char* LastReturnAddressee() const { return lastReturnAddressee; }

@@ -16,8 +16,12 @@ using crewlines::kCrewValueSize;
 using crewlines::ReadCrewValue;
 
 constexpr std::size_t kItemLength = std::char_traits<char>::length(crewaddon::kScenarioItem);
-constexpr std::size_t kValueChars = 399;  // characters of a value read
-constexpr std::size_t kNumberChars = 5;   // characters of a figure read
+constexpr std::size_t kValueChars = kCrewLineValueChars;  // characters of a value read
+// A kept line's item field holds either item whole.
+static_assert(kItemLength < kKeptItemSize &&
+                  std::char_traits<char>::length(kTransitItem) < kKeptItemSize,
+              "a kept line's item field holds the crew and the transit item");
+constexpr std::size_t kNumberChars = 5;  // characters of a figure read
 
 // The text after a hyphen up to the next hyphen (or the end), at most maxChars characters.
 void PieceAfter(const char* hyphen, char* piece, std::size_t pieceSize, std::size_t maxChars) {
@@ -133,19 +137,22 @@ int CrewManager::ParseScenarioLine(const char* line) {
     if (!IsReady()) {
         // Crew features off: crew and transit lines are kept as read, so that saving again
         // loses nobody. They are still passed on to the host's parser, which ignores them.
-        const bool ours =
-            text::PrefixEqualsIgnoreCase(line, crewaddon::kScenarioItem, kItemLength) ||
-            ItemIs(line, kTransitItem, rest);
-        if (ours) {
-            std::size_t n = 0;
-            while (line[n] != '\0' && !IsBlank(line[n])) ++n;
-            const char* value = line + n;
-            while (IsBlank(*value)) ++value;
-            KeptLine kept = {};
-            text::Copy(kept.item, line, n);
-            text::Copy(kept.value, value);
-            (void)keptLines.PushBack(kept);  // beyond the capacity a line is not kept
+        // The item ends where the reader with crew features on ends it: a crew line's after its
+        // eight characters (the value may follow without a blank), a transit line's at the blank.
+        std::size_t n = 0;
+        if (text::PrefixEqualsIgnoreCase(line, crewaddon::kScenarioItem, kItemLength)) {
+            n = kItemLength;
+        } else if (ItemIs(line, kTransitItem, rest)) {
+            n = std::char_traits<char>::length(kTransitItem);
+        } else {
+            return kNotDone;
         }
+        const char* value = line + n;
+        while (IsBlank(*value)) ++value;
+        KeptLine kept = {};
+        text::Copy(kept.item, line, n);
+        text::Copy(kept.value, value);   // cut to what the reader takes of a value
+        (void)keptLines.PushBack(kept);  // beyond the capacity a line is not kept
         return kNotDone;
     }
     if (crewLinesLoaded == -1) {

@@ -235,4 +235,12 @@ bool InFlightElsewhere(const char* crewVesselName);
 // of it is dropped, and the transfer file when it holds that member.
 void Received(CrewLink& receiver, OBJHANDLE arriving);
 
+// The ship of leaving is going: each member it has in flight is handed over, record and all,
+// to another ship of this library that keeps it in its own transit lines from now on. The
+// addressee takes it when it is still there (by its scan, or aboard when the transfer cannot be
+// delivered); otherwise another ship brings the member back aboard once the transfer is found
+// undeliverable. Only when no other ship has room is the transfer file the member's last copy.
+// leaving keeps no member in flight afterwards.
+void HandOver(CrewLink& leaving);
+
 }  // namespace transit

@@ -40,11 +40,14 @@ int CrewManager::BindLink(OBJHANDLE handle) {
     return kInitDone;
 }
 
-// Gives the manager's crewLinks entry back, all zero, for the next vessel; members still in
-// flight from this vessel keep only their transfer vessel and the transfer file.
+// Gives the manager's crewLinks entry back, all zero, for the next vessel. Members still in
+// flight from this vessel belong to their transfer vessels, not to it: their records go to
+// another ship of this library first, so that they are kept, saved and delivered or brought
+// back there.
 void CrewManager::ReleaseLink() {
     CrewLink* link = Link();
     if (link == nullptr) return;
+    transit::HandOver(*link);
     *link = CrewLink{};
     crewLinkIndex = kNoLink;
     stateBits = 0;

@@ -94,9 +94,56 @@ bool ReadTransitValue(const char* p, SentTransfer& sent) {
     return true;
 }
 
+// Whether the entry is held by a ship that keeps members in flight: a bound manager's entry with
+// its vessel (such a manager is ready from its class setup on).
+bool Keeper(const CrewLink& link) {
+    return link.inUse == 1 && link.vesselInterface != nullptr && link.vesselHandle != nullptr;
+}
+
+// Whether the entry's ship is still in the host's vessel list. A ship that is deleted and waits
+// to be destroyed (or one the host does not answer for) still keeps what it is given: it hands
+// it on in turn when it goes.
+bool Live(const CrewLink& link) {
+    return oapiGetVesselInterface(link.vesselHandle) == link.vesselInterface;
+}
+
+bool NamedAs(const CrewLink& link, const char* name) {
+    const char* own = link.vesselInterface->GetName();
+    return own != nullptr && std::strcmp(own, name) == 0;
+}
+
+// The entry that takes over a member in flight from a ship that is going: the addressee while
+// it is in the host's list, else another ship in the list, else a ship that is going too (the
+// addressee first). Null when no other ship of this library has room for it.
+CrewLink* Successor(const CrewLink& leaving, const SentTransfer& sent) {
+    constexpr int kNone = 4;
+    CrewLink* best = nullptr;
+    int bestRank = kNone;
+    for (CrewLink& link : crewLinks) {
+        if (&link == &leaving || !Keeper(link) || link.sentTransfers.Full()) continue;
+        const bool addressee = NamedAs(link, sent.addressee);
+        const int rank = (Live(link) ? 0 : 2) + (addressee ? 0 : 1);
+        if (rank < bestRank) {
+            best = &link;
+            bestRank = rank;
+        }
+        if (bestRank == 0) break;
+    }
+    return best;
+}
+
 }  // namespace
 
 namespace transit {
+
+void HandOver(CrewLink& leaving) {
+    for (const SentTransfer& sent : leaving.sentTransfers) {
+        CrewLink* successor = Successor(leaving, sent);
+        // Not full. Without a successor the transfer file is the member's last copy.
+        if (successor != nullptr) (void)successor->sentTransfers.PushBack(sent);
+    }
+    leaving.sentTransfers.Clear();
+}
 
 bool FindSent(OBJHANDLE v, const char* name, int& linkIndex, int& slot) {
     if (v == nullptr || name == nullptr) return false;
@@ -201,7 +248,9 @@ void Received(CrewLink& receiver, OBJHANDLE arriving) {
 }  // namespace transit
 
 // A member comes back aboard only once the transfer vessel is gone, so the member is always in
-// exactly one place; without a free seat the member stays in flight and is tried again.
+// exactly one place; without a free seat the member stays in flight and is tried again. The
+// transfers kept here include those handed over by a sender that has gone: one addressed to
+// this very ship brings its member aboard as delivered.
 int CrewManager::TendTransfers() {
     CrewLink* link = Link();
     if (!IsReady() || link == nullptr) return kNotReady;
@@ -249,6 +298,13 @@ int CrewManager::TendTransfers() {
         const SentTransfer back = sent;
         (void)sentTransfers.EraseAt(i);
         (void)AddMember(back.name, back.age, back.pulse, back.weight, back.function);  // seat free
+        // A member handed over to their addressee by a sender that has gone is delivered.
+        const char* own =
+            link->vesselInterface != nullptr ? link->vesselInterface->GetName() : nullptr;
+        if (own != nullptr && std::strcmp(own, back.addressee) == 0) {
+            text::Copy(lastArrivalName, back.name);
+            return kMemberDelivered;
+        }
         text::Copy(lastReturnName, back.name);
         text::Copy(lastReturnAddressee, back.addressee);
         return kMemberCameBack;

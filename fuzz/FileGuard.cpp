@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "hostsim/Strings.h"
+
 namespace fuzz::fileguard {
 
 namespace {
@@ -26,21 +28,6 @@ std::string allowed;  // the resolved folder
 std::string context;  // what the target is doing
 std::string artifactPrefix = "./";
 std::string exactArtifact;
-
-std::vector<std::string> Split(const std::string& path) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (const char c : path) {
-        if (c == '/') {
-            if (!part.empty()) parts.push_back(part);
-            part.clear();
-        } else {
-            part.push_back(c);
-        }
-    }
-    if (!part.empty()) parts.push_back(part);
-    return parts;
-}
 
 // The real path of a folder an *at call names by its descriptor; empty when unknown.
 std::string FolderOf(int dirfd) {
@@ -59,8 +46,9 @@ std::string ResolveAt(int dirfd, const char* path) {
     if (path == nullptr) return std::string();
     std::string p(path);
     if (p.empty() || p[0] != '/') p = FolderOf(dirfd) + "/" + p;
-    // The longest leading part that exists, by its real path (symbolic links followed).
-    std::vector<std::string> parts = Split(p);
+    // The longest leading part that exists, by its real path (symbolic links followed). These
+    // are the system's paths: only "/" separates, a backslash belongs to a file name.
+    std::vector<std::string> parts = hostsim::SplitPath(p, "/");
     std::size_t existing = parts.size();
     std::string base = "/";
     for (;;) {
@@ -76,7 +64,7 @@ std::string ResolveAt(int dirfd, const char* path) {
         --existing;
     }
     // The rest as written.
-    std::vector<std::string> out = Split(base);
+    std::vector<std::string> out = hostsim::SplitPath(base, "/");
     for (std::size_t i = existing; i < parts.size(); ++i) {
         if (parts[i] == ".") continue;
         if (parts[i] == "..") {

@@ -1,6 +1,7 @@
 # Runs CommandFuzz on one input with a change outside the root folder planted after it
 # (HALVORN_FUZZ_PLANT_ESCAPE=KIND): the run must fail with the guard's report of that change,
-# and the change must not have been made. -DTOOL, -DKIND, -DINPUT.
+# and the change must not have been made. -DTOOL, -DKIND, -DINPUT. The guard stops the run with
+# abort(), so the run's temporary root folder, which its report names, is removed here.
 set(ENV{HALVORN_FUZZ_PLANT_ESCAPE} ${KIND})
 execute_process(COMMAND ${TOOL} ${INPUT} RESULT_VARIABLE status OUTPUT_VARIABLE out
                 ERROR_VARIABLE err)
@@ -16,6 +17,10 @@ endif()
 string(REGEX MATCH "-> ([^ ]*halvorn-planted-escape) " path "${err}")
 if(path AND EXISTS "${CMAKE_MATCH_1}")
   string(APPEND problems "the planted file was made: ${CMAKE_MATCH_1}\n")
+  file(REMOVE_RECURSE "${CMAKE_MATCH_1}")
+endif()
+string(REGEX MATCH "outside the root folder ([^\n]*/halvorn-root-[0-9a-f]+)\n" root "${err}")
+if(root AND IS_DIRECTORY "${CMAKE_MATCH_1}")
   file(REMOVE_RECURSE "${CMAKE_MATCH_1}")
 endif()
 if(problems)

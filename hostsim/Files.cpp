@@ -14,20 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> Components(const std::string& path) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : path) {
-        if (c == '/' || c == '\\') {
-            if (!part.empty()) parts.push_back(part);
-            part.clear();
-        } else {
-            part.push_back(c);
-        }
-    }
-    if (!part.empty()) parts.push_back(part);
-    return parts;
-}
+// Separators of a root-relative path: the module writes "\", the tools "/".
+constexpr const char* kPathSeparators = "/\\";
 
 }  // namespace
 
@@ -42,7 +30,7 @@ bool PlainPath(const std::string& path) {
 Refusal RootPathRefusal(const std::string& path) {
     if (!PlainPath(path)) return Refusal::kBadPath;
     if (IsAbsolutePath(path)) return Refusal::kOutsideRoot;
-    for (const std::string& part : Components(path)) {
+    for (const std::string& part : SplitPath(path, kPathSeparators)) {
         if (part == "..") return Refusal::kOutsideRoot;
     }
     return Refusal::kNone;
@@ -64,10 +52,10 @@ std::string World::ResolvePath(const std::string& path) const {
     if (IsAbsolutePath(path)) {
         fs::path given(path);
         out = given.root_path();
-        parts = Components(given.relative_path().string());
+        parts = SplitPath(given.relative_path().string(), kPathSeparators);
     } else {
         out = fs::path(root);
-        parts = Components(path);
+        parts = SplitPath(path, kPathSeparators);
     }
     bool matching = true;
     for (const std::string& part : parts) {

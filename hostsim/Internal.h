@@ -9,18 +9,11 @@
 #include <vector>
 
 #include "hostsim/ModuleMarks.h"
+#include "hostsim/Strings.h"
 #include "hostsim/World.h"
 
 namespace hostsim {
 
-// printf-style formatting into a string (bounded, result checked).
-std::string Fmt(const char* format, ...)
-#if defined(__MINGW32__)
-    __attribute__((format(gnu_printf, 1, 2)))  // MinGW's C99 printf, not the msvcrt one
-#elif defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
 // "x y z" with each number in %.17g: the form used in call records and scenario lines.
 std::string VecText(const VECTOR3& v);
 std::string PtrText(const void* p);
@@ -224,7 +217,6 @@ bool ParseVector(const char* text, VECTOR3& v, const char** end = nullptr);
 // Splits text into lines (without line ends). A line ends at "\r\n", at "\n" or at a "\r"
 // alone, so that files written on any system read the same.
 std::vector<std::string> SplitLines(const std::string& text);
-std::string Trim(const std::string& s);
 // An absolute path ("/x", "\\x" or "C:...").
 bool IsAbsolutePath(const std::string& path);
 // A path that names one file as written: not empty, without control characters.

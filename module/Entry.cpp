@@ -33,7 +33,8 @@ DLLCLBK VESSEL* ovcInit(OBJHANDLE hvessel, int flightmodel) {
     return vessel;
 }
 
-// Destroys a Halvorn. Nothing else is released: its crew link entry stays as it was.
+// Destroys a Halvorn. Its crew manager gives its crew link entry back for the next vessel,
+// after handing the members it still has in flight over to another ship of this library.
 DLLCLBK void ovcExit(VESSEL* vessel) {
     if (vessel == nullptr) return;
     delete static_cast<Halvorn*>(vessel);

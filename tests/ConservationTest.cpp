@@ -1,9 +1,10 @@
 // A person is always in exactly one place: aboard one ship, outside as one crew vessel, or in
 // transit as one transfer vessel. Random sequences of key presses, crew vessel moves, docking
 // and undocking, steps, saves and reloads (also under failing host calls, also of an older save),
-// a transfer file deleted or rewritten, a disk that fills up, and ships that are deleted and come
-// back, across three ships two of whose names differ only by blank and underscore, must never
-// lose a member or make a second copy of one. The crew census is checked after every action.
+// a transfer file deleted or rewritten, a disk that fills up, and ships that are deleted (also
+// while members they sent are in flight) and come back, across three ships two of whose names
+// differ only by blank and underscore, must never lose a member or make a second copy of one. The
+// crew census is checked after every action.
 //
 // HALVORN_CONSERVATION_SEQUENCES (24) and HALVORN_CONSERVATION_SEED (1000) set the number of
 // sequences and the seed of the first; HALVORN_CONSERVATION_ACTIONS (120) the actions of each.
@@ -91,13 +92,14 @@ class ConservationTest : public testsupport::MovementFixture {
         return t;
     }
 
-    // Deletes ship t unless it has members in flight, steps (transfers addressed to it come
-    // back to their senders), checks the census without its crew, and loads it again empty.
+    // Deletes ship t, steps (transfers addressed to it come back to their senders; members it
+    // has in flight go on to another ship, which takes them in or brings them back), checks the
+    // census without its crew aboard, and loads it again empty.
     void DeleteAndRecreate(int t, int steps) {
         const std::string ship = kShips[t];
         bool sending = false;
         const std::vector<std::string> gone = AboardByCensus(ship, sending);
-        if (sending) return;
+        if (sending) ++sendersDeleted;
         ASSERT_TRUE(world->Delete(ship));
         for (const std::string& who : gone) {
             everyone.erase(std::find(everyone.begin(), everyone.end(), who));
@@ -146,6 +148,7 @@ class ConservationTest : public testsupport::MovementFixture {
                                        {"came back aboard", 0}};
     std::map<std::string, std::string> lastLine;
     int faultsFired = 0;
+    int sendersDeleted = 0;  // ships deleted while members they sent were in flight
     std::vector<std::string> everyone;
     int airlock[3] = {0, 0, 0};  // the selection as the keys moved it
 };
@@ -195,16 +198,20 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
                 case 2: {  // E, most often
                     Key(ship, OAPI_KEY_E);
                     what += "E on " + ship;
-                    // Now and then the addressee of a member just sent is deleted at once:
-                    // the member comes back aboard within a few seconds.
+                    // Now and then the addressee of a member just sent is deleted at once (the
+                    // member comes back aboard within a few seconds), or the ship that keeps
+                    // the member in flight (another ship takes the member over).
                     if (pick(4) != 0) break;
                     world->ClearFaults();
                     for (const census::Entry& e : census::Take(*world)) {
                         if (e.place != census::Place::kInTransit) continue;
+                        const bool sender = !e.sender.empty() && pick(2) == 0;
+                        const std::string& gone = sender ? e.sender : e.where;
                         for (int t = 0; t < 3; ++t) {
-                            if (e.where == kShips[t]) {
+                            if (gone == kShips[t]) {
                                 DeleteAndRecreate(t, 300);
-                                what += ", its addressee " + e.where + " deleted";
+                                what += (sender ? ", its sender " : ", its addressee ") + gone +
+                                        " deleted";
                                 ++shipsGone;
                                 break;
                             }
@@ -319,7 +326,7 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
                     what += diskFull ? "disk full" : "disk has room";
                     break;
                 }
-                case 11: {  // a ship that sends nobody is deleted, and comes back empty
+                case 11: {  // a ship, sending or not, is deleted and comes back empty
                     if (pick(4) != 0) break;
                     world->ClearFaults();
                     DeleteAndRecreate(s, 1 + pick(300));
@@ -351,13 +358,15 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
     std::cout << "conservation: " << sequences << " sequences from seed " << firstSeed << ", "
               << actionsRun << " actions, " << faultsFired << " host faults fired, " << reloads
               << " reloads, " << staleLoads << " older saves loaded, " << fileTampering
-              << " transfer files deleted or replaced, " << shipsGone << " ships deleted;";
+              << " transfer files deleted or replaced, " << shipsGone << " ships deleted ("
+              << sendersDeleted << " with members in flight);";
     for (const auto& kind : seen) std::cout << " " << kind.second << " \"" << kind.first << "\"";
     std::cout << "\n";
     // The sequences went through every kind of movement, and through failing host calls.
     if (sequences >= 24) {
         for (const auto& kind : seen) EXPECT_GT(kind.second, 0) << kind.first;
         EXPECT_GT(faultsFired, 0);
+        EXPECT_GT(sendersDeleted, 0);
     }
 }
 

@@ -124,7 +124,7 @@ class FaultSweepTest : public testsupport::MovementFixture {
         }
         if (!inFlight && root.Exists(kTransferFile)) {
             const std::string name = Handover(kTransferFile).crewVesselName;  // "UMmu_" + tag
-            const std::string member = MemberOfTag(name.size() > 5 ? name.substr(5) : "");
+            const std::string member = census::MemberOfCrewVessel(name);
             bool aboard = false;
             for (const census::Entry& e : after) {
                 aboard = aboard || (e.place == census::Place::kAboard && e.name == member);
@@ -228,10 +228,7 @@ TEST_F(FaultSweepTest, EvaAndWalkingBackIn) {
         ExpectLatestEvaInBox("Halvorn", "UMmu_Lieutenant_Dorran");
         EXPECT_EQ(Aboard("Halvorn").size(), 3u);
         // Every airlock puts its member out inside its own box.
-        std::vector<std::string> crew;
-        for (int i = 0; i < 24; ++i)
-            crew.push_back("UMMUCREW -Crew_" + std::to_string(i) + "-30-70-70");
-        ASSERT_EQ(LoadText(testsupport::ShipScenario("Wide", crew)), 1);
+        ASSERT_EQ(LoadText(testsupport::ShipScenario("Wide", testsupport::CrewOfCount(24))), 1);
         ASSERT_TRUE(world->Place("Wide", VECTOR3{0, 100000, 0}));
         for (int i = 0; i < 24; ++i) {
             if (i > 0) SelectAirlock("Wide", 1);

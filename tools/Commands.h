@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hostsim/Strings.h"
 #include "hostsim/World.h"
 #include "tools/Script.h"
 
@@ -65,16 +66,10 @@ Lines FailHelp();
 
 // The lines of a command's output joined by '\n', as expectations see them.
 std::string Join(const Lines& lines);
-// printf-style formatting into a string.
-std::string Fmt(const char* format, ...)
-#if defined(__MINGW32__)
-    __attribute__((format(gnu_printf, 1, 2)))  // MinGW's C99 printf, not the msvcrt one
-#elif defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
-// A number with three decimals; a value that rounds to zero prints without a sign.
-std::string Fixed3(double v);
+// printf-style formatting into a string: the host's.
+using hostsim::Fmt;
+// A number with that many decimals (0..17); a value that rounds to zero prints without a sign.
+std::string Fixed(double v, int decimals);
 // "X Y Z", each with three decimals.
 std::string Triple(const VECTOR3& v);
 

@@ -209,7 +209,7 @@ void Session::CmdMass(Args& a, Lines& out) {
     a.End();
     double mass = 0.0;
     if (!world.EmptyMass(name, mass)) throw CommandError("no mass of " + QuoteWord(name));
-    out.push_back(Fixed3(mass));
+    out.push_back(Fixed(mass, 3));
 }
 
 void Session::CmdPoints(Args& a, Lines& out) {

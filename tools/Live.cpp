@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/Commands.h"
 #include "tools/Scene.h"
 #include "tools/Signals.h"
 #endif
@@ -77,13 +78,6 @@ class Screen {
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
 };
-
-std::string Fixed(double v, int decimals) {
-    char buffer[64];
-    const int n =
-        std::snprintf(buffer, sizeof buffer, "%.*f", decimals, std::isfinite(v) ? v : 0.0);
-    return n > 0 ? std::string(buffer, static_cast<std::size_t>(std::min(n, 63))) : "0";
-}
 
 // A line cut to the screen's width; control characters shown as '?'.
 void Line(int row, const std::string& text, int width) {

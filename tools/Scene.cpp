@@ -8,14 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "host/CrewAddOn.h"
+
 namespace hsim {
 
 namespace {
 
-constexpr const char* kPresencePointId = "UMmu";    // the airlock box, door and free seats
-constexpr const char* kCrewClassPrefix = "UMmu";    // crew and transfer vessels
-constexpr const char* kTransferPrefix = "UMmuT";    // transfer vessels: "UMmuT" + receiver
-constexpr const char* kCrewVesselPrefix = "UMmu_";  // EVA crew vessels: "UMmu_" + crew tag
+// The crew add-on's names: the presence point (the airlock box, door and free seats), the class
+// prefix of crew and transfer vessels, and the prefix of transfer vessels ("UMmuT" + receiver).
+using crewaddon::kCrewClassPrefix;
+using crewaddon::kPresencePointId;
+using crewaddon::kTransferNamePrefix;
 constexpr double kExitReach = 10.0;  // m from the selected box: a new crew vessel stepped out
 
 bool StartsWith(const std::string& s, const char* prefix) {
@@ -77,31 +80,6 @@ int Figure(double v) {
     return static_cast<int>(v);
 }
 
-// "Capt-Oren_Thale-41-65-74" -> function Capt, name Oren Thale, 41, 65, 74. False when the
-// value does not end in three numbers.
-bool ParseCrewValue(const std::string& value, RosterRow& row) {
-    std::string rest = value;
-    int figures[3] = {0, 0, 0};
-    for (int i = 2; i >= 0; --i) {
-        const std::size_t dash = rest.rfind('-');
-        if (dash == std::string::npos) return false;
-        const std::string number = rest.substr(dash + 1);
-        char* end = nullptr;
-        const long n = std::strtol(number.c_str(), &end, 10);
-        if (number.empty() || end == nullptr || *end != '\0') return false;
-        figures[i] = static_cast<int>(std::max(-2147483647L, std::min(2147483647L, n)));
-        rest.erase(dash);
-    }
-    const std::size_t dash = rest.find('-');
-    row.function = dash == std::string::npos ? std::string() : rest.substr(0, dash);
-    row.name = dash == std::string::npos ? rest : rest.substr(dash + 1);
-    std::replace(row.name.begin(), row.name.end(), '_', ' ');
-    row.age = figures[0];
-    row.pulse = figures[1];
-    row.weight = figures[2];
-    return true;
-}
-
 std::string HudLine(hostsim::World& world, const std::string& name) {
     std::string line;
     for (const hostsim::HudText& t : world.DrawHud(name)) {
@@ -112,17 +90,6 @@ std::string HudLine(hostsim::World& world, const std::string& name) {
 }
 
 }  // namespace
-
-std::string MemberNameOfCrewVessel(const std::string& vesselName) {
-    std::string tag = StartsWith(vesselName, kCrewVesselPrefix)
-                          ? vesselName.substr(std::char_traits<char>::length(kCrewVesselPrefix))
-                          : vesselName;
-    // A function code has at most four characters; a longer first part belongs to the name.
-    const std::size_t dash = tag.find('-');
-    if (dash != std::string::npos && dash <= 4) tag.erase(0, dash + 1);
-    std::replace(tag.begin(), tag.end(), '_', ' ');
-    return tag;
-}
 
 bool GatherScene(hostsim::World& world, const std::string& name, ShipScene& scene) {
     hostsim::VesselRecord* ship = world.Find(name);
@@ -190,12 +157,12 @@ bool GatherScene(hostsim::World& world, const std::string& name, ShipScene& scen
         if (near.dockedAtPort >= 0) {
             near.kind = NearbyVessel::Kind::kDocked;
             near.label = v->name + " (docked at port " + std::to_string(near.dockedAtPort) + ")";
-        } else if (crewClass && StartsWith(v->name, kTransferPrefix)) {
+        } else if (crewClass && StartsWith(v->name, kTransferNamePrefix)) {
             near.kind = NearbyVessel::Kind::kTransfer;
             near.label = v->name + " (transfer)";
         } else if (crewClass) {
             near.kind = NearbyVessel::Kind::kCrew;
-            near.label = MemberNameOfCrewVessel(v->name);
+            near.label = census::MemberOfCrewVessel(v->name);
         } else {
             near.label = v->name;
         }
@@ -208,10 +175,13 @@ bool GatherScene(hostsim::World& world, const std::string& name, ShipScene& scen
 
     std::vector<std::string> lines;
     if (world.SaveVesselLines(name, lines)) {
+        const std::string crewItem = std::string(crewaddon::kScenarioItem) + " ";
         for (const std::string& line : lines) {
-            if (line.compare(0, 9, "UMMUCREW ") != 0) continue;
+            if (line.compare(0, crewItem.size(), crewItem) != 0) continue;
             RosterRow row;
-            if (ParseCrewValue(line.substr(9), row)) scene.roster.push_back(row);
+            if (census::ParseCrewValue(line.substr(crewItem.size()), row)) {
+                scene.roster.push_back(row);
+            }
         }
     }
     scene.selectedSlot = TheObserver().SelectedSlot(name);
@@ -267,7 +237,7 @@ void Observer::Look(hostsim::World& world) {
     for (std::size_t i = 0; i < world.VesselCount(); ++i) {
         const hostsim::VesselRecord* v = world.VesselAt(i);
         if (v == nullptr || v->serial <= lastSerial) continue;
-        if (!StartsWith(v->className, kCrewClassPrefix) || StartsWith(v->name, kTransferPrefix))
+        if (!StartsWith(v->className, kCrewClassPrefix) || StartsWith(v->name, kTransferNamePrefix))
             continue;
         const hostsim::VesselRecord* best = nullptr;
         double bestDistance = 0.0;

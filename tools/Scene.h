@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "census/Census.h"
 #include "hostsim/World.h"
 
 namespace hsim {
@@ -53,13 +54,8 @@ struct PortView {
 };
 
 // One crew member as the ship writes it into its crew lines (function-name-age-pulse-weight).
-struct RosterRow {
-    std::string function;
-    std::string name;
-    int age = 0;
-    int pulse = 0;
-    int weight = 0;
-};
+// A member of the roster as the ship's crew line gives it.
+using RosterRow = census::CrewValue;
 
 struct ShipScene {
     std::string name;
@@ -88,9 +84,6 @@ constexpr double kRangeFactor = 4.0;
 
 // Gathers the scene of a vessel; false when there is no such vessel.
 bool GatherScene(hostsim::World& world, const std::string& name, ShipScene& scene);
-
-// The member's name in a crew vessel's name ("UMmu_Capt-Oren_Thale" -> "Oren Thale").
-std::string MemberNameOfCrewVessel(const std::string& vesselName);
 
 // Follows what the host shows after each command so the pictures can mark what the records
 // alone do not hold: the member the status line announced as selected ("Slot N ..."), until

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "census/Census.h"
+#include "hostsim/Strings.h"
 #include "tools/Scene.h"
 #include "tools/Script.h"
 #include "tools/Signals.h"
@@ -10,14 +11,6 @@
 namespace hsim {
 
 namespace {
-
-std::string Trim(const std::string& s) {
-    const char* blanks = " \t\r";
-    const std::size_t first = s.find_first_not_of(blanks);
-    if (first == std::string::npos) return std::string();
-    const std::size_t last = s.find_last_not_of(blanks);
-    return s.substr(first, last - first + 1);
-}
 
 void PrintLines(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) std::cout << line << '\n';
@@ -51,7 +44,7 @@ int Session::Run(LineSource& source, const std::string& sourceName) {
                 if (words.size() == 1) break;
                 throw CommandError(words[0] + " takes no argument");
             }
-            if (echo && !Quiet(words[0])) std::cout << "> " << Trim(line) << '\n';
+            if (echo && !Quiet(words[0])) std::cout << "> " << hostsim::Trim(line) << '\n';
             const std::size_t before = censusCheck ? census::Take(world).size() : 0;
             held = Execute(words, out, failure);
             if (words[0] == "answer") enrolmentPending = true;

@@ -1,8 +1,8 @@
 // Words and arguments: splitting script lines into words, writing a text back as a quoted
 // word, reading a command's arguments, and the number formats of the outputs.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -207,36 +207,18 @@ std::string Join(const Lines& lines) {
     return text;
 }
 
-std::string Fmt(const char* format, ...) {
-    char buffer[1024];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    if (n < 0) return "?";
-    if (static_cast<std::size_t>(n) < sizeof buffer) {
-        return std::string(buffer, static_cast<std::size_t>(n));
-    }
-    // A longer text (a long mesh or point name): format it again into a buffer of its size.
-    std::string out(static_cast<std::size_t>(n) + 1, '\0');
-    va_start(args, format);
-    const int m = std::vsnprintf(&out[0], out.size(), format, args);
-    va_end(args);
-    out.resize(m < 0 ? 0 : static_cast<std::size_t>(n));
-    return out;
-}
-
-std::string Fixed3(double v) {
+std::string Fixed(double v, int decimals) {
+    decimals = std::max(0, std::min(17, decimals));
     char buffer[400];  // the largest double has 309 digits before the point
-    const int n = std::snprintf(buffer, sizeof buffer, "%.3f", v);
+    const int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
     if (n < 0) return std::string();
     std::string s(buffer);
-    if (s == "-0.000") s = "0.000";
+    if (s[0] == '-' && s.find_first_not_of("0.", 1) == std::string::npos) s.erase(0, 1);
     return s;
 }
 
 std::string Triple(const VECTOR3& v) {
-    return Fixed3(v.x) + " " + Fixed3(v.y) + " " + Fixed3(v.z);
+    return Fixed(v.x, 3) + " " + Fixed(v.y, 3) + " " + Fixed(v.z, 3);
 }
 
 std::string PathRefusalText(hostsim::Refusal why) {

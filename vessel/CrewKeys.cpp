@@ -85,11 +85,14 @@ int Halvorn::KeyHeadCount() {
 
 // The crew part of every step: take aboard who walked in or was transferred, and say so.
 void Halvorn::StepCrew() {
-    if (crew.TendTransfers() == CrewManager::kMemberCameBack) {
+    const int tended = crew.TendTransfers();
+    if (tended == CrewManager::kMemberCameBack) {
         PostStatusFormat("Transfer to %s failed - %s came back aboard",
                          OrEmpty(crew.LastReturnAddressee()), OrEmpty(crew.LastReturnName()));
     }
-    const int r = crew.ProcessStep();
+    // A member addressed to this ship, handed over by a sender that has gone, has arrived.
+    const int r = tended == CrewManager::kMemberDelivered ? CrewManager::kArrivedByTransfer
+                                                          : crew.ProcessStep();
     if (r != CrewManager::kEnteredAirlock && r != CrewManager::kArrivedByTransfer) return;
     const char* n = crew.LastArrivalName();
     if (r == CrewManager::kEnteredAirlock) {

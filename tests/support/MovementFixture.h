@@ -39,28 +39,12 @@ inline std::string FieldText(const char (&field)[crewaddon::kHandoverTextBytes])
     return std::string(field, text::BoundedLength(field, sizeof field));
 }
 
-// A member as crew lines give it: "function-name-age-pulse-weight" (name with blanks).
-struct Member {
-    std::string function;
-    std::string name;
-    int age = 0, pulse = 0, weight = 0;
-};
-
-inline Member ParseCrewLine(const std::string& line) {
-    Member m;
-    std::string value = line.substr(line.find(' ') + 1);
-    std::vector<std::string> parts;
-    std::stringstream s(value);
-    std::string part;
-    while (std::getline(s, part, '-')) parts.push_back(part);
-    if (parts.size() < 5) return m;
-    m.function = parts[0];
-    m.name = parts[1];
-    std::replace(m.name.begin(), m.name.end(), '_', ' ');
-    m.age = std::atoi(parts[2].c_str());
-    m.pulse = std::atoi(parts[3].c_str());
-    m.weight = std::atoi(parts[4].c_str());
-    return m;
+// A member as a crew line "UMMUCREW function-name-age-pulse-weight" gives it.
+inline census::CrewValue ParseCrewLine(const std::string& line) {
+    census::CrewValue m;
+    const std::size_t blank = line.find(' ');
+    (void)census::ParseCrewValue(blank == std::string::npos ? "" : line.substr(blank + 1), m);
+    return m;  // the pieces found; a line without them gives an empty member
 }
 
 class MovementFixture : public CrewFixture {
@@ -153,12 +137,6 @@ class MovementFixture : public CrewFixture {
             }
         }
         return where;
-    }
-
-    static std::string MemberOfTag(std::string tag) {
-        std::replace(tag.begin(), tag.end(), '_', ' ');
-        const std::size_t hyphen = tag.find('-');
-        return hyphen == std::string::npos ? tag : tag.substr(hyphen + 1);
     }
 
     // Loads ships from one scenario text of blocks "NAME" with their crew lines.

@@ -24,6 +24,8 @@ key Halvorn E
 place UMmu_Ensign_Vasko 5 -64 1261 in Halvorn
 create "odd<&>\"'name" UMmu 0 0 0
 place "odd<&>\"'name" 40 -60 1300 in Halvorn
+create UMmu_Navigator-Bob_Ray UMmu
+place UMmu_Navigator-Bob_Ray 81 -64 1250 in Halvorn
 say === points
 points Halvorn
 say === crew
@@ -40,6 +42,8 @@ say === roster
 crew Halvorn
 say === vessels
 vessels
+say === census
+census
 say === draw
 draw Halvorn top.svg
 draw Halvorn side.svg side
@@ -106,6 +110,14 @@ def check_drawing(root, view, out, prefix=""):
     vasko = [g for g in groups if g.get("data-name") == "UMmu_Ensign_Vasko"]
     labels = "".join("".join(g.itertext()) for g in vasko)
     check("Ensign Vasko" in labels, view + ": the crew vessel is not labelled by the member")
+    # Every crew vessel is labelled by the member the census finds in it, a function code
+    # of any length cut off ("Navigator-Bob_Ray" is Bob Ray).
+    outside = [l.split(" outside ") for l in out["census"] if " outside " in l]
+    check(["Bob Ray", "UMmu_Navigator-Bob_Ray"] in outside, view + ": census " + repr(outside))
+    for member, vessel in outside:
+        label = "".join("".join(g.itertext()) for g in groups if g.get("data-name") == vessel)
+        check(label.startswith(member + ",") and "Navigator" not in label,
+              "%s: %r labelled %r, the census says %r" % (view, vessel, label, member))
     # 30 m along z from the EVA position, 29 m from the box's z maximum.
     check(abs(float(vasko[0].get("data-box-distance")) - 29.0) < 0.01,
           view + ": distance to the box " + vasko[0].get("data-box-distance"))

@@ -59,6 +59,23 @@ bool Enrollable(const char* boarderName) {
     return who.name[0] != '\0';
 }
 
+// Whether text begins with prefix (case-sensitive). Inline and stopping at the first
+// difference: the scan asks this of every vessel in the host's list.
+bool StartsWith(const char* text, const char* prefix) {
+    for (; *prefix != '\0'; ++text, ++prefix) {
+        if (*text != *prefix) return false;  // also where text ends first
+    }
+    return true;
+}
+
+// Whether two texts are equal (case-sensitive), inline for the same reason.
+bool SameText(const char* a, const char* b) {
+    for (; *a == *b; ++a, ++b) {
+        if (*a == '\0') return true;
+    }
+    return false;
+}
+
 // Whether name, after the "UMmuT" prefix, addresses the own vessel: its name with every blank
 // written as an underscore, as the sender writes it.
 bool AddressedTo(const char* transferName, const char* ownName) {
@@ -85,6 +102,9 @@ int CrewLink::ScanForBoarders() {
     // The leavers that the walk has met in the host's list; a whole walk forgets the others.
     FixedVector<OBJHANDLE, kRecentLeaverCapacity> leaversSeen;
     bool wholeList = true;  // every vessel of the host's list was looked at
+    // The airlock box in the vessel's frame, m: x min, x max, y min, y max, z min, z max.
+    double box[6];
+    for (int j = 0; j < 6; ++j) box[j] = static_cast<double>(airlockBox[j]);
     const DWORD count = oapiGetVesselCount();
     for (DWORD i = 0; i < count; ++i) {
         OBJHANDLE v = oapiGetVesselByIndex(static_cast<int>(i));
@@ -95,16 +115,17 @@ int CrewLink::ScanForBoarders() {
         VESSEL* vi = oapiGetVesselInterface(v);
         if (vi == nullptr) continue;
         const char* cls = vi->GetClassName();
-        if (cls == nullptr ||
-            std::strncmp(cls, crewaddon::kCrewClassPrefix, kCrewClassPrefixChars) != 0)
-            continue;
+        if (cls == nullptr || !StartsWith(cls, crewaddon::kCrewClassPrefix)) continue;
         const DWORD k = vi->AttachmentCount(true);
         if (k < 2) continue;
-        char name[kObjectNameSize] = {};
+        // The host terminates what it writes; the last byte is set for a host that does not.
+        char name[kObjectNameSize];
+        name[0] = '\0';
+        name[sizeof name - 1] = '\0';
         oapiGetObjectName(v, name, static_cast<int>(sizeof name));
         name[sizeof name - 1] = '\0';
 
-        if (std::strncmp(name, crewaddon::kTransferNamePrefix, kTransferNamePrefixChars) == 0) {
+        if (StartsWith(name, crewaddon::kTransferNamePrefix)) {
             const char* ownName = vesselInterface->GetName();
             int senderLink = -1;
             int senderSlot = -1;
@@ -152,14 +173,12 @@ int CrewLink::ScanForBoarders() {
         ATTACHMENTHANDLE identity = vi->GetAttachmentHandle(true, k - 1);
         if (identity == nullptr) continue;
         const char* id = vi->GetAttachmentId(identity);
-        if (id == nullptr || std::strcmp(id, crewaddon::kIdentityPointId) != 0) continue;
+        if (id == nullptr || !SameText(id, crewaddon::kIdentityPointId)) continue;
         VECTOR3 pos = {}, dir = {}, rot = {};
         vi->GetAttachmentParams(identity, pos, dir, rot);
-        text::Copy(boarderName, vi->GetName(), sizeof boarderName - 1);
-        crewlines::ReplaceChar(boarderName, '_', ' ');
-        boarderAge = text::TruncToInt32(pos.x);
-        boarderPulse = text::TruncToInt32(pos.y);
-        boarderWeight = text::TruncToInt32(pos.z);
+        // The host's text of the crew vessel's name; copied into boarderName only for a
+        // vessel that may be taken (the boarder fields describe the vessel the scan returns).
+        const char* crewVesselName = vi->GetName();
 
         // Positions the host does not give stay not-a-number, which no box holds.
         const double unknown = std::numeric_limits<double>::quiet_NaN();
@@ -169,21 +188,24 @@ int CrewLink::ScanForBoarders() {
         vesselInterface->Global2Local(g0, l0);
         vesselInterface->Global2Local(g1, l1);
         const VECTOR3 d = {l1.x - l0.x, l1.y - l0.y, l1.z - l0.z};
-        double b[6];
-        for (int j = 0; j < 6; ++j) b[j] = static_cast<double>(airlockBox[j]);
-        const bool inside =
-            b[4] < d.z && d.z < b[5] && b[2] < d.y && d.y < b[3] && b[0] < d.x && d.x < b[1];
-        const bool known = std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z);
+        const bool inside = box[4] < d.z && d.z < box[5] && box[2] < d.y && d.y < box[3] &&
+                            box[0] < d.x && d.x < box[1];
         if (leaver) {
             // Just left through this airlock: not taken until it has been outside the box.
+            const bool known = std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z);
             if (known && !inside) {
                 (void)recentLeavers.EraseAt(static_cast<std::size_t>(recentLeavers.IndexOf(v)));
                 (void)leaversSeen.EraseAt(static_cast<std::size_t>(leaversSeen.IndexOf(v)));
             }
             continue;
         }
-        if (inside && boardingRoom >= 1 && Enrollable(boarderName) &&
-            !LeftThroughAnotherAirlock(*this, v)) {
+        if (!inside || boardingRoom < 1) continue;
+        text::Copy(boarderName, crewVesselName, sizeof boarderName - 1);
+        crewlines::ReplaceChar(boarderName, '_', ' ');
+        boarderAge = text::TruncToInt32(pos.x);
+        boarderPulse = text::TruncToInt32(pos.y);
+        boarderWeight = text::TruncToInt32(pos.z);
+        if (Enrollable(boarderName) && !LeftThroughAnotherAirlock(*this, v)) {
             pendingVessel = v;
             return kScanCrewVessel;
         }

@@ -69,7 +69,7 @@ struct KeptLine {
 static_assert(kKeptValueSize == kCrewLineValueChars + 1,
               "a kept line holds every character of a value that the reader takes");
 // The kept lines live in every vessel object: they must not make it grow without notice.
-static_assert(sizeof(KeptLine) * kKeptLineCapacity <= 64 * 1024,
+static_assert(sizeof(KeptLine) * kKeptLineCapacity <= std::size_t{64} * 1024,
               "the kept lines of a vessel fit in 64 KiB");
 
 // The value of a crew line, "function-name-age-pulse-weight" with blanks as "_", shared by the

@@ -1,13 +1,11 @@
-// The operating-system side of halvorn-sim (see Platform.h), and the terminal line source.
+// The operating-system side of halvorn-sim (see Platform.h).
 #include "tools/Platform.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <random>
 #include <system_error>
 
-#include "tools/Script.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -17,10 +15,6 @@
 
 #include <climits>
 #include <cstdlib>
-#endif
-
-#if defined(HALVORN_SIM_EDITLINE)
-#include <editline/readline.h>
 #endif
 
 namespace hsim {
@@ -68,28 +62,6 @@ std::string MakeTempFolder(const char* prefix) {
         if (std::filesystem::create_directory(candidate, ec) && !ec) return candidate.string();
     }
     return std::string();
-#endif
-}
-
-bool TerminalSource::Next(std::string& line) {
-#if defined(HALVORN_SIM_EDITLINE)
-    char* typed = readline(prompt);
-    if (typed == nullptr) {
-        std::cout << '\n';
-        return false;
-    }
-    line = typed;
-    if (!line.empty()) add_history(typed);
-    std::free(typed);
-    return true;
-#else
-    std::cout << prompt << std::flush;
-    if (!std::getline(std::cin, line)) {
-        std::cout << '\n';
-        return false;
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
 #endif
 }
 

@@ -57,18 +57,6 @@ class StreamSource : public LineSource {
     std::istream& in;
 };
 
-// Standard input typed at a terminal: a prompt, and line editing with history where the
-// build has a line editor.
-class TerminalSource : public LineSource {
-  public:
-    explicit TerminalSource(const char* prompt) : prompt(prompt) {}
-    bool Next(std::string& line) override;
-    bool Interactive() const override { return true; }
-
-  private:
-    const char* prompt;
-};
-
 // Exit statuses of a run.
 constexpr int kStatusOk = 0;
 constexpr int kStatusFailed = 1;  // an expectation did not hold

@@ -25,7 +25,7 @@ void Run(fuzz::Session& session, const std::string& input) {
     const std::string content = input.empty() ? input : input.substr(1);
     if (world.Create("Ship", "Halvorn") == nullptr ||
         world.Create("Habitat", "Halvorn", VECTOR3{0, 0, 5000}) == nullptr) {
-        check.Fail("no ships");
+        check.Fail("no ships: " + world.LastError());  // says what the host refused
     }
     session.CountShip(2);
     switch (mode % 3) {

@@ -1,12 +1,14 @@
 // The shared parts of the fuzz targets.
 #include "fuzz/FuzzSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
+#include "census/Census.h"
 #include "fuzz/Coverage.h"
 #include "module/Halvorn.h"
 
@@ -276,6 +278,10 @@ void Checker::RoundTrip(bool anew) {
             before[name] = CrewLines(world, name);
         }
     }
+    // Everyone the world holds, aboard, outside or in flight: the reload must give back each of
+    // them exactly as often, so that nobody is lost or cloned by a save and reload.
+    std::vector<std::string> everyone = census::Lines(world);
+    std::sort(everyone.begin(), everyone.end());
     const std::string text = world.ScenarioText();
     const int ships = static_cast<int>(Ships(world).size());
     if (anew) {
@@ -296,6 +302,14 @@ void Checker::RoundTrip(bool anew) {
             for (const std::string& l : after) why += "\n  after  " + l;
             Fail(why);
         }
+    }
+    std::vector<std::string> reloaded = census::Lines(session.World());
+    std::sort(reloaded.begin(), reloaded.end());
+    if (reloaded != everyone) {
+        std::string why = "the census differs after reload:";
+        for (const std::string& l : everyone) why += "\n  before " + l;
+        for (const std::string& l : reloaded) why += "\n  after  " + l;
+        Fail(why);
     }
     AllShips();
 }

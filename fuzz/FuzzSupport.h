@@ -98,11 +98,10 @@ class Checker {
     // Every Halvorn of the World (counted in the session).
     void AllShips();
     // Saves the World, deletes every vessel and loads the saved text again (in a new World
-    // when `anew`): each Halvorn gives back the same crew lines, and keeps the invariants.
+    // when `anew`): each Halvorn gives back the same crew lines, the crew census (everyone
+    // aboard, outside or in flight) gives back every member exactly as often, and the
+    // invariants hold.
     void RoundTrip(bool anew);
-    // Place for the crew census (everyone aboard a ship or outside in a crew vessel, each
-    // counted once): when the host offers one, AllShips checks it after every input, and the
-    // targets that move crew compare it before and after.
     [[noreturn]] void Fail(const std::string& why);
 
   private:

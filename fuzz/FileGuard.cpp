@@ -176,57 +176,43 @@ std::string Resolve(const std::string& path) {
 using fuzz::fileguard::Check;
 
 #define HALVORN_NEXT(name, type) static const auto next = fuzz::fileguard::Next<type>(#name)
+// The mode an open call carries after its flags, read only when the flags say it is there;
+// a macro, since only the variadic function itself can walk its arguments.
+#define HALVORN_OPEN_MODE(flags)                            \
+    mode_t mode = 0;                                        \
+    if (fuzz::fileguard::TakesMode(flags)) {                \
+        va_list args;                                       \
+        va_start(args, flags);                              \
+        mode = static_cast<mode_t>(va_arg(args, unsigned)); \
+        va_end(args);                                       \
+    }
 
 extern "C" {
 
 int open(const char* path, int flags, ...) {
     HALVORN_NEXT(open, int (*)(const char*, int, ...));
-    mode_t mode = 0;
-    if (fuzz::fileguard::TakesMode(flags)) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, unsigned));
-        va_end(args);
-    }
+    HALVORN_OPEN_MODE(flags);
     if (fuzz::fileguard::OpensForWriting(flags)) Check("open", AT_FDCWD, path);
     return next(path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
     HALVORN_NEXT(open64, int (*)(const char*, int, ...));
-    mode_t mode = 0;
-    if (fuzz::fileguard::TakesMode(flags)) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, unsigned));
-        va_end(args);
-    }
+    HALVORN_OPEN_MODE(flags);
     if (fuzz::fileguard::OpensForWriting(flags)) Check("open64", AT_FDCWD, path);
     return next(path, flags, mode);
 }
 
 int openat(int dirfd, const char* path, int flags, ...) {
     HALVORN_NEXT(openat, int (*)(int, const char*, int, ...));
-    mode_t mode = 0;
-    if (fuzz::fileguard::TakesMode(flags)) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, unsigned));
-        va_end(args);
-    }
+    HALVORN_OPEN_MODE(flags);
     if (fuzz::fileguard::OpensForWriting(flags)) Check("openat", dirfd, path);
     return next(dirfd, path, flags, mode);
 }
 
 int openat64(int dirfd, const char* path, int flags, ...) {
     HALVORN_NEXT(openat64, int (*)(int, const char*, int, ...));
-    mode_t mode = 0;
-    if (fuzz::fileguard::TakesMode(flags)) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, unsigned));
-        va_end(args);
-    }
+    HALVORN_OPEN_MODE(flags);
     if (fuzz::fileguard::OpensForWriting(flags)) Check("openat64", dirfd, path);
     return next(dirfd, path, flags, mode);
 }

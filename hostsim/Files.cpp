@@ -95,18 +95,21 @@ bool World::WriteFile(const std::string& path, const std::string& content) {
     return static_cast<bool>(out);
 }
 
-bool World::ReadFile(const std::string& path, std::string& content) const {
-    if (!InsideRoot(path)) return false;
-    const std::string resolved = ResolvePath(path);
+bool ReadWholeFile(const std::string& file, std::string& content) {
     std::error_code ec;
-    if (!fs::is_regular_file(resolved, ec)) return false;  // a folder is no file to read
-    std::ifstream in(resolved, std::ios::binary);
+    if (!fs::is_regular_file(file, ec)) return false;  // a folder is no file to read
+    std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     std::ostringstream s;
     s << in.rdbuf();
     if (in.bad()) return false;
     content = s.str();
     return true;
+}
+
+bool World::ReadFile(const std::string& path, std::string& content) const {
+    if (!InsideRoot(path)) return false;
+    return ReadWholeFile(ResolvePath(path), content);
 }
 
 bool World::RemoveFile(const std::string& path) {

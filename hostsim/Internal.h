@@ -221,6 +221,9 @@ std::vector<std::string> SplitLines(const std::string& text);
 bool IsAbsolutePath(const std::string& path);
 // A path that names one file as written: not empty, without control characters.
 bool PlainPath(const std::string& path);
+// Reads a whole regular file (a path of the system, already resolved); false for a folder, a
+// file that cannot be opened or a failed read (Files.cpp).
+bool ReadWholeFile(const std::string& file, std::string& content);
 // Whether a line is one of the host's standard lines with numbers (RPOS, RVEL, AROT, VROT,
 // PRPLEVEL) holding a number that reads as NaN or infinite.
 bool HasNotFiniteNumber(const std::string& line);

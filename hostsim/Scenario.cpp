@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "host/Text.h"
@@ -231,16 +230,7 @@ void World::ApplyScenarioStatus(VesselRecord& v, const ScenarioStatus& st) {
 bool World::ReadScenario(const std::string& path, std::string& text) const {
     if (!PlainPath(path)) return false;
     if (!IsAbsolutePath(path)) return ReadFile(path, text);  // inside the root folder only
-    const std::string& file = path;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) return false;
-    text = s.str();
-    return true;
+    return ReadWholeFile(path, text);
 }
 
 int World::LoadScenario(const std::string& path) {

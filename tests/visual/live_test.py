@@ -7,45 +7,10 @@ usage: live_test.py HALVORN_SIM"""
 import os
 import shlex
 import shutil
-import subprocess
 import sys
-import time
 
-from simtools import check, fail, temp_folder
-
-SOCKET = "halvorn-live-test-%d" % os.getpid()
-
-
-def tmux(*args, check_status=True):
-    done = subprocess.run(["tmux", "-L", SOCKET, *args], capture_output=True, text=True,
-                          timeout=20)
-    if check_status and done.returncode != 0:
-        fail("tmux %s: %s" % (" ".join(args), done.stderr))
-    return done.stdout
-
-
-def screen(name):
-    return tmux("capture-pane", "-p", "-t", name)
-
-
-def wait_for(name, text, seconds=20):
-    deadline = time.time() + seconds
-    shown = ""
-    while time.time() < deadline:
-        shown = screen(name)
-        if text in shown:
-            return shown
-        time.sleep(0.1)
-    fail("%r never appeared; the screen shows:\n%s" % (text, shown))
-
-
-def wait_file(path, seconds=20, name=None):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        if os.path.exists(path) and open(path).read().strip():
-            return open(path).read().strip()
-        time.sleep(0.1)
-    fail("the session did not end: no %s\n%s" % (path, screen(name) if name else ""))
+from sessions import screen, tmux, wait_file, wait_for, wait_until
+from simtools import check, temp_folder
 
 
 def start(name, sim, work, width, height):
@@ -54,13 +19,6 @@ def start(name, sim, work, width, height):
     inner = ("stty -g > {w}/{n}.before; TMPDIR={w}/tmp HOME={w} {sim} live; "
              "echo $? > {w}/{n}.status; stty -g > {w}/{n}.after; sleep 60").format(
                  w=shlex.quote(work), n=name, sim=shlex.quote(sim))
-    tmux("new-session", "-d", "-s", name, "-x", str(width), "-y", str(height), "bash", "-c", inner)
-
-
-def start_shell(name, sim, work, width=120, height=40):
-    """Starts an interactive halvorn-sim (no script) in a tmux window."""
-    inner = ("TMPDIR={w}/tmp HOME={w} {sim}; echo $? > {w}/{n}.status; sleep 60").format(
-        w=shlex.quote(work), n=name, sim=shlex.quote(sim))
     tmux("new-session", "-d", "-s", name, "-x", str(width), "-y", str(height), "bash", "-c", inner)
 
 
@@ -115,11 +73,8 @@ def main():
         wait_for("fly", 'answer "Ana Lind": accepted')
         wait_for("fly", "age: _")  # the next box, for the age
         tmux("send-keys", "-t", "fly", "Escape")
-        deadline = time.time() + 20
-        while "(Enter answers, Esc closes)" in screen("fly"):
-            if time.time() > deadline:
-                fail("Esc did not close the input box:\n" + screen("fly"))
-            time.sleep(0.1)
+        wait_until(lambda: "(Enter answers, Esc closes)" not in screen("fly"), "fly",
+                   "Esc did not close the input box")
         tmux("send-keys", "-t", "fly", "q")
         ended_cleanly("fly", work)
 

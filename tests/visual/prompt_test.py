@@ -4,14 +4,11 @@ those of an earlier session (the history is kept in $HOME). Every wait is bounde
 
 usage: prompt_test.py HALVORN_SIM"""
 import os
-import shlex
 import shutil
 import sys
-import time
 
-import live_test
-from live_test import screen, start_shell, tmux, wait_for
-from simtools import check, fail, temp_folder
+from sessions import screen, start_shell, tmux, wait_file, wait_for, wait_until
+from simtools import check, temp_folder
 
 
 def prompts(name):
@@ -22,11 +19,7 @@ def enter(name):
     """Enter, then wait for the next prompt: typing goes on only when the line editor reads."""
     before = prompts(name)
     tmux("send-keys", "-t", name, "Enter")
-    deadline = time.time() + 20
-    while prompts(name) <= before:
-        if time.time() > deadline:
-            fail("no new prompt after Enter:\n" + screen(name))
-        time.sleep(0.05)
+    wait_until(lambda: prompts(name) > before, name, "no new prompt after Enter", pause=0.05)
 
 
 def main():
@@ -47,11 +40,8 @@ def main():
         wait_for("one", "0.000 0.000 0.000")
         before = prompts("one")
         tmux("send-keys", "-t", "one", "frobnicate", "C-c")
-        deadline = time.time() + 20
-        while prompts("one") <= before:
-            if time.time() > deadline:
-                fail("Ctrl+C gave no fresh prompt:\n" + screen("one"))
-            time.sleep(0.05)
+        wait_until(lambda: prompts("one") > before, "one", "Ctrl+C gave no fresh prompt",
+                   pause=0.05)
         tmux("send-keys", "-t", "one", "vessels")
         enter("one")
         wait_for("one", "0 Halvorn Halvorn")
@@ -59,13 +49,10 @@ def main():
               "the dropped line ran:\n" + screen("one"))
         tmux("send-keys", "-t", "one", "Up")
         enter("one")  # vessels again
-        deadline = time.time() + 10
-        while screen("one").count("0 Halvorn Halvorn") < 2:
-            if time.time() > deadline:
-                fail("Up did not recall the last command:\n" + screen("one"))
-            time.sleep(0.1)
+        wait_until(lambda: screen("one").count("0 Halvorn Halvorn") >= 2, "one",
+                   "Up did not recall the last command", seconds=10)
         tmux("send-keys", "-t", "one", "quit", "Enter")
-        live_test.wait_file(os.path.join(work, "one.status"), name="one")
+        wait_file(os.path.join(work, "one.status"), name="one")
         check(os.path.isfile(os.path.join(work, ".halvorn-sim_history")), "no history kept")
 
         # A new session recalls the commands of the first.
@@ -74,7 +61,7 @@ def main():
         tmux("send-keys", "-t", "two", "Up", "Up")
         wait_for("two", "halvorn> vessels")
         tmux("send-keys", "-t", "two", "C-u", "quit", "Enter")
-        status = live_test.wait_file(os.path.join(work, "two.status"), name="two")
+        status = wait_file(os.path.join(work, "two.status"), name="two")
         check(status == "0", "exit status " + status)
         check(not os.listdir(os.path.join(work, "tmp")), "temporary roots left")
     finally:

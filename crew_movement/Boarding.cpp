@@ -59,22 +59,20 @@ bool Enrollable(const char* boarderName) {
     return who.name[0] != '\0';
 }
 
-// Whether text begins with prefix (case-sensitive). Inline and stopping at the first
-// difference: the scan asks this of every vessel in the host's list.
+// Whether text begins with the first kChars characters of prefix (case-sensitive). Text is
+// read only up to its first difference from prefix, so never past its own end; with the
+// length known when compiled, the comparison is unrolled: the scan asks this of every
+// vessel in the host's list.
+template <std::size_t kChars>
 bool StartsWith(const char* text, const char* prefix) {
-    for (; *prefix != '\0'; ++text, ++prefix) {
-        if (*text != *prefix) return false;  // also where text ends first
+    for (std::size_t i = 0; i < kChars; ++i) {
+        if (text[i] != prefix[i]) return false;  // also where text ends first
     }
     return true;
 }
 
-// Whether two texts are equal (case-sensitive), inline for the same reason.
-bool SameText(const char* a, const char* b) {
-    for (; *a == *b; ++a, ++b) {
-        if (*a == '\0') return true;
-    }
-    return false;
-}
+constexpr std::size_t kIdentityPointIdChars =
+    std::char_traits<char>::length(crewaddon::kIdentityPointId);
 
 // Whether name, after the "UMmuT" prefix, addresses the own vessel: its name with every blank
 // written as an underscore, as the sender writes it.
@@ -115,7 +113,8 @@ int CrewLink::ScanForBoarders() {
         VESSEL* vi = oapiGetVesselInterface(v);
         if (vi == nullptr) continue;
         const char* cls = vi->GetClassName();
-        if (cls == nullptr || !StartsWith(cls, crewaddon::kCrewClassPrefix)) continue;
+        if (cls == nullptr || !StartsWith<kCrewClassPrefixChars>(cls, crewaddon::kCrewClassPrefix))
+            continue;
         const DWORD k = vi->AttachmentCount(true);
         if (k < 2) continue;
         // The host terminates what it writes; the last byte is set for a host that does not.
@@ -125,7 +124,7 @@ int CrewLink::ScanForBoarders() {
         oapiGetObjectName(v, name, static_cast<int>(sizeof name));
         name[sizeof name - 1] = '\0';
 
-        if (StartsWith(name, crewaddon::kTransferNamePrefix)) {
+        if (StartsWith<kTransferNamePrefixChars>(name, crewaddon::kTransferNamePrefix)) {
             const char* ownName = vesselInterface->GetName();
             int senderLink = -1;
             int senderSlot = -1;
@@ -173,7 +172,9 @@ int CrewLink::ScanForBoarders() {
         ATTACHMENTHANDLE identity = vi->GetAttachmentHandle(true, k - 1);
         if (identity == nullptr) continue;
         const char* id = vi->GetAttachmentId(identity);
-        if (id == nullptr || !SameText(id, crewaddon::kIdentityPointId)) continue;
+        if (id == nullptr ||  // the whole identifier, its terminator included
+            !StartsWith<kIdentityPointIdChars + 1>(id, crewaddon::kIdentityPointId))
+            continue;
         VECTOR3 pos = {}, dir = {}, rot = {};
         vi->GetAttachmentParams(identity, pos, dir, rot);
         // The host's text of the crew vessel's name; copied into boarderName only for a

@@ -151,12 +151,20 @@ class HostSide {
     // Records a call and tells whether a fault fires for it.
     // The call is named by its call site (HOST_CALL); its arguments are built only when the
     // World records calls.
-    bool Gate(CallSite& call, const CallArgs& args) { return w.Gate(call, args); }
-    void Record(CallSite& call, const CallArgs& args) { w.Record(call, args); }
+    [[gnu::always_inline]] bool Gate(CallSite& call, const CallArgs& args) {
+        return w.Gate(call, args);
+    }
+    [[gnu::always_inline]] void Record(CallSite& call, const CallArgs& args) {
+        w.Record(call, args);
+    }
     bool IsBody(OBJHANDLE h) const { return w.IsBody(h); }
-    VesselRecord* LiveRecord(OBJHANDLE h) const { return w.LiveRecord(h); }
+    [[gnu::always_inline]] VesselRecord* LiveRecord(OBJHANDLE h) const { return w.LiveRecord(h); }
+    // A module walks the list by index (oapiGetVesselByIndex).
+    void ReadAheadOfIndexWalk(std::size_t index) const {
+        World::ReadAhead(w.vessels, index, World::Walk::kLookups);
+    }
     AttachmentRecord* NewPoint() { return w.NewPoint(); }
-    VesselRecord* FromHandleIncludingDeleted(OBJHANDLE h) const {
+    [[gnu::always_inline]] VesselRecord* FromHandleIncludingDeleted(OBJHANDLE h) const {
         return w.FromHandleIncludingDeleted(h);
     }
     void OpenInputBox(const char* title, InputBoxCallback clbk, const char* buf, int vislen,
@@ -204,13 +212,19 @@ struct CallbackScope {
 
 // The record behind a VESSEL's handle in the current World (deleted vessels not yet destroyed
 // included), or null.
-inline VesselRecord* RecordOf(OBJHANDLE h) {
+[[gnu::always_inline]] inline VesselRecord* RecordOf(OBJHANDLE h) {
     World* w = World::Current();
     return w != nullptr ? Host(w).FromHandleIncludingDeleted(h) : nullptr;
 }
-// The callbacks of a vessel, or null when its interface is older than VESSEL2.
-VESSEL2* Callbacks(VesselRecord& v);
-VESSEL3* Callbacks3(VesselRecord& v);
+// The callbacks of a vessel, or null when its interface is older than VESSEL2 (VESSEL3).
+inline VESSEL2* Callbacks(VesselRecord& v) {
+    if (v.iface == nullptr || v.destroyed || v.interfaceVersion < 1) return nullptr;
+    return static_cast<VESSEL2*>(v.iface);
+}
+inline VESSEL3* Callbacks3(VesselRecord& v) {
+    if (v.iface == nullptr || v.destroyed || v.interfaceVersion < 2) return nullptr;
+    return static_cast<VESSEL3*>(v.iface);
+}
 
 // Parses three numbers; false unless all three are finite.
 bool ParseVector(const char* text, VECTOR3& v, const char** end = nullptr);

@@ -96,7 +96,9 @@ struct ClassCaps {
     std::vector<std::unique_ptr<AnimationRecord>> animations;  // identifier = index
 };
 
-struct AttachmentRecord {
+// A cache line holds the identifier and the position of a point, which another vessel's
+// scan reads together.
+struct alignas(64) AttachmentRecord {
     bool toParent = false;
     std::string id;  // as given (null id: empty)
     VECTOR3 pos{};   // stored bit for bit
@@ -111,7 +113,46 @@ struct AttachmentRecord {
 struct PointInBlock {
     void operator()(AttachmentRecord*) const {}
 };
-using PointList = std::vector<std::unique_ptr<AttachmentRecord, PointInBlock>>;
+
+// A vessel's points of one direction, in creation order, used as a vector of them. The first
+// two are kept inside the list itself (a crew vessel has two points to a parent), so that the
+// look-ups another vessel makes of them read nothing outside the vessel's record; a longer
+// list moves into a vector of its own.
+class PointList {
+  public:
+    using Element = std::unique_ptr<AttachmentRecord, PointInBlock>;
+
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const Element* begin() const { return data(); }
+    const Element* end() const { return data() + count; }
+    const Element& operator[](std::size_t i) const { return data()[i]; }
+    const Element& back() const { return data()[count - 1]; }
+    void emplace_back(AttachmentRecord* a) {
+        if (count < kInside && more.empty()) {
+            inside[count].reset(a);
+        } else {
+            if (more.empty()) {
+                more.reserve(2 * kInside);
+                for (std::size_t i = 0; i < count; ++i) more.emplace_back(std::move(inside[i]));
+            }
+            more.emplace_back(a);
+        }
+        ++count;
+    }
+    void clear() {
+        for (Element& e : inside) e.reset();
+        more.clear();
+        count = 0;
+    }
+
+  private:
+    static constexpr std::size_t kInside = 2;
+    const Element* data() const { return more.empty() ? inside : more.data(); }
+    std::uint32_t count = 0;
+    Element inside[kInside];
+    std::vector<Element> more;  // every point, once there are more than kInside
+};
 
 struct VesselRecord;
 
@@ -162,31 +203,37 @@ class InlineText {
 };
 
 // One vessel as the host holds it. Its address is the vessel's OBJHANDLE.
-struct VesselRecord {
-    // What the host's step and the look-ups of another vessel read come first, together and
-    // with the texts inside, so that walking many vessels touches few cache lines of each
-    // and reads them in order (the World makes records one after the other in blocks): the
-    // interface and state, the motion (global, non-rotating frame, reference body at the
-    // origin), then the attachment points and the texts.
-    VESSEL* iface = nullptr;   // what ovcInit returned
-    int interfaceVersion = 0;  // iface->Version(), asked once: 1 VESSEL2, 2 VESSEL3
-    bool deleted = false;      // taken out of the list, destroyed after the current callback
-    bool destroyed = false;    // ovcExit done; the record stays so stale handles match nothing
-    bool exiting = false;      // its ovcExit runs: no handle reaches it any more
+struct alignas(64) VesselRecord {
+    // The record starts with what the host's step reads (the interface, the state and the
+    // motion of a vessel that moves alone: cache lines 0 to 2), then what the look-ups of
+    // another vessel read besides (the points to a parent and the texts, with the texts
+    // inside: lines 3 to 5). Walking many vessels thus touches few lines of each, and the
+    // same ones of every record (the World makes records one after the other in blocks, and
+    // reads the next ones ahead of a walk).
+    VESSEL* iface = nullptr;  // what ovcInit returned
+    // iface->Version(), asked once and held to 0..100: 1 VESSEL2, 2 VESSEL3.
+    std::int8_t interfaceVersion = 0;
+    bool deleted = false;    // taken out of the list, destroyed after the current callback
+    bool destroyed = false;  // ovcExit done; the record stays so stale handles match nothing
+    bool exiting = false;    // its ovcExit runs: no handle reaches it any more
     bool fromScenario = false;
+    bool hasPorts = false;  // ports is not empty (without, the vessel is never docked)
+    // The motion: global, non-rotating frame, reference body at the origin.
     VECTOR3 pos{};                           // m
     VECTOR3 vel{};                           // m/s
     MATRIX3 rot{1, 0, 0, 0, 1, 0, 0, 0, 1};  // vessel frame -> global frame
     VECTOR3 angVel{};                        // rad/s, vessel frame
-    std::uint64_t movedInStep = 0;           // the host's bookkeeping: the step that moved it last
-    std::vector<std::unique_ptr<DockPortRecord>> ports;  // from the class config
-    PointList parentPoints;                              // to a parent, in order
-    InlineText<40> nameCopy;                             // the name again, for oapiGetObjectName
-    // The texts GetName and GetClassName hand out (writable, as the host's are).
-    InlineText<40> nameText;
-    InlineText<16> classText;
 
-    PointList childPoints;  // for children, in order
+    alignas(64) PointList parentPoints;  // to a parent, in order
+    // The texts GetClassName and GetName hand out (writable, as the host's are), and the
+    // name again for oapiGetObjectName.
+    InlineText<16> classText;
+    InlineText<40> nameText;
+    InlineText<40> nameCopy;
+
+    std::uint64_t movedInStep = 0;  // the host's bookkeeping: the step that moved it last
+    std::vector<std::unique_ptr<DockPortRecord>> ports;  // from the class config
+    PointList childPoints;                               // for children, in order
     std::string name;
     int flightModel = 1;
     std::string className;

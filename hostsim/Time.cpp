@@ -40,7 +40,9 @@ void World::Step(double dt) {
     std::vector<VesselRecord*> phase;
     phase.swap(phaseBuffer);
     phase.assign(vessels.begin(), vessels.end());
-    for (VesselRecord* v : phase) {
+    for (std::size_t i = 0; i < phase.size(); ++i) {
+        ReadAhead(phase, i, Walk::kCallbacks);
+        VesselRecord* v = phase[i];
         if (v->deleted) continue;
         if (VESSEL2* cb = Callbacks(*v)) {
             CallbackScope scope(*this, v);
@@ -49,7 +51,9 @@ void World::Step(double dt) {
     }
     Move(dt);
     phase.assign(vessels.begin(), vessels.end());
-    for (VesselRecord* v : phase) {
+    for (std::size_t i = 0; i < phase.size(); ++i) {
+        ReadAhead(phase, i, Walk::kCallbacks);
+        VesselRecord* v = phase[i];
         if (v->deleted) continue;
         if (VESSEL2* cb = Callbacks(*v)) {
             CallbackScope scope(*this, v);

@@ -26,16 +26,6 @@ bool ValidName(const std::string& name) {
 
 }  // namespace
 
-VESSEL2* Callbacks(VesselRecord& v) {
-    if (v.iface == nullptr || v.destroyed || v.interfaceVersion < 1) return nullptr;
-    return static_cast<VESSEL2*>(v.iface);
-}
-
-VESSEL3* Callbacks3(VesselRecord& v) {
-    if (v.iface == nullptr || v.destroyed || v.interfaceVersion < 2) return nullptr;
-    return static_cast<VESSEL3*>(v.iface);
-}
-
 VesselRecord* World::Create(const std::string& name, const std::string& className,
                             const VECTOR3& pos) {
     VESSELSTATUS status{};
@@ -110,6 +100,7 @@ VesselRecord* World::CreateInternal(const std::string& name, const std::string& 
     v->fromScenario = scn != nullptr;
     for (const DockPortRecord& p : cfg.ports)
         v->ports.push_back(std::make_unique<DockPortRecord>(p));
+    v->hasPorts = !v->ports.empty();
     if (status != nullptr) ApplyStatus(*v, *status);
     vessels.push_back(v);
     byName.emplace(std::string_view(v->name), v);
@@ -117,7 +108,9 @@ VesselRecord* World::CreateInternal(const std::string& name, const std::string& 
     {
         CallbackScope scope(*this, v, true);
         v->iface = module->ovcInit(v->Handle(), v->flightModel);
-        if (v->iface != nullptr) v->interfaceVersion = v->iface->Version();
+        if (v->iface != nullptr) {
+            v->interfaceVersion = static_cast<std::int8_t>(std::clamp(v->iface->Version(), 0, 100));
+        }
     }
     if (v->iface == nullptr) {
         vessels.erase(std::remove(vessels.begin(), vessels.end(), v), vessels.end());
@@ -234,6 +227,7 @@ void World::Destroy(VesselRecord* v) {
     v->parentPoints.clear();
     v->childPoints.clear();
     v->ports.clear();
+    v->hasPorts = false;
 }
 
 // Out of line for the World's users (a test may pass any address); the host functions use
@@ -243,25 +237,19 @@ VesselRecord* World::FromHandle(OBJHANDLE h) const {
 }
 
 VesselRecord* World::NewRecord() {
-    if (recordCount % kRecordsPerBlock == 0) {
-        recordBlocks.push_back(std::make_unique<VesselRecord[]>(kRecordsPerBlock));
-        const auto base = reinterpret_cast<std::uintptr_t>(recordBlocks.back().get());
+    const bool newBlock = records.Count() % kRecordsPerBlock == 0;
+    VesselRecord* v = records.New();
+    if (newBlock) {
+        const auto base = reinterpret_cast<std::uintptr_t>(v);
         for (std::uintptr_t g = base >> kGranuleShift;
              g <= (base + kBlockBytes - 1) >> kGranuleShift; ++g) {
             GranuleBlocks& blocks = granules[reinterpret_cast<const void*>(g)];
             const int slot = blocks.base[0] == 0 ? 0 : 1;  // a granule meets two blocks at most
             blocks.base[slot] = base;
-            blocks.ordinal[slot] = recordBlocks.size() - 1;
+            blocks.ordinal[slot] = records.BlockCount() - 1;
         }
     }
-    return &recordBlocks.back()[recordCount++ % kRecordsPerBlock];
-}
-
-AttachmentRecord* World::NewPoint() {
-    if (pointCount % kPointsPerBlock == 0) {
-        pointBlocks.push_back(std::make_unique<AttachmentRecord[]>(kPointsPerBlock));
-    }
-    return &pointBlocks.back()[pointCount++ % kPointsPerBlock];
+    return v;
 }
 
 VesselRecord* World::VesselAt(std::size_t index) const {
@@ -446,6 +434,7 @@ OAPIFUNC OBJHANDLE oapiGetVesselByIndex(int index) {
     if (hostsim::Host(w).Gate(HOST_CALL("oapiGetVesselByIndex"), [&] { return Fmt("%d", index); }))
         return nullptr;
     if (index < 0) return nullptr;
+    hostsim::Host(w).ReadAheadOfIndexWalk(static_cast<std::size_t>(index));
     VesselRecord* v = w->VesselAt(static_cast<std::size_t>(index));
     return v != nullptr ? v->Handle() : nullptr;
 }

@@ -48,17 +48,11 @@ World::~World() {
     UnloadModules();
     UnloadSoundAddOn();
     granules.Clear();
-    recordBlocks.clear();
-    pointBlocks.clear();
+    records.Clear();
+    points.Clear();
     std::error_code ec;
     if (!previousDir.empty()) std::filesystem::current_path(previousDir, ec);
     current = nullptr;
-}
-
-void World::LeaveCallback() {
-    if (callbackDepth > 0) --callbackDepth;
-    if (!callbackVessels.empty()) callbackVessels.pop_back();
-    if (callbackDepth == 0) DestroyPending();
 }
 
 }  // namespace hostsim

@@ -27,6 +27,7 @@
 
 #include "host/FileSystemCalls.h"
 #include "host/OrbiterApi.h"
+#include "hostsim/BlockPool.h"
 #include "hostsim/ModuleMarks.h"
 #include "hostsim/Records.h"
 
@@ -424,7 +425,7 @@ class World {
     // The call's name is a literal; its arguments are built only while calls are recorded.
     // Inline, as every host call passes one of them: a count, and nothing more while
     // nothing records and no fault is armed.
-    bool Gate(CallSite& call, const CallArgs& args) {
+    [[gnu::always_inline]] bool Gate(CallSite& call, const CallArgs& args) {
         if (faultHolds > 0) {
             MarkHostCall(call.name);  // still a host call for the allocation check
             return false;
@@ -432,7 +433,7 @@ class World {
         Record(call, args);
         return !faults.empty() && FaultFires(call);
     }
-    void Record(CallSite& call, const CallArgs& args) {
+    [[gnu::always_inline]] void Record(CallSite& call, const CallArgs& args) {
         MarkHostCall(call.name);
         Count(call);
         if (recording) KeepCall(call.name, args);
@@ -470,7 +471,13 @@ class World {
         ++callbackDepth;
         callbackVessels.push_back(vessel);
     }
-    void LeaveCallback();
+    // Inline, as the step makes two calls into module code per vessel; the vessels deleted
+    // meanwhile are destroyed when the outermost call returns.
+    [[gnu::always_inline]] void LeaveCallback() {
+        if (callbackDepth > 0) --callbackDepth;
+        if (!callbackVessels.empty()) callbackVessels.pop_back();
+        if (callbackDepth == 0 && !pending.empty()) DestroyPending();
+    }
     void DestroyPending();
     void Destroy(VesselRecord* v);
     // The checks of CanCreate, keeping the class config and the module they found.
@@ -493,15 +500,12 @@ class World {
     // Every vessel ever made here, in creation order, in blocks: a vessel's record follows
     // the previous one's in memory, never moves, and lives as long as the World.
     static constexpr std::size_t kRecordsPerBlock = 64;
-    std::vector<std::unique_ptr<VesselRecord[]>> recordBlocks;
-    std::size_t recordCount = 0;
+    BlockPool<VesselRecord, kRecordsPerBlock> records;
     VesselRecord* NewRecord();  // the next record of the blocks, default-initialised
     // Every attachment point made here, in blocks in the same way (the vessels' lists point
     // into them).
-    static constexpr std::size_t kPointsPerBlock = 64;
-    std::vector<std::unique_ptr<AttachmentRecord[]>> pointBlocks;
-    std::size_t pointCount = 0;
-    AttachmentRecord* NewPoint();  // the next point of the blocks, default-initialised
+    BlockPool<AttachmentRecord, 64> points;
+    AttachmentRecord* NewPoint() { return points.New(); }  // default-initialised
     // The record behind a handle, found without reading through it: the handle's granule
     // of the address space names the blocks that cover it (at most two, as a block is larger
     // than a granule), and the handle must fall on a made record of one of them.
@@ -511,15 +515,28 @@ class World {
                   "a granule meets at most two blocks");
     struct GranuleBlocks {
         std::uintptr_t base[2] = {0, 0};  // the blocks' first records; 0: none
-        std::size_t ordinal[2] = {0, 0};  // the blocks' places in recordBlocks
+        std::size_t ordinal[2] = {0, 0};  // the blocks' places in the order made
     };
     AddressTable<GranuleBlocks> granules;
     static const void* GranuleKey(std::uintptr_t address) {
         return reinterpret_cast<const void*>(address >> kGranuleShift);  // null: no handle
     }
     VesselRecord* RecordAt(OBJHANDLE h) const;
-    mutable OBJHANDLE lastFound = nullptr;  // the handle RecordAt found last
-    std::vector<VesselRecord*> vessels;     // the live ones, host order
+    // Reads ahead of a walk over a list of vessels at place index, so that a walk through
+    // thousands of vessels, far more than the processor's caches hold, finds each vessel's
+    // lines there when it reaches them instead of waiting on memory for each. What a walk
+    // reads of each vessel: kCallbacks (a step's phase) its record's state and the interface
+    // object; kMotion the state and the motion; kLookups (a module's walk by index) the
+    // state, the position, the points to a parent and the texts, the interface object and the
+    // last point to a parent. The record is read farAhead places ahead, what is found through
+    // it nearAhead places ahead (its record read ahead before); the less work a walk does per
+    // vessel, the farther ahead it reads.
+    enum class Walk { kCallbacks, kMotion, kLookups };
+    static void ReadAhead(const std::vector<VesselRecord*>& list, std::size_t index, Walk walk);
+    // The two handles RecordAt found last, the latest first: a scan's calls alternate
+    // between the scanning vessel and the one it looks at.
+    mutable OBJHANDLE lastFound[2] = {nullptr, nullptr};
+    std::vector<VesselRecord*> vessels;  // the live ones, host order
     // The live vessels by exact name; the keys are views of the records' own names.
     std::unordered_map<std::string_view, VesselRecord*> byName;
     std::vector<VesselRecord*> pending;      // deleted, not yet destroyed
@@ -571,10 +588,53 @@ class World {
 };
 
 // Inline, as every host call checks a handle.
+namespace detail {
+// Asks for every cache line of [begin, end) to be read into the cache; never faults.
+[[gnu::always_inline]] inline void ReadLines(const void* begin, const void* end) {
+    for (const char* p = static_cast<const char*>(begin); p < end; p += 64) __builtin_prefetch(p);
+    __builtin_prefetch(static_cast<const char*>(end) - 1);
+}
+}  // namespace detail
+
+[[gnu::always_inline]] inline void World::ReadAhead(const std::vector<VesselRecord*>& list,
+                                                    std::size_t index, Walk walk) {
+    const std::size_t farAhead = walk == Walk::kCallbacks ? 32 : walk == Walk::kMotion ? 16 : 12;
+    const std::size_t nearAhead = walk == Walk::kLookups ? 4 : 16;
+    const std::size_t n = list.size();
+    if (index + farAhead < n) {
+        const VesselRecord* r = list[index + farAhead];
+        switch (walk) {
+            case Walk::kCallbacks:
+                __builtin_prefetch(r);
+                break;
+            case Walk::kMotion:
+                detail::ReadLines(r, &r->angVel + 1);
+                break;
+            case Walk::kLookups:
+                __builtin_prefetch(r);
+                detail::ReadLines(&r->parentPoints, &r->nameCopy + 1);
+                break;
+        }
+    }
+    if (walk != Walk::kMotion && index + nearAhead < n) {
+        const VesselRecord* v = list[index + nearAhead];
+        __builtin_prefetch(v->iface);
+        if (walk == Walk::kLookups && !v->parentPoints.empty()) {
+            __builtin_prefetch(v->parentPoints.back().get());
+        }
+    }
+}
+
 [[gnu::always_inline]] inline VesselRecord* World::RecordAt(OBJHANDLE h) const {
-    // The host calls about one vessel come in runs: the latest record found answers at once
-    // (a record, once made, stays a record until the World ends).
-    if (h == lastFound && h != nullptr) return static_cast<VesselRecord*>(lastFound);
+    // The host calls about one or two vessels come in runs: the records found last answer at
+    // once (a record, once made, stays a record until the World ends).
+    if (h == nullptr) return nullptr;
+    if (h == lastFound[0]) return static_cast<VesselRecord*>(h);
+    if (h == lastFound[1]) {
+        lastFound[1] = lastFound[0];
+        lastFound[0] = h;
+        return static_cast<VesselRecord*>(h);
+    }
     const auto address = reinterpret_cast<std::uintptr_t>(h);
     const GranuleBlocks* g = granules.Find(GranuleKey(address));
     if (g == nullptr) return nullptr;
@@ -584,8 +644,9 @@ class World {
         if (offset >= kBlockBytes) continue;
         if (offset % sizeof(VesselRecord) != 0) return nullptr;
         const std::size_t index = g->ordinal[i] * kRecordsPerBlock + offset / sizeof(VesselRecord);
-        if (index >= recordCount) return nullptr;
-        lastFound = h;
+        if (index >= records.Count()) return nullptr;
+        lastFound[1] = lastFound[0];
+        lastFound[0] = h;
         return static_cast<VesselRecord*>(h);
     }
     return nullptr;

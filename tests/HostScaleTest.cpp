@@ -14,11 +14,12 @@ std::string ProbeName(int i) {
     return "P" + std::to_string(i);
 }
 
-// Enough vessels for the host's handle table to grow several times; every third is deleted.
-// Live vessels are found by handle and by exact name; deleted ones by neither, and a vessel
-// made again under a deleted name gets a handle of its own while the stale one names nothing.
+// Enough vessels for the host's handle table to grow several times and for their records to
+// fill more than one region of memory; every third is deleted. Live vessels are found by
+// handle and by exact name; deleted ones by neither, and a vessel made again under a deleted
+// name gets a handle of its own while the stale one names nothing.
 TEST_F(ProbeFixture, HandlesAndNamesStayExactThroughGrowthAndDeletion) {
-    constexpr int kCount = 300;
+    constexpr int kCount = 699;  // a multiple of 3
     std::vector<OBJHANDLE> handles;
     for (int i = 0; i < kCount; ++i) handles.push_back(Probe(ProbeName(i))->Handle());
     for (int i = 0; i < kCount; i += 3) ASSERT_TRUE(oapiDeleteVessel(handles[i]));
@@ -44,7 +45,15 @@ TEST_F(ProbeFixture, HandlesAndNamesStayExactThroughGrowthAndDeletion) {
     EXPECT_EQ(oapiGetVesselInterface(handles[0]), nullptr);
     EXPECT_FALSE(oapiDeleteVessel(handles[0]));
 
-    // Addresses that are no vessel of the World name none, and are not read through.
+    // Addresses that are no vessel of the World name none, and are not read through: also
+    // those inside a record or just past the last one.
+    for (int i = 1; i < kCount; i += 50) {
+        const char* inside = static_cast<const char*>(handles[i]);
+        EXPECT_EQ(world->FromHandle(const_cast<char*>(inside + 8)), nullptr) << i;
+        EXPECT_EQ(world->FromHandle(const_cast<char*>(inside - 64)), nullptr) << i;
+    }
+    const char* last = static_cast<const char*>(renewed);
+    EXPECT_EQ(world->FromHandle(const_cast<char*>(last + sizeof(hostsim::VesselRecord))), nullptr);
     int local = 0;
     EXPECT_EQ(world->FromHandle(&local), nullptr);
     EXPECT_EQ(world->FromHandle(world->BodyHandle()), nullptr);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "tests/support/ProbeFixture.h"
 
@@ -191,6 +193,42 @@ TEST_F(ProbeFixture, AttachmentPointsKeepTheirVectorsBitForBit) {
     EXPECT_EQ(rb->childPoints[0]->id, "PROBE");
     EXPECT_EQ(rb->childPoints[0]->dir.z, 1.0);
     EXPECT_EQ(rb->childPoints[0]->rot.y, 1.0);
+}
+
+// A list of points keeps its first two inside the vessel's record and moves into a list of
+// its own from the third on: handles, order and identifiers stay as made across that move,
+// for both directions, and a handle of one list is not a point of the other vessel.
+TEST_F(ProbeFixture, PointListsKeepOrderWhenTheyGrowPastTheRecord) {
+    Probe("A");
+    Probe("B");
+    VESSEL* a = Vessel("A");
+    std::vector<ATTACHMENTHANDLE> parents;
+    std::vector<ATTACHMENTHANDLE> children{a->GetAttachmentHandle(false, 0)};  // the probe's
+    for (int i = 0; i < 5; ++i) {
+        const std::string id = "P" + std::to_string(i);
+        parents.push_back(a->CreateAttachment(true, VECTOR3{1.0 * i, 0, 0}, {}, {}, id.c_str()));
+        children.push_back(a->CreateAttachment(false, {}, {}, {}, ("C" + id).c_str()));
+        ASSERT_EQ(a->AttachmentCount(true), parents.size());
+        ASSERT_EQ(a->AttachmentCount(false), children.size());
+        for (std::size_t k = 0; k < parents.size(); ++k) {
+            EXPECT_EQ(a->GetAttachmentHandle(true, static_cast<DWORD>(k)), parents[k]) << i;
+            EXPECT_STREQ(a->GetAttachmentId(parents[k]), ("P" + std::to_string(k)).c_str());
+        }
+        for (std::size_t k = 0; k < children.size(); ++k) {
+            EXPECT_EQ(a->GetAttachmentHandle(false, static_cast<DWORD>(k)), children[k]) << i;
+        }
+        EXPECT_EQ(a->GetAttachmentHandle(true, static_cast<DWORD>(parents.size())), nullptr);
+    }
+    const hostsim::VesselRecord* ra = Record("A");
+    std::vector<ATTACHMENTHANDLE> listed;
+    for (const auto& p : ra->parentPoints) listed.push_back(p.get());
+    EXPECT_EQ(listed, parents);
+    EXPECT_EQ(ra->parentPoints.back().get(), parents.back());
+    VECTOR3 pos{}, dir{}, rot{};
+    a->GetAttachmentParams(parents[4], pos, dir, rot);
+    EXPECT_EQ(pos.x, 4.0);
+    EXPECT_EQ(Vessel("B")->GetAttachmentId(parents[3]), nullptr);
+    EXPECT_EQ(Vessel("B")->GetAttachmentId(children[4]), nullptr);
 }
 
 TEST_F(ProbeFixture, ClassSetupRecordHoldsWhatTheModuleDefined) {

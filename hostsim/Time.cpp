@@ -37,30 +37,43 @@ void World::Step(double dt) {
     // skipped (their records outlive them), vessels created meanwhile join the next phase.
     // The list of a phase reuses the buffer of the previous step (a step run from within a
     // callback finds it taken and makes its own).
-    std::vector<VesselRecord*> phase;
+    std::vector<PhaseEntry> phase;
     phase.swap(phaseBuffer);
-    phase.assign(vessels.begin(), vessels.end());
-    for (std::size_t i = 0; i < phase.size(); ++i) {
-        ReadAhead(phase, i, Walk::kCallbacks);
-        VesselRecord* v = phase[i];
-        if (v->deleted) continue;
-        if (VESSEL2* cb = Callbacks(*v)) {
-            CallbackScope scope(*this, v);
-            cb->clbkPreStep(simTime, dt, mjd);
-        }
-    }
+    TakePhase(phase);
+    RunPhase(phase, [&](VESSEL2& cb) { cb.clbkPreStep(simTime, dt, mjd); });
     Move(dt);
-    phase.assign(vessels.begin(), vessels.end());
-    for (std::size_t i = 0; i < phase.size(); ++i) {
-        ReadAhead(phase, i, Walk::kCallbacks);
-        VesselRecord* v = phase[i];
-        if (v->deleted) continue;
-        if (VESSEL2* cb = Callbacks(*v)) {
-            CallbackScope scope(*this, v);
-            cb->clbkPostStep(simTime, dt, mjd);
-        }
-    }
+    TakePhase(phase);
+    RunPhase(phase, [&](VESSEL2& cb) { cb.clbkPostStep(simTime, dt, mjd); });
     phase.swap(phaseBuffer);
+}
+
+// The live vessels with their callbacks, in host order. The list of them is kept between
+// steps and made again only after the vessel list changed, so that a phase reads no record.
+void World::TakePhase(std::vector<PhaseEntry>& phase) {
+    if (stepListStale) {
+        stepList.clear();
+        for (VesselRecord* v : vessels) stepList.push_back(PhaseEntry{v, Callbacks(*v)});
+        stepListStale = false;
+    }
+    phase.assign(stepList.begin(), stepList.end());
+}
+
+// Calls each vessel of a phase that has callbacks. A vessel's record is read only when some
+// vessel has been deleted since the phase began (it may be one of the phase's: it is then
+// skipped); the callbacks' objects are read ahead, as a walk through thousands of vessels
+// would otherwise wait on memory for each.
+template <typename Call>
+void World::RunPhase(const std::vector<PhaseEntry>& phase, const Call& call) {
+    constexpr std::size_t kAhead = 16;
+    const std::uint64_t deletionsBefore = deletions;
+    for (std::size_t i = 0; i < phase.size(); ++i) {
+        if (i + kAhead < phase.size()) __builtin_prefetch(phase[i + kAhead].callbacks);
+        VESSEL2* cb = phase[i].callbacks;
+        VesselRecord* v = phase[i].vessel;
+        if (cb == nullptr || (deletions != deletionsBefore && v->deleted)) continue;
+        CallbackScope scope(*this, v);
+        call(*cb);
+    }
 }
 
 void World::Steps(int count, double dt) {

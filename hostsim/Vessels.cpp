@@ -103,6 +103,7 @@ VesselRecord* World::CreateInternal(const std::string& name, const std::string& 
     v->hasPorts = !v->ports.empty();
     if (status != nullptr) ApplyStatus(*v, *status);
     vessels.push_back(v);
+    stepListStale = true;
     byName.emplace(std::string_view(v->name), v);
 
     {
@@ -111,9 +112,12 @@ VesselRecord* World::CreateInternal(const std::string& name, const std::string& 
         if (v->iface != nullptr) {
             v->interfaceVersion = static_cast<std::int8_t>(std::clamp(v->iface->Version(), 0, 100));
         }
+        stepListStale = true;  // the step's list holds the vessel's callbacks
     }
     if (v->iface == nullptr) {
         vessels.erase(std::remove(vessels.begin(), vessels.end(), v), vessels.end());
+        stepListStale = true;
+        ++deletions;
         byName.erase(std::string_view(v->name));
         v->deleted = true;
         v->destroyed = true;
@@ -170,6 +174,8 @@ bool World::Delete(VesselRecord* v, VesselRecord* alternative) {
     v->deleted = true;
     const auto listed = std::find(vessels.begin(), vessels.end(), v);
     if (listed != vessels.end()) vessels.erase(listed);
+    stepListStale = true;
+    ++deletions;
     byName.erase(std::string_view(v->name));
     for (std::size_t i = 0; i < v->ports.size(); ++i) {
         DockPortRecord& p = *v->ports[i];

@@ -522,16 +522,14 @@ class World {
         return reinterpret_cast<const void*>(address >> kGranuleShift);  // null: no handle
     }
     VesselRecord* RecordAt(OBJHANDLE h) const;
-    // Reads ahead of a walk over a list of vessels at place index, so that a walk through
+    // Reads ahead of a walk over the vessel list at place index, so that a walk through
     // thousands of vessels, far more than the processor's caches hold, finds each vessel's
     // lines there when it reaches them instead of waiting on memory for each. What a walk
-    // reads of each vessel: kCallbacks (a step's phase) its record's state and the interface
-    // object; kMotion the state and the motion; kLookups (a module's walk by index) the
-    // state, the position, the points to a parent and the texts, the interface object and the
-    // last point to a parent. The record is read farAhead places ahead, what is found through
-    // it nearAhead places ahead (its record read ahead before); the less work a walk does per
-    // vessel, the farther ahead it reads.
-    enum class Walk { kCallbacks, kMotion, kLookups };
+    // reads of each vessel: kMotion (the step's motion) its state and motion; kLookups (a
+    // module's walk by index) its state, position, points to a parent and texts, its
+    // interface object and its last point to a parent. The record is read farAhead places
+    // ahead, what is found through it nearAhead places ahead (its record read ahead before).
+    enum class Walk { kMotion, kLookups };
     static void ReadAhead(const std::vector<VesselRecord*>& list, std::size_t index, Walk walk);
     // The two handles RecordAt found last, the latest first: a scan's calls alternate
     // between the scanning vessel and the one it looks at.
@@ -539,8 +537,19 @@ class World {
     std::vector<VesselRecord*> vessels;  // the live ones, host order
     // The live vessels by exact name; the keys are views of the records' own names.
     std::unordered_map<std::string_view, VesselRecord*> byName;
-    std::vector<VesselRecord*> pending;      // deleted, not yet destroyed
-    std::vector<VesselRecord*> phaseBuffer;  // kept between steps for a step's phase lists
+    std::vector<VesselRecord*> pending;  // deleted, not yet destroyed
+    // One vessel of a step's phase: its record and its callbacks (null: none).
+    struct PhaseEntry {
+        VesselRecord* vessel;
+        VESSEL2* callbacks;
+    };
+    std::vector<PhaseEntry> phaseBuffer;  // kept between steps for a step's phase lists
+    std::vector<PhaseEntry> stepList;     // the live vessels, host order, with their callbacks
+    bool stepListStale = true;            // the vessel list changed since stepList was made
+    std::uint64_t deletions = 0;          // vessels taken out of the list so far
+    void TakePhase(std::vector<PhaseEntry>& phase);
+    template <typename Call>
+    void RunPhase(const std::vector<PhaseEntry>& phase, const Call& call);
     VesselRecord* focus = nullptr;
     std::uint64_t nextSerial = 1;
     std::uint64_t moveSteps = 0;  // motions done, numbering each step's marks on the vessels
@@ -598,15 +607,12 @@ namespace detail {
 
 [[gnu::always_inline]] inline void World::ReadAhead(const std::vector<VesselRecord*>& list,
                                                     std::size_t index, Walk walk) {
-    const std::size_t farAhead = walk == Walk::kCallbacks ? 32 : walk == Walk::kMotion ? 16 : 12;
-    const std::size_t nearAhead = walk == Walk::kLookups ? 4 : 16;
+    const std::size_t farAhead = walk == Walk::kMotion ? 16 : 12;
+    const std::size_t nearAhead = 4;
     const std::size_t n = list.size();
     if (index + farAhead < n) {
         const VesselRecord* r = list[index + farAhead];
         switch (walk) {
-            case Walk::kCallbacks:
-                __builtin_prefetch(r);
-                break;
             case Walk::kMotion:
                 detail::ReadLines(r, &r->angVel + 1);
                 break;
@@ -616,12 +622,10 @@ namespace detail {
                 break;
         }
     }
-    if (walk != Walk::kMotion && index + nearAhead < n) {
+    if (walk == Walk::kLookups && index + nearAhead < n) {
         const VesselRecord* v = list[index + nearAhead];
         __builtin_prefetch(v->iface);
-        if (walk == Walk::kLookups && !v->parentPoints.empty()) {
-            __builtin_prefetch(v->parentPoints.back().get());
-        }
+        if (!v->parentPoints.empty()) __builtin_prefetch(v->parentPoints.back().get());
     }
 }
 

@@ -116,6 +116,24 @@ TEST_F(ProbeFixture, StepsSurviveVesselsDeletedAndCreatedDuringCallbacks) {
     EXPECT_EQ(ProbeSteps("C_child"), 1001.0);
 }
 
+// A vessel deleted by another one's callback misses its own callback of that phase, which
+// still calls every other vessel: each probe's step calls SetAnimation once.
+TEST_F(ProbeFixture, AVesselDeletedDuringAPhaseMissesItsCallbackThere) {
+    ASSERT_EQ(world->LoadScenarioText("BEGIN_SHIPS\n"
+                                      "A:HostProbe\n  PROBE delete-next-on-step\nEND\n"
+                                      "B:HostProbe\nEND\n"
+                                      "C:HostProbe\nEND\n"
+                                      "END_SHIPS\n"),
+              3);
+    const auto before = world->CallCount("SetAnimation");
+    Step();
+    EXPECT_EQ(world->VesselNames(), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(world->CallCount("SetAnimation") - before, 3u + 2u);  // pre-steps A B C, posts A C
+    for (const char* name : {"A", "C"}) EXPECT_EQ(ProbeSteps(name), 1001.0) << name;
+    Step();
+    EXPECT_EQ(ProbeSteps("C"), 2002.0);
+}
+
 TEST_F(ProbeFixture, FaultsFailTheNamedCallForTheNextNCalls) {
     Probe("A");
     world->FailCall("oapiCreateVessel", 2);

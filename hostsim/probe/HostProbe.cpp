@@ -16,7 +16,7 @@ VECTOR3 probeBeaconPos{0, 5, 0};
 VECTOR3 probeBeaconCol{1, 0, 0};
 
 // What the probe's scenario line "PROBE" says to do.
-enum class Mode { kNone, kDeleteOnStep, kSpawnOnStep };
+enum class Mode { kNone, kDeleteOnStep, kDeleteNextOnStep, kSpawnOnStep };
 
 class Probe : public VESSEL3 {
   public:
@@ -50,6 +50,7 @@ class Probe : public VESSEL3 {
                 text::Copy(note, line + 6);
                 if (std::strcmp(note, "delete-on-step") == 0) mode = Mode::kDeleteOnStep;
                 if (std::strcmp(note, "spawn-on-step") == 0) mode = Mode::kSpawnOnStep;
+                if (std::strcmp(note, "delete-next-on-step") == 0) mode = Mode::kDeleteNextOnStep;
             } else {
                 (void)ParseScenarioLineEx(line, status);
             }
@@ -81,6 +82,16 @@ class Probe : public VESSEL3 {
             (void)oapiDeleteVessel(GetHandle());
             // Still inside the callback: the vessel must be usable until it returns.
             text::Copy(oapiDebugString(), kHostDebugStringSize, GetName());
+        } else if (mode == Mode::kDeleteNextOnStep) {
+            // The vessel after this one in the host's list, whose post-step is still to come.
+            mode = Mode::kNone;
+            const int count = static_cast<int>(oapiGetVesselCount());
+            for (int i = 0; i + 1 < count; ++i) {
+                if (oapiGetVesselByIndex(i) == GetHandle()) {
+                    (void)oapiDeleteVessel(oapiGetVesselByIndex(i + 1));
+                    break;
+                }
+            }
         } else if (mode == Mode::kSpawnOnStep) {
             mode = Mode::kNone;
             Spawn();

@@ -15,11 +15,12 @@ namespace hostsim {
 
 namespace os {
 constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
-// A region of `bytes` of zeroed, writable memory; with `large`, aligned to kLargePageBytes
-// (bytes must then be a multiple of it) and asked to be backed by large pages. Null when the
-// system has no memory to give.
+constexpr std::size_t kPlainAlignment = 4096;  // a page
+// A region of `bytes` of writable memory from the heap (so that leak checkers see what the
+// objects in it point to); with `large`, aligned to kLargePageBytes (bytes must then be a
+// multiple of it) and asked to be backed by large pages. Null when there is no memory.
 void* MemoryRegion(std::size_t bytes, bool large);
-void FreeMemoryRegion(void* region, std::size_t bytes);
+void FreeMemoryRegion(void* region, bool large);  // as made by MemoryRegion(..., large)
 }  // namespace os
 
 template <typename T, std::size_t kPerBlock>
@@ -55,7 +56,7 @@ class BlockPool {
         }
         blocks.clear();
         count = 0;
-        for (const Region& r : regions) os::FreeMemoryRegion(r.base, r.bytes);
+        for (const Region& r : regions) os::FreeMemoryRegion(r.base, r.large);
         regions.clear();
         used = 0;
     }
@@ -64,6 +65,7 @@ class BlockPool {
     struct Region {
         void* base;
         std::size_t bytes;
+        bool large;
     };
 
     void NewBlock() {
@@ -72,7 +74,7 @@ class BlockPool {
             const std::size_t bytes = large ? os::kLargePageBytes : kFirstRegionBytes;
             void* base = os::MemoryRegion(bytes, large);
             if (base == nullptr) throw std::bad_alloc();
-            regions.push_back(Region{base, bytes});
+            regions.push_back(Region{base, bytes, large});
             used = 0;
         }
         // Blocks are laid out at multiples of T's alignment from the region's start.

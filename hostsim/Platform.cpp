@@ -9,7 +9,7 @@
 #include <sys/mman.h>
 #endif
 
-#include <cstdint>
+#include <new>
 
 namespace hostsim {
 namespace os {
@@ -33,17 +33,6 @@ std::string LibraryError() {
     return Fmt("error %lu", static_cast<unsigned long>(GetLastError()));
 }
 
-// Large pages need a privilege on Windows: every region gets plain pages.
-void* MemoryRegion(std::size_t bytes, bool large) {
-    (void)large;
-    return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-}
-
-void FreeMemoryRegion(void* region, std::size_t bytes) {
-    (void)bytes;
-    if (region != nullptr) (void)VirtualFree(region, 0, MEM_RELEASE);
-}
-
 #else
 
 void* LibraryOpen(const std::string& path) {
@@ -64,27 +53,23 @@ std::string LibraryError() {
     return e != nullptr ? std::string(e) : std::string("unknown error");
 }
 
-void* MemoryRegion(std::size_t bytes, bool large) {
-    const std::size_t span = large ? bytes + kLargePageBytes : bytes;
-    void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return nullptr;
-    if (!large) return p;
-    // Of the larger span, the part that starts on a large-page boundary is kept.
-    const auto start = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t aligned = (start + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
-    const std::uintptr_t end = aligned + bytes;
-    if (aligned > start) (void)munmap(p, aligned - start);
-    if (start + span > end) (void)munmap(reinterpret_cast<void*>(end), start + span - end);
-    // A hint: where the system has no large pages to give, the region keeps plain ones.
-    (void)madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
-    return reinterpret_cast<void*>(aligned);
-}
-
-void FreeMemoryRegion(void* region, std::size_t bytes) {
-    if (region != nullptr) (void)munmap(region, bytes);
-}
-
 #endif
+
+// Regions come from the heap, aligned; on Linux a large region is then marked for
+// transparent huge pages (a hint: where the system has none to give, it keeps plain pages).
+// Large pages need a privilege on Windows, so there every region keeps plain pages.
+void* MemoryRegion(std::size_t bytes, bool large) {
+    const std::align_val_t alignment{large ? kLargePageBytes : kPlainAlignment};
+    void* region = ::operator new(bytes, alignment, std::nothrow);
+#if !defined(_WIN32)
+    if (region != nullptr && large) (void)madvise(region, bytes, MADV_HUGEPAGE);
+#endif
+    return region;
+}
+
+void FreeMemoryRegion(void* region, bool large) {
+    ::operator delete (region, std::align_val_t{large ? kLargePageBytes : kPlainAlignment});
+}
 
 }  // namespace os
 }  // namespace hostsim

@@ -1,6 +1,6 @@
 // Objects of one kind made one after the other in blocks, that never move and live as long as
 // the pool: the World's vessel records and attachment points. The blocks are laid out in
-// regions of memory that the pool takes from the system: a small first one, then regions of
+// regions of memory that the pool takes from the heap: a small first one, then regions of
 // 2 MiB aligned to 2 MiB that the system is asked to back with large pages where it has them
 // (Linux's transparent huge pages). A walk over the records of tens of thousands of vessels
 // then needs a few page-table entries instead of thousands, while a World of a few vessels

@@ -45,8 +45,6 @@ class BlockPool {
         return object;
     }
     std::size_t BlockCount() const { return blocks.size(); }
-    const T* Block(std::size_t i) const { return blocks[i]; }  // its first object
-    const T* LastBlock() const { return blocks.back(); }
     std::size_t Count() const { return count; }  // objects handed out
 
     // Destroys every object and gives every region back.

@@ -76,20 +76,26 @@ bool Docked(const VesselRecord& v) {
 // with its cluster), so that no vessel moves twice and none is searched for.
 void World::Move(double dt) {
     const std::uint64_t step = ++moveSteps;
+    const auto moveAlone = [dt](VesselRecord& m) {
+        m.pos = Add(m.pos, Scale(m.vel, dt));
+        m.rot = Turned(m.rot, m.angVel, dt);
+    };
     for (std::size_t at = 0; at < vessels.size(); ++at) {
         ReadAhead(vessels, at, Walk::kMotion);
         VesselRecord* v = vessels[at];
         if (v->deleted) continue;
-        // A vessel without docking ports is never docked: it moves alone, and no cluster
-        // holds it.
-        const bool alone = !v->hasPorts || (v->movedInStep != step && !Docked(*v));
-        if (alone) {
-            if (v->hasPorts) v->movedInStep = step;
-            v->pos = Add(v->pos, Scale(v->vel, dt));
-            v->rot = Turned(v->rot, v->angVel, dt);
+        // A vessel without docking ports is never docked: it moves alone, no cluster holds it,
+        // and its step mark is never asked for.
+        if (!v->hasPorts) {
+            moveAlone(*v);
             continue;
         }
         if (v->movedInStep == step) continue;
+        if (!Docked(*v)) {
+            v->movedInStep = step;
+            moveAlone(*v);
+            continue;
+        }
         std::vector<VesselRecord*> cluster = Cluster(*v);
         for (VesselRecord* m : cluster) m->movedInStep = step;
         VesselRecord* leader = *std::min_element(

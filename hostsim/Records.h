@@ -210,12 +210,11 @@ struct alignas(64) VesselRecord {
     // inside: lines 3 to 5). Walking many vessels thus touches few lines of each, and the
     // same ones of every record (the World makes records one after the other in blocks, and
     // reads the next ones ahead of a walk).
-    VESSEL* iface = nullptr;  // what ovcInit returned
-    // iface->Version(), asked once and held to 0..100: 1 VESSEL2, 2 VESSEL3.
-    std::int8_t interfaceVersion = 0;
-    bool deleted = false;    // taken out of the list, destroyed after the current callback
-    bool destroyed = false;  // ovcExit done; the record stays so stale handles match nothing
-    bool exiting = false;    // its ovcExit runs: no handle reaches it any more
+    VESSEL* iface = nullptr;   // what ovcInit returned
+    int interfaceVersion = 0;  // iface->Version(), asked once: 1 VESSEL2, 2 VESSEL3
+    bool deleted = false;      // taken out of the list, destroyed after the current callback
+    bool destroyed = false;    // ovcExit done; the record stays so stale handles match nothing
+    bool exiting = false;      // its ovcExit runs: no handle reaches it any more
     bool fromScenario = false;
     bool hasPorts = false;  // ports is not empty (without, the vessel is never docked)
     // The motion: global, non-rotating frame, reference body at the origin.

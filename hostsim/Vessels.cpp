@@ -103,21 +103,16 @@ VesselRecord* World::CreateInternal(const std::string& name, const std::string& 
     v->hasPorts = !v->ports.empty();
     if (status != nullptr) ApplyStatus(*v, *status);
     vessels.push_back(v);
-    stepListStale = true;
     byName.emplace(std::string_view(v->name), v);
 
     {
         CallbackScope scope(*this, v, true);
         v->iface = module->ovcInit(v->Handle(), v->flightModel);
-        if (v->iface != nullptr) {
-            v->interfaceVersion = static_cast<std::int8_t>(std::clamp(v->iface->Version(), 0, 100));
-        }
+        if (v->iface != nullptr) v->interfaceVersion = v->iface->Version();
         stepListStale = true;  // the step's list holds the vessel's callbacks
     }
     if (v->iface == nullptr) {
-        vessels.erase(std::remove(vessels.begin(), vessels.end(), v), vessels.end());
-        stepListStale = true;
-        ++deletions;
+        Unlist(v);
         byName.erase(std::string_view(v->name));
         v->deleted = true;
         v->destroyed = true;
@@ -172,10 +167,7 @@ bool World::Delete(VesselRecord* vessel) {
 bool World::Delete(VesselRecord* v, VesselRecord* alternative) {
     if (v == nullptr || v->deleted) return false;
     v->deleted = true;
-    const auto listed = std::find(vessels.begin(), vessels.end(), v);
-    if (listed != vessels.end()) vessels.erase(listed);
-    stepListStale = true;
-    ++deletions;
+    Unlist(v);
     byName.erase(std::string_view(v->name));
     for (std::size_t i = 0; i < v->ports.size(); ++i) {
         DockPortRecord& p = *v->ports[i];
@@ -240,6 +232,13 @@ void World::Destroy(VesselRecord* v) {
 // the inline LiveRecord through HostSide.
 VesselRecord* World::FromHandle(OBJHANDLE h) const {
     return LiveRecord(h);
+}
+
+void World::Unlist(VesselRecord* v) {
+    const auto listed = std::find(vessels.begin(), vessels.end(), v);
+    if (listed != vessels.end()) vessels.erase(listed);
+    stepListStale = true;
+    ++deletions;
 }
 
 VesselRecord* World::NewRecord() {

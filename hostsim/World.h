@@ -510,7 +510,7 @@ class World {
     // of the address space names the blocks that cover it (at most two, as a block is larger
     // than a granule), and the handle must fall on a made record of one of them.
     static constexpr int kGranuleShift = 15;  // 32 KiB granules
-    static constexpr std::size_t kBlockBytes = kRecordsPerBlock * sizeof(VesselRecord);
+    static constexpr std::size_t kBlockBytes = decltype(records)::kBlockBytes;
     static_assert(kBlockBytes >= (std::size_t{1} << kGranuleShift),
                   "a granule meets at most two blocks");
     struct GranuleBlocks {
@@ -548,6 +548,8 @@ class World {
     bool stepListStale = true;            // the vessel list changed since stepList was made
     std::uint64_t deletions = 0;          // vessels taken out of the list so far
     void TakePhase(std::vector<PhaseEntry>& phase);
+    // Takes a vessel out of the list (the step's list is then made again).
+    void Unlist(VesselRecord* v);
     template <typename Call>
     void RunPhase(const std::vector<PhaseEntry>& phase, const Call& call);
     VesselRecord* focus = nullptr;

@@ -146,6 +146,9 @@ class CrewManager {
     int RemoveMember(const char* name);
     int SetSeatCount(int seats);
     int CrewCount() const;
+    // Members the roster can still take: the seats (never more than the roster's capacity)
+    // minus the members aboard.
+    int RoomAboard() const;
     const char* NameAt(int index) const;
     int AgeAt(int index) const;
     const char* FunctionAt(int index) const;
@@ -174,10 +177,11 @@ class CrewManager {
     // Crew movement.
     int EvaOrTransfer(const char* name);
     int ProcessStep();
-    // Looks after the members this vessel has sent, or was handed by a sender that has gone (at
-    // most every 0.25 s of simulated time): a transfer that has not been taken in within 5 s, or
-    // whose transfer vessel is missing after a load, brings its member aboard while a seat is
-    // free. Returns 1 when a member came back (LastReturnName, LastReturnAddressee), 2 when the
+    // Looks after the members this vessel has sent, or was handed by a sender that has gone (a
+    // check at most once a step and at most every 0.25 s of simulated time): a transfer vessel
+    // still waiting after 20 checks is deleted and its member brought aboard while a seat is
+    // free; so is a member whose record was loaded without its vessel while the transfer file
+    // still holds their record. Returns 1 when a member came back (LastReturnName, LastReturnAddressee), 2 when the
     // member was addressed to this vessel and so has arrived (LastArrivalName), 0 otherwise, -1
     // not ready.
     int TendTransfers();

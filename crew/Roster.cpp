@@ -101,6 +101,11 @@ int CrewManager::SetSeatCount(int seats) {
     return kDone;
 }
 
+int CrewManager::RoomAboard() const {
+    const int seats = seatCount < kCrewCapacity ? seatCount : kCrewCapacity;
+    return seats - memberCount;
+}
+
 int CrewManager::CrewCount() const {
     return IsReady() ? memberCount : 0;
 }

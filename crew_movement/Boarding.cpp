@@ -85,6 +85,91 @@ bool AddressedTo(const char* transferName, const char* ownName) {
 
 }  // namespace
 
+namespace {
+
+// Fills the link's boarder fields with a member found by the scan.
+void SetBoarder(CrewLink& link, OBJHANDLE v, const char* crewVesselName, int age, int pulse,
+                int weight) {
+    text::Copy(link.boarderName, crewVesselName, sizeof link.boarderName - 1);
+    link.boarderAge = age;
+    link.boarderPulse = pulse;
+    link.boarderWeight = weight;
+    link.pendingVessel = v;
+}
+
+// Whether the transfer vessel v (called name) brings a member to this link's vessel, and if so
+// who: the record of the ship of this library that sent them, which names the addressee
+// exactly; or, when no record names v, the transfer file's record, when it was written for this
+// vessel and carries the figures of v's identity point.
+bool TransferBoarder(CrewLink& link, OBJHANDLE v, const VESSEL& vi, const char* name) {
+    const char* ownName = link.vesselInterface->GetName();
+    if (ownName == nullptr) return false;
+    int senderLink = -1;
+    int senderSlot = -1;
+    if (transit::FindSent(v, name, senderLink, senderSlot)) {
+        const SentTransfer& sent =
+            *crewLinks[senderLink].sentTransfers.At(static_cast<std::size_t>(senderSlot));
+        if (std::strcmp(sent.addressee, ownName) != 0) return false;
+        char tag[40];
+        CrewTag(sent.function, sent.name, tag);
+        char crewVesselName[kCrewVesselNameSize];
+        text::Copy(crewVesselName, crewaddon::kEvaNamePrefix);
+        text::Append(crewVesselName, tag);
+        SetBoarder(link, v, crewVesselName, sent.age, sent.pulse, sent.weight);
+        link.pendingSenderLink = senderLink;
+        link.pendingSenderSlot = senderSlot;
+        return true;
+    }
+    if (!AddressedTo(name, ownName)) return false;
+    if (!transit::NearestAddressee(link.vesselHandle, v, name)) return false;
+    CrewHandoverRecord record = {};
+    if (!handover::ReadFile(crewaddon::kTransferHandoverFile, record)) return false;
+    if (!transit::CarriesFigures(vi, record) || !Enrollable(record.crewVesselName)) return false;
+    if (transit::InFlightElsewhere(record.crewVesselName)) return false;
+    SetBoarder(link, v, record.crewVesselName, record.age, record.pulse, record.weight);
+    link.pendingSenderLink = -1;
+    link.pendingSenderSlot = -1;
+    return true;
+}
+
+// Where the crew vessel v stands in the link vessel's frame, relative to the vessel's origin;
+// not-a-number where the host does not say, which no box holds.
+VECTOR3 OffsetInVesselFrame(const CrewLink& link, OBJHANDLE v) {
+    const double unknown = std::numeric_limits<double>::quiet_NaN();
+    VECTOR3 g0 = {unknown, unknown, unknown}, g1 = g0, l0 = g0, l1 = g0;
+    oapiGetGlobalPos(link.vesselHandle, &g0);
+    oapiGetGlobalPos(v, &g1);
+    link.vesselInterface->Global2Local(g0, l0);
+    link.vesselInterface->Global2Local(g1, l1);
+    return VECTOR3{l1.x - l0.x, l1.y - l0.y, l1.z - l0.z};
+}
+
+bool InBox(const float (&airlockBox)[6], const VECTOR3& d) {
+    double box[6];
+    for (int j = 0; j < 6; ++j) box[j] = static_cast<double>(airlockBox[j]);
+    return box[4] < d.z && d.z < box[5] && box[2] < d.y && d.y < box[3] && box[0] < d.x &&
+           d.x < box[1];
+}
+
+// The figures on the crew vessel's identity point (its last point to a parent, k points in
+// all), or false when it is not the identity point or its figures cannot be read: a member whose
+// figures are unknown stays outside until a later scan reads them.
+bool IdentityFigures(const VESSEL& vi, DWORD k, VECTOR3& figures) {
+    ATTACHMENTHANDLE identity = vi.GetAttachmentHandle(true, k - 1);
+    if (identity == nullptr) return false;
+    const char* id = vi.GetAttachmentId(identity);
+    if (id == nullptr ||  // the whole identifier, its terminator included
+        !StartsWith<kIdentityPointIdChars + 1>(id, crewaddon::kIdentityPointId))
+        return false;
+    const double unknown = std::numeric_limits<double>::quiet_NaN();
+    figures = {unknown, unknown, unknown};
+    VECTOR3 dir = {}, rot = {};
+    vi.GetAttachmentParams(identity, figures, dir, rot);
+    return std::isfinite(figures.x) && std::isfinite(figures.y) && std::isfinite(figures.z);
+}
+
+}  // namespace
+
 // Looks, at most every 0.25 s and only while the published door is open, for a crew vessel in
 // the airlock box or a transfer vessel addressed to this vessel. Nothing is taken while
 // boardingRoom is below 1. Crew vessels that have just left through this airlock are passed over
@@ -100,9 +185,6 @@ int CrewLink::ScanForBoarders() {
     // The leavers that the walk has met in the host's list; a whole walk forgets the others.
     FixedVector<OBJHANDLE, kRecentLeaverCapacity> leaversSeen;
     bool wholeList = true;  // every vessel of the host's list was looked at
-    // The airlock box in the vessel's frame, m: x min, x max, y min, y max, z min, z max.
-    double box[6];
-    for (int j = 0; j < 6; ++j) box[j] = static_cast<double>(airlockBox[j]);
     const DWORD count = oapiGetVesselCount();
     for (DWORD i = 0; i < count; ++i) {
         OBJHANDLE v = oapiGetVesselByIndex(static_cast<int>(i));
@@ -125,72 +207,17 @@ int CrewLink::ScanForBoarders() {
         name[sizeof name - 1] = '\0';
 
         if (StartsWith<kTransferNamePrefixChars>(name, crewaddon::kTransferNamePrefix)) {
-            const char* ownName = vesselInterface->GetName();
-            int senderLink = -1;
-            int senderSlot = -1;
-            if (transit::FindSent(v, name, senderLink, senderSlot)) {
-                // Sent by a vessel of this library: its record of the member is the one
-                // written for this transfer vessel, and it names the addressee exactly.
-                const SentTransfer& sent =
-                    *crewLinks[senderLink].sentTransfers.At(static_cast<std::size_t>(senderSlot));
-                if (ownName == nullptr || std::strcmp(sent.addressee, ownName) != 0) continue;
-                if (boardingRoom < 1) continue;  // full: the transfer waits where it is
-                char tag[40];
-                CrewTag(sent.function, sent.name, tag);
-                text::Copy(boarderName, crewaddon::kEvaNamePrefix);
-                text::Append(boarderName, tag);
-                boarderAge = sent.age;
-                boarderPulse = sent.pulse;
-                boarderWeight = sent.weight;
-                pendingSenderLink = senderLink;
-                pendingSenderSlot = senderSlot;
-                pendingVessel = v;
+            // Full: the transfer waits where it is.
+            if (boardingRoom >= 1 && TransferBoarder(*this, v, *vi, name)) {
                 return kScanTransferVessel;
             }
-            // Sent by no vessel of this library that still exists: only the transfer file can
-            // name the member, and only when it was written for this vessel.
-            if (ownName == nullptr || !AddressedTo(name, ownName)) continue;
-            if (boardingRoom < 1) continue;
-            if (!transit::NearestAddressee(vesselHandle, v, name)) continue;
-            CrewHandoverRecord record = {};
-            if (!handover::ReadFile(crewaddon::kTransferHandoverFile, record)) continue;
-            if (!transit::CarriesFigures(*vi, record) || !Enrollable(record.crewVesselName)) {
-                continue;
-            }
-            if (transit::InFlightElsewhere(record.crewVesselName)) continue;
-            handoverRecord = record;
-            text::Copy(boarderName, handoverRecord.crewVesselName);
-            boarderAge = handoverRecord.age;
-            boarderPulse = handoverRecord.pulse;
-            boarderWeight = handoverRecord.weight;
-            pendingSenderLink = -1;
-            pendingSenderSlot = -1;
-            pendingVessel = v;
-            return kScanTransferVessel;
+            continue;
         }
 
-        ATTACHMENTHANDLE identity = vi->GetAttachmentHandle(true, k - 1);
-        if (identity == nullptr) continue;
-        const char* id = vi->GetAttachmentId(identity);
-        if (id == nullptr ||  // the whole identifier, its terminator included
-            !StartsWith<kIdentityPointIdChars + 1>(id, crewaddon::kIdentityPointId))
-            continue;
-        VECTOR3 pos = {}, dir = {}, rot = {};
-        vi->GetAttachmentParams(identity, pos, dir, rot);
-        // The host's text of the crew vessel's name; copied into boarderName only for a
-        // vessel that may be taken (the boarder fields describe the vessel the scan returns).
-        const char* crewVesselName = vi->GetName();
-
-        // Positions the host does not give stay not-a-number, which no box holds.
-        const double unknown = std::numeric_limits<double>::quiet_NaN();
-        VECTOR3 g0 = {unknown, unknown, unknown}, g1 = g0, l0 = g0, l1 = g0;
-        oapiGetGlobalPos(vesselHandle, &g0);
-        oapiGetGlobalPos(v, &g1);
-        vesselInterface->Global2Local(g0, l0);
-        vesselInterface->Global2Local(g1, l1);
-        const VECTOR3 d = {l1.x - l0.x, l1.y - l0.y, l1.z - l0.z};
-        const bool inside = box[4] < d.z && d.z < box[5] && box[2] < d.y && d.y < box[3] &&
-                            box[0] < d.x && d.x < box[1];
+        VECTOR3 figures = {};
+        if (!IdentityFigures(*vi, k, figures)) continue;
+        const VECTOR3 d = OffsetInVesselFrame(*this, v);
+        const bool inside = InBox(airlockBox, d);
         if (leaver) {
             // Just left through this airlock: not taken until it has been outside the box.
             const bool known = std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z);
@@ -201,13 +228,12 @@ int CrewLink::ScanForBoarders() {
             continue;
         }
         if (!inside || boardingRoom < 1) continue;
-        text::Copy(boarderName, crewVesselName, sizeof boarderName - 1);
-        crewlines::ReplaceChar(boarderName, '_', ' ');
-        boarderAge = text::TruncToInt32(pos.x);
-        boarderPulse = text::TruncToInt32(pos.y);
-        boarderWeight = text::TruncToInt32(pos.z);
-        if (Enrollable(boarderName) && !LeftThroughAnotherAirlock(*this, v)) {
-            pendingVessel = v;
+        char boarder[sizeof boarderName];
+        text::Copy(boarder, vi->GetName(), sizeof boarder - 1);
+        crewlines::ReplaceChar(boarder, '_', ' ');
+        if (Enrollable(boarder) && !LeftThroughAnotherAirlock(*this, v)) {
+            SetBoarder(*this, v, boarder, text::TruncToInt32(figures.x),
+                       text::TruncToInt32(figures.y), text::TruncToInt32(figures.z));
             return kScanCrewVessel;
         }
     }
@@ -225,8 +251,7 @@ int CrewManager::ProcessStep() {
     CrewLink* link = Link();
     if (!IsReady() || link == nullptr) return kNotReady;
     if (doorState == 0) return kNoArrival;
-    const int limit = seatCount < kCrewCapacity ? seatCount : kCrewCapacity;
-    link->boardingRoom = limit - memberCount;
+    link->boardingRoom = RoomAboard();
     const int r = link->ScanForBoarders();
     if (r != CrewLink::kScanCrewVessel && r != CrewLink::kScanTransferVessel) return kNoArrival;
 

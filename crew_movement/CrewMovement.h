@@ -34,17 +34,19 @@ constexpr int kRecentLeaverCapacity = kCrewCapacity;
 // crew tag or docked vessel name, and a number suffix of at most 3 digits.
 constexpr int kCrewVesselNameSize = 48;
 
-// A member in flight, as the sending vessel keeps it until the addressee has taken the member
-// in: the transfer vessel that carries the member, the ship it is addressed to (its exact
-// name, blanks and all), and the member as the roster held them. The member belongs to the
-// transfer vessel; this is how the sender and the receiver know who is in it.
+// A member in flight, as a ship of this library keeps them: the transfer vessel that carries
+// the member, the ship it is addressed to (its exact name, blanks and all), and the member as
+// the roster held them. The record only names the member: the member belongs to the transfer
+// vessel, and whoever deletes that vessel (the addressee taking them in, or the keeper bringing
+// them back) enrols them. A record loaded from a scenario is tied to its vessel only by the
+// vessel's class, name and identity point, never by the name alone.
 struct SentTransfer {
     char vesselName[kCrewVesselNameSize];  // the transfer vessel
     char addressee[kAddresseeNameSize];    // the ship it was sent to, exactly
-    OBJHANDLE vessel;                      // the transfer vessel once seen; null after a load
-    std::int32_t seen;                     // 1 once the transfer vessel has been seen
+    OBJHANDLE vessel;                      // the transfer vessel once tied; null after a load
+    std::int32_t seen;                     // 1 once tied to its vessel in this world
     std::int32_t missingChecks;            // checks in a row that found no such vessel
-    double waited;                         // s of simulated time since sent or loaded
+    std::int32_t checks;                   // checks that found the vessel waiting, since sent
     char name[40];                         // the member
     char function[8];
     std::int32_t age;  // years
@@ -78,9 +80,6 @@ struct CrewLink {
     std::int32_t inUse;
     // The members this vessel has sent and nobody has taken in yet.
     FixedVector<SentTransfer, kSentTransferCapacity> sentTransfers;
-    // What the latest transfer branch of SpawnCrewVessel made: the transfer vessel, its name and
-    // the addressee's exact name, for the sender to file with the member.
-    SentTransfer lastSent;
     // The sent transfer whose member the latest scan found (kScanTransferVessel): its link and
     // its index in that link's sentTransfers, or -1 when the member came with a record read
     // from the transfer file.
@@ -212,10 +211,10 @@ int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaPar
 // that only the transfer file can name.
 namespace transit {
 
-// The sent transfer carried by the transfer vessel v (named name): its crewLinks entry and
-// its index in that entry's sentTransfers. A transfer loaded from a scenario is not yet bound to
-// its vessel; the first one whose vessel name matches is bound to v here. False when no vessel of
-// this library sent it.
+// The record of the member carried by the transfer vessel v (named name): its crewLinks entry
+// and its index in that entry's sentTransfers. A record loaded from a scenario is not yet bound
+// to its vessel; the first one that names v (v's name, the crew vessel class, and the member's
+// figures on v's identity point) is bound to v here. False when no record names v.
 bool FindSent(OBJHANDLE v, const char* name, int& linkIndex, int& slot);
 
 // Whether self is, of all vessels whose name the transfer vessel's name carries (blanks
@@ -223,9 +222,16 @@ bool FindSent(OBJHANDLE v, const char* name, int& linkIndex, int& slot);
 // addressee's airlock. False when a position or the vessel list cannot be read in full.
 bool NearestAddressee(OBJHANDLE self, OBJHANDLE v, const char* transferName);
 
-// Whether the transfer vessel carries, on its identity point (its last point to a parent),
-// the figures of the record.
-bool CarriesFigures(const VESSEL& transferVessel, const CrewHandoverRecord& record);
+// Whether the crew vessel carries, on its identity point (its last point to a parent, behind at
+// least one other), exactly these figures. False when the point or its figures cannot be read.
+bool CarriesFigures(const VESSEL& crewVessel, int age, int pulse, int weight);
+bool CarriesFigures(const VESSEL& crewVessel, const CrewHandoverRecord& record);
+
+// Whether the transfer file holds the record of a member still in flight whom a receiver can
+// only know from the file: a transfer vessel in the world carries its figures, and either no
+// record of this library names that vessel or the record's addressee is a ship of another
+// library (which reads the file). Also true when the vessel list cannot be read in full.
+bool TransferFileInUse();
 
 // Whether a vessel of this library has the member of the record (by crew vessel name) in
 // flight: a file record for that member is then not the member of an unknown transfer.

@@ -71,19 +71,6 @@ int CrewManager::EvaOrTransfer(const char* name) {
     const int r = link->SpawnCrewVessel(tag, member.age, evaParameter, member.pulse,
                                         text::TruncToInt32(member.weight), crewMeshText,
                                         evaPosition, evaRotation);
-    // The member in flight is filed with the transfer vessel (SpawnCrewVessel makes none
-    // without room to file them).
-    if (r == CrewLink::kSpawnedTransfer) {
-        SentTransfer sent = link->lastSent;
-        text::Copy(sent.name, member.name);
-        text::Copy(sent.function, member.function);
-        // The figures as the record and the identity point carry them.
-        sent.age = handoverRecord.age;
-        sent.pulse = handoverRecord.pulse;
-        sent.weight = handoverRecord.weight;
-        sent.waited = 0.0;
-        (void)link->sentTransfers.PushBack(sent);  // room was checked before the transfer
-    }
     if (r == CrewLink::kSpawnedEva || r == CrewLink::kSpawnedTransfer) {
         char leaving[sizeof member.name];
         text::Copy(leaving, member.name);  // RemoveMember moves another member into the entry
@@ -157,6 +144,15 @@ int CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParameter, in
 
     OBJHANDLE h = oapiCreateVessel(vesselName, crewaddon::kCrewVesselClass, status);
     if (h == nullptr) return kSpawnNothingMade;
+    // A crew vessel that does not carry the member's figures on its identity point (a host call
+    // failed while it was made) could never be taken aboard again, or would bring the member
+    // back with other figures: it is taken back at once and the member stays aboard. Should the
+    // host keep it, the member is outside in it.
+    VESSEL* made = oapiGetVesselInterface(h);
+    if ((made == nullptr || !transit::CarriesFigures(*made, age, pulse, weight)) &&
+        oapiDeleteVessel(h)) {
+        return kSpawnNothingMade;
+    }
     OrientCrewVessel(evaRotation, h);
     RememberLeaver(*this, h);
     return kSpawnedEva;

@@ -81,7 +81,6 @@ int CrewLink::InitLink(OBJHANDLE handle) {
     recentLeavers.Clear();
     boardingRoom = 0;
     sentTransfers.Clear();
-    lastSent = SentTransfer{};
     pendingSenderLink = -1;
     pendingSenderSlot = -1;
     transferCheckTimer = 0.0;

@@ -23,6 +23,29 @@ bool CarriesIdentityPoint(const VESSEL& t, ATTACHMENTHANDLE identity) {
     return k >= 2 && t.GetAttachmentHandle(true, k - 1) == identity;
 }
 
+// Files the member in flight with the transfer vessel that carries them: their name and
+// function from the crew tag ("function-name", or the name alone), which splits exactly at its
+// first hyphen because neither a stored function code nor a stored name holds one.
+void FileSent(CrewLink& link, OBJHANDLE vessel, const char* vesselName, const char* addressee,
+              const char* crewTag, int age, int pulse, int weight) {
+    SentTransfer sent = {};
+    text::Copy(sent.vesselName, vesselName);
+    text::Copy(sent.addressee, addressee);
+    sent.vessel = vessel;
+    sent.seen = 1;
+    const char* hyphen = std::strchr(crewTag, '-');
+    if (hyphen != nullptr) {
+        text::Copy(sent.function, crewTag, static_cast<std::size_t>(hyphen - crewTag));
+        text::Copy(sent.name, hyphen + 1);
+    } else {
+        text::Copy(sent.name, crewTag);
+    }
+    sent.age = age;
+    sent.pulse = pulse;
+    sent.weight = weight;
+    (void)link.sentTransfers.PushBack(sent);  // room was checked before the transfer
+}
+
 }  // namespace
 
 // Hands the member to the vessel docked at the link's dock: kSpawnedTransfer; the docked
@@ -30,13 +53,13 @@ bool CarriesIdentityPoint(const VESSEL& t, ATTACHMENTHANDLE identity) {
 // (kSpawnDockedNoCrewSystem), only closed ones (kSpawnDockedDoorClosed), no free seat on the
 // open one (kSpawnDockedFull); no interface for it (kSpawnNoInterface); or no transfer vessel
 // made (kSpawnNothingMade). Refused before anything is written: an addressee whose name does not
-// fit a transfer vessel's name whole, or a transfer vessel name that is taken (another member is
-// still in flight to the same ship; the addressee would not recognise a numbered name). A
-// transfer vessel that did not get its identity point is taken back at once. On 2, lastSent
-// names the transfer vessel and the addressee.
+// fit a transfer vessel's name whole, no free transfer vessel name, or a transfer file that
+// still names a member in flight to a receiver who reads it (a ship of another library). While
+// earlier transfer vessels are still in flight, the new one takes the next numbered name. A
+// transfer vessel that did not get its identity point is taken back at once. On 2 the member
+// in flight is filed in the link's sentTransfers.
 int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaParameter, int pulse,
                         int weight, const VECTOR3& evaRotation) {
-    link.lastSent = SentTransfer{};
     VESSEL& own = *link.vesselInterface;
     OBJHANDLE mate = own.GetDockStatus(own.GetDockHandle(static_cast<UINT>(link.dockIndex)));
     VESSEL* mi = oapiGetVesselInterface(mate);
@@ -72,7 +95,10 @@ int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaPar
     text::Copy(name, crewaddon::kTransferNamePrefix);
     text::Append(name, mateName);
     crewlines::ReplaceChar(name, ' ', '_');
-    if (oapiGetObjectByName(name) != nullptr) return CrewLink::kSpawnNothingMade;
+    if (!vesselnames::MakeFreeName(name, sizeof name)) return CrewLink::kSpawnNothingMade;
+    // The transfer file holds one record; overwriting one that a receiver still needs would
+    // give that receiver this member in place of theirs.
+    if (transit::TransferFileInUse()) return CrewLink::kSpawnNothingMade;
 
     VESSELSTATUS status = {};
     mi->GetStatus(status);
@@ -87,12 +113,15 @@ int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaPar
     status.rvel.z += noPush.z;
     status.status = 0;  // free flight
 
-    // The file is the member's identity for receivers of other libraries: without it written
-    // whole there is no transfer. The mesh name is not part of a transfer record.
-    text::Copy(handoverRecord.crewVesselName, crewaddon::kEvaNamePrefix);
-    text::Append(handoverRecord.crewVesselName, crewTag);
-    handover::SetFigures(handoverRecord, age, pulse, evaParameter, weight);
-    if (!handover::WriteFile(crewaddon::kTransferHandoverFile, handoverRecord)) {
+    // The file is the member's identity for the transfer vessel and for receivers of other
+    // libraries: without it written whole there is no transfer. The mesh name is not part of a
+    // transfer record.
+    CrewHandoverRecord record = {};
+    text::Copy(record.crewVesselName, crewaddon::kEvaNamePrefix);
+    text::Append(record.crewVesselName, crewTag);
+    handover::SetFigures(record, age, pulse, evaParameter, weight);
+    handoverRecord = record;
+    if (!handover::WriteFile(crewaddon::kTransferHandoverFile, record)) {
         return CrewLink::kSpawnNothingMade;
     }
 
@@ -118,9 +147,6 @@ int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaPar
             return CrewLink::kSpawnNothingMade;
         }
     }
-    text::Copy(link.lastSent.vesselName, name);
-    text::Copy(link.lastSent.addressee, mateName);
-    link.lastSent.vessel = h;
-    link.lastSent.seen = 1;
+    FileSent(link, h, name, mateName, crewTag, age, pulse, weight);
     return CrewLink::kSpawnedTransfer;
 }

@@ -1,15 +1,22 @@
-// Members in flight: their transit lines in the sender's scenario block, finding a sent
-// transfer, the checks on one that only the transfer file names, and bringing back a member
-// whom nobody takes in.
+// Members in flight. A member sent to a docked ship belongs to their transfer vessel until
+// somebody deletes it: the addressee taking the member in, or the ship that keeps the record
+// bringing them back. Only the party whose deletion succeeded enrols the member, so a member is
+// never aboard two ships; the records here only name the member and say where they were sent.
+// The records are the sender's transit lines in its scenario block, tied to their vessels by
+// handle, or after a load by the vessel's class, name and identity point.
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "crew_movement/CrewMovement.h"
 
 namespace {
 
-constexpr double kCheckPeriod = 0.25;        // s of simulated time between checks
-constexpr double kUndeliverableAfter = 5.0;  // s in flight before the sender takes them back
+constexpr double kCheckPeriod = 0.25;  // s of simulated time between checks, as between scans
+// Checks that find the transfer vessel still waiting before the member is brought back. A
+// check runs at most once a step and at most every 0.25 s, as the addressee's scan does, so
+// the addressee has had as many chances to take the member in, whatever the step length.
+constexpr int kUndeliverableChecks = 20;
 // Checks in a row, over the whole vessel list, that must miss a transfer vessel before it
 // counts as gone: a host call that fails once does not make a vessel disappear.
 constexpr int kMissingChecksForGone = 4;
@@ -28,7 +35,55 @@ double Distance(const VECTOR3& a, const VECTOR3& b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// What one walk over the host's vessel list found of a sent transfer's vessel.
+// The host's name of h, cut to the field; empty when the host does not say.
+void ObjectName(OBJHANDLE h, char (&name)[kObjectNameSize]) {
+    name[0] = '\0';
+    oapiGetObjectName(h, name, static_cast<int>(sizeof name));
+    name[sizeof name - 1] = '\0';
+}
+
+bool IsCrewVessel(const VESSEL& v) {
+    const char* cls = v.GetClassName();
+    return cls != nullptr &&
+           std::strncmp(cls, crewaddon::kCrewClassPrefix, kCrewClassPrefixChars) == 0;
+}
+
+// The crew vessel name of the record's member, as a handover record carries it: "UMmu_" and
+// the crew tag.
+void CrewVesselNameOf(const SentTransfer& sent, char (&name)[kCrewVesselNameSize]) {
+    char tag[40];
+    CrewTag(sent.function, sent.name, tag);
+    text::Copy(name, crewaddon::kEvaNamePrefix);
+    text::Append(name, tag);
+}
+
+// The record bound to the vessel v, with its entry and index, or null.
+SentTransfer* BoundTo(OBJHANDLE v, int& linkIndex, int& slot) {
+    for (int l = 0; l < kCrewLinkCapacity; ++l) {
+        if (crewLinks[l].inUse != 1) continue;
+        int i = 0;
+        for (SentTransfer& sent : crewLinks[l].sentTransfers) {
+            if (sent.vessel == v) {
+                linkIndex = l;
+                slot = i;
+                return &sent;
+            }
+            ++i;
+        }
+    }
+    return nullptr;
+}
+
+// Whether the unbound record sent names the vessel v (called name): a vessel of the crew vessel
+// class with that very name, whose identity point carries the member's figures.
+bool Names(const SentTransfer& sent, OBJHANDLE v, const char* name) {
+    if (sent.vessel != nullptr || std::strcmp(sent.vesselName, name) != 0) return false;
+    const VESSEL* vi = oapiGetVesselInterface(v);
+    return vi != nullptr && IsCrewVessel(*vi) &&
+           transit::CarriesFigures(*vi, sent.age, sent.pulse, sent.weight);
+}
+
+// What one walk over the host's vessel list found of a record's vessel.
 enum class Sighting { kFound, kMissing, kUnknown };
 
 Sighting Look(SentTransfer& sent) {
@@ -40,13 +95,12 @@ Sighting Look(SentTransfer& sent) {
             if (h == sent.vessel) return Sighting::kFound;
             continue;
         }
-        char name[kObjectNameSize] = {};
-        oapiGetObjectName(h, name, static_cast<int>(sizeof name));
-        name[sizeof name - 1] = '\0';
+        char name[kObjectNameSize];
+        ObjectName(h, name);
         if (name[0] == '\0') return Sighting::kUnknown;
         if (std::strcmp(name, sent.vesselName) != 0) continue;
+        // The vessel of that name: this record's when it ties to it, else nobody's here.
         int l = -1, s = -1;
-        // Bound here, or to another sender's record already: that one carries it.
         if (transit::FindSent(h, name, l, s) &&
             crewLinks[l].sentTransfers.At(static_cast<std::size_t>(s)) == &sent) {
             return Sighting::kFound;
@@ -54,6 +108,41 @@ Sighting Look(SentTransfer& sent) {
         return Sighting::kMissing;
     }
     return count > 0 ? Sighting::kMissing : Sighting::kUnknown;
+}
+
+// Whether the transfer file holds the record of this member: the crew vessel name and figures.
+bool FileHolds(const SentTransfer& sent) {
+    CrewHandoverRecord onDisk = {};
+    if (!handover::ReadFile(crewaddon::kTransferHandoverFile, onDisk)) return false;
+    char expected[kCrewVesselNameSize];
+    CrewVesselNameOf(sent, expected);
+    return std::strncmp(onDisk.crewVesselName, expected, sizeof onDisk.crewVesselName) == 0 &&
+           onDisk.age == sent.age && onDisk.pulse == sent.pulse && onDisk.weight == sent.weight;
+}
+
+// Whether some crew vessel in the world may be this member: a transfer vessel, or a crew vessel
+// named after them, carrying their figures. True as well when the list cannot be read in full,
+// so that nothing is done on a guess.
+bool MemberMayBeOutThere(const SentTransfer& sent) {
+    char crewName[kCrewVesselNameSize];
+    CrewVesselNameOf(sent, crewName);
+    const std::size_t crewNameChars = std::strlen(crewName);
+    const DWORD count = oapiGetVesselCount();
+    for (DWORD i = 0; i < count; ++i) {
+        OBJHANDLE h = oapiGetVesselByIndex(static_cast<int>(i));
+        VESSEL* vi = oapiGetVesselInterface(h);
+        if (h == nullptr || vi == nullptr) return true;
+        if (!IsCrewVessel(*vi)) continue;
+        char name[kObjectNameSize];
+        ObjectName(h, name);
+        const bool transfer =
+            std::strncmp(name, crewaddon::kTransferNamePrefix, kTransferNamePrefixChars) == 0;
+        if ((transfer || std::strncmp(name, crewName, crewNameChars) == 0) &&
+            transit::CarriesFigures(*vi, sent.age, sent.pulse, sent.weight)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The next word of p (at most maxChars characters) into word; p moves past it and the
@@ -112,9 +201,9 @@ bool NamedAs(const CrewLink& link, const char* name) {
     return own != nullptr && std::strcmp(own, name) == 0;
 }
 
-// The entry that takes over a member in flight from a ship that is going: the addressee while
-// it is in the host's list, else another ship in the list, else a ship that is going too (the
-// addressee first). Null when no other ship of this library has room for it.
+// The entry that takes over a record from a ship that is going: the addressee while it is in
+// the host's list, else another ship in the list, else a ship that is going too (the addressee
+// first). Null when no other ship of this library has room for it.
 CrewLink* Successor(const CrewLink& leaving, const SentTransfer& sent) {
     constexpr int kNone = 4;
     CrewLink* best = nullptr;
@@ -132,6 +221,18 @@ CrewLink* Successor(const CrewLink& leaving, const SentTransfer& sent) {
     return best;
 }
 
+// Whether a ship of this library that can take members in is named name: a receiver that finds
+// its members by their records, not by the transfer file.
+bool ReceiverOfThisLibrary(const char* name) {
+    for (const CrewLink& link : crewLinks) {
+        if (Keeper(link) && Live(link) && link.presenceAttachment != nullptr &&
+            NamedAs(link, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 namespace transit {
@@ -139,7 +240,8 @@ namespace transit {
 void HandOver(CrewLink& leaving) {
     for (const SentTransfer& sent : leaving.sentTransfers) {
         CrewLink* successor = Successor(leaving, sent);
-        // Not full. Without a successor the transfer file is the member's last copy.
+        // Not full. Without a successor the transfer vessel still holds the member, and the
+        // transfer file still names them while it holds their record.
         if (successor != nullptr) (void)successor->sentTransfers.PushBack(sent);
     }
     leaving.sentTransfers.Clear();
@@ -147,33 +249,23 @@ void HandOver(CrewLink& leaving) {
 
 bool FindSent(OBJHANDLE v, const char* name, int& linkIndex, int& slot) {
     if (v == nullptr || name == nullptr) return false;
-    SentTransfer* unbound = nullptr;
-    int unboundLink = -1, unboundSlot = -1;
+    if (BoundTo(v, linkIndex, slot) != nullptr) return true;
     for (int l = 0; l < kCrewLinkCapacity; ++l) {
         if (crewLinks[l].inUse != 1) continue;
         int i = 0;
         for (SentTransfer& sent : crewLinks[l].sentTransfers) {
-            if (sent.vessel == v) {
+            if (Names(sent, v, name)) {
+                sent.vessel = v;
+                sent.seen = 1;
+                sent.missingChecks = 0;
                 linkIndex = l;
                 slot = i;
                 return true;
             }
-            if (unbound == nullptr && sent.vessel == nullptr &&
-                std::strcmp(sent.vesselName, name) == 0) {
-                unbound = &sent;
-                unboundLink = l;
-                unboundSlot = i;
-            }
             ++i;
         }
     }
-    if (unbound == nullptr) return false;
-    unbound->vessel = v;
-    unbound->seen = 1;
-    unbound->missingChecks = 0;
-    linkIndex = unboundLink;
-    slot = unboundSlot;
-    return true;
+    return false;
 }
 
 bool NearestAddressee(OBJHANDLE self, OBJHANDLE v, const char* transferName) {
@@ -185,9 +277,8 @@ bool NearestAddressee(OBJHANDLE self, OBJHANDLE v, const char* transferName) {
         OBJHANDLE w = oapiGetVesselByIndex(static_cast<int>(i));
         if (w == nullptr) return false;
         if (w == self || w == v) continue;
-        char name[kObjectNameSize] = {};
-        oapiGetObjectName(w, name, static_cast<int>(sizeof name));
-        name[sizeof name - 1] = '\0';
+        char name[kObjectNameSize];
+        ObjectName(w, name);
         crewlines::ReplaceChar(name, ' ', '_');
         if (std::strcmp(name, transferName + kTransferNamePrefixChars) != 0) continue;
         VECTOR3 p = {};
@@ -196,32 +287,60 @@ bool NearestAddressee(OBJHANDLE self, OBJHANDLE v, const char* transferName) {
     return true;
 }
 
-bool CarriesFigures(const VESSEL& transferVessel, const CrewHandoverRecord& record) {
-    const DWORD k = transferVessel.AttachmentCount(true);
+bool CarriesFigures(const VESSEL& crewVessel, int age, int pulse, int weight) {
+    const DWORD k = crewVessel.AttachmentCount(true);
     if (k < 2) return false;
-    ATTACHMENTHANDLE point = transferVessel.GetAttachmentHandle(true, k - 1);
+    ATTACHMENTHANDLE point = crewVessel.GetAttachmentHandle(true, k - 1);
     if (point == nullptr) return false;
-    const char* id = transferVessel.GetAttachmentId(point);
+    const char* id = crewVessel.GetAttachmentId(point);
     if (id == nullptr || std::strcmp(id, crewaddon::kIdentityPointId) != 0) return false;
-    VECTOR3 pos = {}, dir = {}, rot = {};
-    transferVessel.GetAttachmentParams(point, pos, dir, rot);
-    return text::TruncToInt32(pos.x) == record.age && text::TruncToInt32(pos.y) == record.pulse &&
-           text::TruncToInt32(pos.z) == record.weight;
+    // A read the host does not answer leaves the figures not-a-number, which match nobody.
+    const double unknown = std::numeric_limits<double>::quiet_NaN();
+    VECTOR3 pos = {unknown, unknown, unknown}, dir = {}, rot = {};
+    crewVessel.GetAttachmentParams(point, pos, dir, rot);
+    if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z)) return false;
+    return text::TruncToInt32(pos.x) == age && text::TruncToInt32(pos.y) == pulse &&
+           text::TruncToInt32(pos.z) == weight;
+}
+
+bool CarriesFigures(const VESSEL& crewVessel, const CrewHandoverRecord& record) {
+    return CarriesFigures(crewVessel, record.age, record.pulse, record.weight);
 }
 
 bool InFlightElsewhere(const char* crewVesselName) {
     if (crewVesselName == nullptr) return false;
     for (const CrewLink& link : crewLinks) {
         if (link.inUse != 1) continue;
-        for (std::size_t i = 0; i < link.sentTransfers.Size(); ++i) {
-            const SentTransfer& sent = *link.sentTransfers.At(i);
-            char tag[40];
-            CrewTag(sent.function, sent.name, tag);
+        for (const SentTransfer& sent : link.sentTransfers) {
             char name[kCrewVesselNameSize];
-            text::Copy(name, crewaddon::kEvaNamePrefix);
-            text::Append(name, tag);
+            CrewVesselNameOf(sent, name);
             if (std::strncmp(name, crewVesselName, sizeof name) == 0) return true;
         }
+    }
+    return false;
+}
+
+bool TransferFileInUse() {
+    CrewHandoverRecord onDisk = {};
+    if (!handover::ReadFile(crewaddon::kTransferHandoverFile, onDisk)) return false;
+    const DWORD count = oapiGetVesselCount();
+    for (DWORD i = 0; i < count; ++i) {
+        OBJHANDLE h = oapiGetVesselByIndex(static_cast<int>(i));
+        VESSEL* vi = oapiGetVesselInterface(h);
+        if (h == nullptr || vi == nullptr) return true;  // not seen whole: keep the record
+        if (!IsCrewVessel(*vi) || !CarriesFigures(*vi, onDisk)) continue;
+        char name[kObjectNameSize];
+        ObjectName(h, name);
+        if (std::strncmp(name, crewaddon::kTransferNamePrefix, kTransferNamePrefixChars) != 0) {
+            continue;
+        }
+        int l = -1, s = -1;
+        if (!FindSent(h, name, l, s)) return true;  // only the file names this member
+        const SentTransfer& sent = *crewLinks[l].sentTransfers.At(static_cast<std::size_t>(s));
+        // An addressee of another library reads the file; one that is gone reads nothing, and
+        // the member comes back with their vessel.
+        if (!ReceiverOfThisLibrary(sent.addressee) && oapiGetObjectByName(sent.addressee) != nullptr)
+            return true;
     }
     return false;
 }
@@ -239,26 +358,22 @@ void Received(CrewLink& receiver, OBJHANDLE arriving) {
     auto& sentTransfers = crewLinks[l].sentTransfers;
     const SentTransfer* sent = sentTransfers.At(static_cast<std::size_t>(s));
     if (sent == nullptr || sent->vessel != arriving) return;
-    char tag[40];
-    CrewTag(sent->function, sent->name, tag);
-    handover::DeleteTransferFileOf(tag, sent->age, sent->pulse, sent->weight);
+    if (FileHolds(*sent)) (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
     (void)sentTransfers.EraseAt(static_cast<std::size_t>(s));
 }
 
 }  // namespace transit
 
-// A member comes back aboard only once the transfer vessel is gone, so the member is always in
-// exactly one place; without a free seat the member stays in flight and is tried again. The
-// transfers kept here include those handed over by a sender that has gone: one addressed to
-// this very ship brings its member aboard as delivered.
+// Brings a member back aboard, or delivers them when the record is addressed to this very ship
+// (handed over by a sender that has gone), once the token of their flight is used up by this
+// ship: the transfer vessel deleted, or, for a record loaded without its vessel, the transfer
+// file that still holds their record deleted. Without a free seat the member stays in flight
+// and is tried again; a vessel that is gone after it was seen here was deleted by somebody
+// else, who holds the member now, so its record is dropped.
 int CrewManager::TendTransfers() {
     CrewLink* link = Link();
     if (!IsReady() || link == nullptr) return kNotReady;
-    const double dt = oapiGetSimStep();
-    for (SentTransfer& sent : link->sentTransfers) {
-        if (std::isfinite(dt) && dt > 0.0) sent.waited += dt;
-    }
-    link->transferCheckTimer += dt;
+    link->transferCheckTimer += oapiGetSimStep();
     if (!(link->transferCheckTimer > kCheckPeriod)) return kNoneCameBack;
     link->transferCheckTimer = 0.0;
 
@@ -266,35 +381,44 @@ int CrewManager::TendTransfers() {
     for (std::size_t i = 0; i < sentTransfers.Size();) {
         SentTransfer& sent = *sentTransfers.At(i);
         const Sighting sighting = Look(sent);
-        // Each branch below either moves on to the next transfer or drops this one.
+        // Each branch below either moves on to the next record or drops this one.
         if (sighting == Sighting::kUnknown) {
             ++i;
             continue;
         }
-        bool bringBack = false;
+        bool tokenUsed = false;
         if (sighting == Sighting::kFound) {
             sent.missingChecks = 0;
-            sent.seen = 1;
-            bringBack = sent.waited >= kUndeliverableAfter;
-        } else if (++sent.missingChecks >= kMissingChecksForGone) {
-            if (sent.seen == 1) {
-                // The transfer vessel was there and is gone without a receiver of this library
-                // taking it: another crew system took the member in, or it was deleted.
+            if (++sent.checks < kUndeliverableChecks || RoomAboard() < 1) {
+                ++i;
+                continue;
+            }
+            tokenUsed = oapiDeleteVessel(sent.vessel);
+            if (tokenUsed && FileHolds(sent)) {
+                (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
+            }
+        } else {
+            if (++sent.missingChecks < kMissingChecksForGone) {
+                ++i;
+                continue;
+            }
+            // Seen here and gone: deleted by somebody else. Loaded without its vessel: the
+            // member is only in the transfer file, if it still holds their record and no crew
+            // vessel may be them; a ship of another library that took them used it up.
+            if (sent.seen == 1 || !FileHolds(sent) || MemberMayBeOutThere(sent)) {
                 (void)sentTransfers.EraseAt(i);
                 continue;
             }
-            bringBack = true;  // loaded without its transfer vessel: only this record is left
+            if (RoomAboard() < 1) {
+                ++i;
+                continue;
+            }
+            tokenUsed = platform::FileDelete(crewaddon::kTransferHandoverFile);
         }
-        const int limit = seatCount < kCrewCapacity ? seatCount : kCrewCapacity;
-        // Without a seat the member stays in flight and is tried again.
-        if (!bringBack || memberCount >= limit ||
-            (sighting == Sighting::kFound && !oapiDeleteVessel(sent.vessel))) {
-            ++i;
+        if (!tokenUsed) {
+            ++i;  // still in flight; tried again at the next check
             continue;
         }
-        char tag[40];
-        CrewTag(sent.function, sent.name, tag);
-        handover::DeleteTransferFileOf(tag, sent.age, sent.pulse, sent.weight);
         const SentTransfer back = sent;
         (void)sentTransfers.EraseAt(i);
         (void)AddMember(back.name, back.age, back.pulse, back.weight, back.function);  // seat free

@@ -119,17 +119,20 @@ TEST_F(BoardingTest, ForeignTransferVesselIsPassedOver) {
     EXPECT_EQ(HudLine("Ship"), "Sec \"Kai Moor\" aged 41 entered into our ship");
 }
 
-// Figures on another vessel's identity point may be anything; the roster's ranges decide.
+// Figures on another vessel's identity point may be anything: the roster's ranges decide for
+// numbers, and a figure that is not a number (as a read the host does not answer leaves it) keeps
+// the member outside, with their vessel, rather than aboard with made-up figures.
 TEST_F(BoardingTest, IdentityFiguresFromThePointAreReadBounded) {
     struct Case {
         VECTOR3 figures;
-        const char* line;
+        const char* line;  // null: the member stays outside
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {{nan, 1e300, -1e300}, "UMMUCREW -Odd_Figures-1-180-5"},
-        {{inf, -inf, nan}, "UMMUCREW -Odd_Figures-140-1-5"},
+        {{nan, 1e300, -1e300}, nullptr},
+        {{inf, -inf, nan}, nullptr},
+        {{1e300, -1e300, 1e9}, "UMMUCREW -Odd_Figures-140-1-300"},
         {{33.9, 71.99, 80.5}, "UMMUCREW -Odd_Figures-33-71-80"},
     };
     for (const Case& c : cases) {
@@ -139,6 +142,11 @@ TEST_F(BoardingTest, IdentityFiguresFromThePointAreReadBounded) {
         Record("UMmu_Odd_Figures")->parentPoints.back()->pos = c.figures;
         PlaceIn("UMmu_Odd_Figures", kCentre0, "Ship");
         Scan();
+        if (c.line == nullptr) {
+            EXPECT_TRUE(CrewLines("Ship").empty());
+            EXPECT_NE(Record("UMmu_Odd_Figures"), nullptr);
+            continue;
+        }
         EXPECT_EQ(CrewLines("Ship"), std::vector<std::string>{c.line});
     }
 }

@@ -111,8 +111,9 @@ TEST_F(TransferTest, FullDockedShipRefuses) {
 }
 
 // The addressee must recognise its transfer vessel: a blank in its name is carried as an
-// underscore on both sides; a name too long to be carried whole, or a transfer vessel name
-// that is taken, refuses the transfer instead of stranding the member.
+// underscore on both sides; a name too long to be carried whole refuses the transfer instead of
+// stranding the member; a transfer vessel name that is taken gets a number, and the addressee
+// of this library knows the numbered vessel by the sender's record.
 TEST_F(TransferTest, AddresseeNamesThatCannotBeCarriedRefuse) {
     struct Case {
         std::string habitat;
@@ -123,7 +124,7 @@ TEST_F(TransferTest, AddresseeNamesThatCannotBeCarriedRefuse) {
         {"Habitat Two", "", true},
         {std::string(33, 'H'), "", true},
         {std::string(34, 'H'), "", false},
-        {"Habitat", "UMmuTHabitat", false},
+        {"Habitat", "UMmuTHabitat", true},
     };
     for (const Case& c : cases) {
         RestartWorld();

@@ -78,6 +78,9 @@ struct CrewLink {
     std::int32_t boardingRoom;
     // 1 while a crew manager holds this entry; entries of destroyed vessels are given back.
     std::int32_t inUse;
+    // The manager that holds this entry (not owned), whose roster a member delivered to this
+    // vessel on another ship's behalf joins.
+    CrewManager* owner;
     // The members this vessel has sent and nobody has taken in yet.
     FixedVector<SentTransfer, kSentTransferCapacity> sentTransfers;
     // The sent transfer whose member the latest scan found (kScanTransferVessel): its link and
@@ -241,12 +244,13 @@ bool InFlightElsewhere(const char* crewVesselName);
 // of it is dropped, and the transfer file when it holds that member.
 void Received(CrewLink& receiver, OBJHANDLE arriving);
 
-// The ship of leaving is going: each member it has in flight is handed over, record and all,
-// to another ship of this library that keeps it in its own transit lines from now on. The
-// addressee takes it when it is still there (by its scan, or aboard when the transfer cannot be
-// delivered); otherwise another ship brings the member back aboard once the transfer is found
-// undeliverable. Only when no other ship has room is the transfer file the member's last copy.
-// leaving keeps no member in flight afterwards.
+// The ship of leaving is going: the record of each member it has in flight is handed over to
+// another ship of this library that keeps it in its own transit lines from now on (the
+// addressee first). The addressee takes the member when it is still there; otherwise the new
+// keeper brings them back once the transfer is found undeliverable. A record that no ship has
+// room for is written to the transfer file, while no receiver still needs the record there, so
+// that the addressee can still take the member; the transfer vessel holds them either way.
+// leaving keeps no record afterwards.
 void HandOver(CrewLink& leaving);
 
 }  // namespace transit

@@ -36,6 +36,7 @@ int CrewManager::BindLink(OBJHANDLE handle) {
     }
     crewLinkIndex = index;
     crewLinks[index].inUse = 1;
+    crewLinks[index].owner = this;
     nextLinkIndex = FirstFreeLink();
     return kInitDone;
 }

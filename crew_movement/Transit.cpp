@@ -21,6 +21,7 @@ constexpr int kUndeliverableChecks = 20;
 // counts as gone: a host call that fails once does not make a vessel disappear.
 constexpr int kMissingChecksForGone = 4;
 constexpr std::size_t kObjectNameSize = 95;
+constexpr int kTransferEvaParameter = 100;  // what every sender of this library writes
 
 // Where a vessel is, or false when the host does not say.
 bool GlobalPos(OBJHANDLE h, VECTOR3& p) {
@@ -50,7 +51,8 @@ bool IsCrewVessel(const VESSEL& v) {
 
 // The crew vessel name of the record's member, as a handover record carries it: "UMmu_" and
 // the crew tag.
-void CrewVesselNameOf(const SentTransfer& sent, char (&name)[kCrewVesselNameSize]) {
+template <std::size_t kSize>
+void CrewVesselNameOf(const SentTransfer& sent, char (&name)[kSize]) {
     char tag[40];
     CrewTag(sent.function, sent.name, tag);
     text::Copy(name, crewaddon::kEvaNamePrefix);
@@ -233,18 +235,51 @@ bool ReceiverOfThisLibrary(const char* name) {
     return false;
 }
 
+// Delivers the member of a record that no ship has room to keep straight to their addressee, a
+// ship of this library with a free seat: the going ship deletes the transfer vessel on the
+// addressee's behalf, and the member joins the addressee's roster. False when the addressee is
+// not such a ship or the vessel was not deleted.
+bool DeliverNow(const CrewLink& leaving, const SentTransfer& sent) {
+    if (sent.vessel == nullptr) return false;
+    for (CrewLink& link : crewLinks) {
+        if (&link == &leaving || !Keeper(link) || !Live(link) || link.owner == nullptr ||
+            !NamedAs(link, sent.addressee)) {
+            continue;
+        }
+        CrewManager& addressee = *link.owner;
+        if (!addressee.IsReady() || addressee.RoomAboard() < 1) return false;
+        if (!oapiDeleteVessel(sent.vessel)) return false;
+        if (FileHolds(sent)) (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
+        (void)addressee.AddMember(sent.name, sent.age, sent.pulse, sent.weight, sent.function);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 namespace transit {
 
 void HandOver(CrewLink& leaving) {
-    for (const SentTransfer& sent : leaving.sentTransfers) {
+    auto& records = leaving.sentTransfers;
+    while (!records.Empty()) {
+        const SentTransfer sent = *records.At(records.Size() - 1);
+        (void)records.EraseAt(records.Size() - 1);
         CrewLink* successor = Successor(leaving, sent);
-        // Not full. Without a successor the transfer vessel still holds the member, and the
-        // transfer file still names them while it holds their record.
-        if (successor != nullptr) (void)successor->sentTransfers.PushBack(sent);
+        if (successor != nullptr) {
+            (void)successor->sentTransfers.PushBack(sent);  // not full
+            continue;
+        }
+        if (DeliverNow(leaving, sent)) continue;
+        // No ship has room for the record: the transfer vessel still holds the member, and the
+        // transfer file names them to their addressee, unless a receiver still needs the
+        // record the file holds now.
+        if (TransferFileInUse()) continue;
+        CrewHandoverRecord record = {};
+        CrewVesselNameOf(sent, record.crewVesselName);
+        handover::SetFigures(record, sent.age, sent.pulse, kTransferEvaParameter, sent.weight);
+        (void)handover::WriteFile(crewaddon::kTransferHandoverFile, record);  // best effort
     }
-    leaving.sentTransfers.Clear();
 }
 
 bool FindSent(OBJHANDLE v, const char* name, int& linkIndex, int& slot) {

@@ -153,7 +153,8 @@ bool InBox(const float (&airlockBox)[6], const VECTOR3& d) {
 
 // The figures on the crew vessel's identity point (its last point to a parent, k points in
 // all), or false when it is not the identity point or its figures cannot be read: a member whose
-// figures are unknown stays outside until a later scan reads them.
+// figures are unknown stays outside until a later scan reads them, rather than coming aboard
+// with made-up ones.
 bool IdentityFigures(const VESSEL& vi, DWORD k, VECTOR3& figures) {
     ATTACHMENTHANDLE identity = vi.GetAttachmentHandle(true, k - 1);
     if (identity == nullptr) return false;
@@ -165,7 +166,11 @@ bool IdentityFigures(const VESSEL& vi, DWORD k, VECTOR3& figures) {
     figures = {unknown, unknown, unknown};
     VECTOR3 dir = {}, rot = {};
     vi.GetAttachmentParams(identity, figures, dir, rot);
-    return std::isfinite(figures.x) && std::isfinite(figures.y) && std::isfinite(figures.z);
+    // A read the host does not answer leaves the figures as they were, or zeroes them: no
+    // member is aged 0 with pulse 0 and weight 0.
+    const bool allZero = figures.x == 0.0 && figures.y == 0.0 && figures.z == 0.0;
+    return std::isfinite(figures.x) && std::isfinite(figures.y) && std::isfinite(figures.z) &&
+           !allZero;
 }
 
 }  // namespace

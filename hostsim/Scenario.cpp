@@ -464,10 +464,16 @@ OAPIFUNC bool oapiReadScenario_nextline(FILEHANDLE scn, char*& line) {
     World* w = World::Current();
     if (w == nullptr) return false;
     hostsim::ScenarioBlock* block = hostsim::Host(w).ActiveBlock(scn);
-    if (hostsim::Host(w).Gate(HOST_CALL("oapiReadScenario_nextline"),
-                              [&] { return hostsim::PtrText(scn); }))
-        return false;
     if (block == nullptr || block->next >= block->lines.size()) return false;
+    // A failing read loses its line: the reader is handed an empty line in its place and goes
+    // on with the next one.
+    if (hostsim::Host(w).Gate(HOST_CALL("oapiReadScenario_nextline"),
+                              [&] { return hostsim::PtrText(scn); })) {
+        ++block->next;
+        block->buffer[0] = '\0';
+        line = block->buffer;
+        return true;
+    }
     text::Copy(block->buffer, block->lines[block->next++].c_str());  // cut to the buffer
     line = block->buffer;
     return true;

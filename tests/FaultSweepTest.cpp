@@ -1,10 +1,12 @@
 // The countdown fault sweep. Each user story is run once without faults, to learn which host
-// calls and file operations it makes and how often. Then, for each of them and for
+// calls and file operations the whole story makes (its action and its finishing steps: the
+// bring-back of undelivered transfers, reloads) and how often. Then, for each of them and for
 // N = 1, 2, ... until a run fires no fault, the story runs again in a fresh world with exactly
-// the N-th such call failing; the faults are cleared, the story is finished, and the world
-// must still hold together: nobody lost or cloned (the crew census against the members before
-// the story and those the story brings), no stray or partial handover file, and a save and
-// reload that gives back the same census.
+// the N-th such call failing, wherever in the story it falls; the faults are cleared, the world
+// is given time to settle, and it must still hold together: nobody lost or cloned (the crew
+// census against the members before the story and those the story brings), no stray or partial
+// handover file, and a save and reload that gives back the same census. A failing case does not
+// end the sweep of its call: every case runs.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,14 +30,18 @@ using testsupport::kTransferFile;
 // more often than this is reported.
 constexpr int kMaxN = 1000;
 
-// One user story: what is prepared without faults, what runs with the fault armed, and what
-// finishes it once the faults are cleared.
+// One user story: what is prepared without faults, then what runs with the fault armed: the
+// story itself and its finishing steps.
 struct Story {
     std::function<void()> prepare;  // the root folder and the world before the story
-    std::function<void()> act;      // the story itself, with the fault armed
-    std::function<void()> finish;   // after the faults are cleared
+    std::function<void()> act;      // the story itself
+    std::function<void()> finish;   // its finishing steps
     std::function<void()> check;    // checks of the faultless run only (may be empty)
 };
+
+// Steps after a story, with the faults cleared, long enough for every movement a fault held up
+// to complete: an undelivered transfer comes back within its 20 checks.
+constexpr int kSettleSteps = 400;
 
 // Every call some story made, over the sweeps run so far in this program.
 std::set<std::string> sweptCalls;
@@ -70,12 +76,12 @@ class FaultSweepTest : public testsupport::MovementFixture {
         story.prepare();
         world->ClearCalls();
         story.act();
+        story.finish();
         for (const std::string& call : hostsim::FallibleCalls()) {
             const std::size_t n = world->CallCount(call);
             if (n > 0) counts[call] = n;
             if (n > 0) sweptCalls.insert(call);
         }
-        story.finish();
         if (story.check) story.check();
         return counts;
     }
@@ -101,8 +107,10 @@ class FaultSweepTest : public testsupport::MovementFixture {
             ADD_FAILURE() << what << ": found twice or unknown: " << problem;
         }
         const std::multiset<std::string> now = Names(after);
+        // A lost scenario line takes at most its own member with it.
+        int lostWithALine = 0;
         for (const std::string& name : before) {
-            if (linesLost && now.count(name) == 0) continue;
+            if (linesLost && now.count(name) == 0 && ++lostWithALine <= 1) continue;
             EXPECT_EQ(now.count(name), 1u) << what << ": " << name << " lost; now " << Joined(now);
         }
         for (const std::string& name : now) {
@@ -151,6 +159,7 @@ class FaultSweepTest : public testsupport::MovementFixture {
         const std::multiset<std::string> before = Names(census::Take(*world));
         story.act();
         story.finish();
+        Step(kSettleSteps);
         const std::multiset<std::string> brought = Names(census::Take(*world));
         int cases = 0;
         for (const auto& entry : counts) {
@@ -163,6 +172,7 @@ class FaultSweepTest : public testsupport::MovementFixture {
                 if (HasFatalFailure()) return cases;
                 EXPECT_TRUE(world->FailCallAt(call, n)) << call;
                 story.act();
+                story.finish();
                 const int fired = world->FaultsFired(call);
                 world->ClearFaults();
                 if (fired == 0) {
@@ -172,12 +182,11 @@ class FaultSweepTest : public testsupport::MovementFixture {
                 }
                 EXPECT_EQ(fired, 1) << storyName << ": " << call << " at " << n;
                 ++cases;
-                story.finish();
+                Step(kSettleSteps);
                 const std::string what =
                     std::string(storyName) + ", " + call + " failing at call " + std::to_string(n);
                 CheckWorld(what, before, brought, call);
                 if (HasFatalFailure()) return cases;
-                if (HasFailure()) break;  // one report per call is enough to find the fault
             }
         }
         std::printf("%s: %d cases over %zu calls\n", storyName, cases, counts.size());
@@ -261,6 +270,28 @@ TEST_F(FaultSweepTest, Transfer) {
     EXPECT_GT(Sweep("transfer", s), 0);
 }
 
+// A transfer whose addressee (without a crew of its own) is gone before it takes the member
+// in: the sender brings the member back once the transfer is found undeliverable.
+TEST_F(FaultSweepTest, UndeliverableTransfer) {
+    Story s;
+    s.prepare = [this] {
+        LoadShips({{"Aster", testsupport::DefaultCrewLines()}, {"Borea", {}}});
+        ASSERT_TRUE(world->Dock("Aster", 0, "Borea", 0));
+    };
+    s.act = [this] {
+        (void)Key("Aster", OAPI_KEY_E);
+        (void)world->Delete("Borea");
+        Step(25);
+    };
+    s.finish = [this] { Step(300); };
+    s.check = [this] {
+        EXPECT_EQ(Aboard("Aster").size(), 4u);
+        EXPECT_TRUE(CrewVessels().empty());
+        EXPECT_FALSE(root.Exists(kTransferFile));
+    };
+    EXPECT_GT(Sweep("undeliverable transfer", s), 0);
+}
+
 // Enrolment through the three input boxes.
 TEST_F(FaultSweepTest, Enrolment) {
     Story s;
@@ -310,10 +341,10 @@ TEST_F(FaultSweepTest, SaveAndLoad) {
     Story save;
     save.prepare = busyWorld;
     save.act = [this, &saved] { saved = world->ScenarioText(); };
+    // The reload is part of the story, in the same World so that the armed fault reaches it
+    // (the check then reloads in a new World, as a new process would).
     save.finish = [this, &saved] {
-        world.reset();
-        world = std::make_unique<hostsim::World>(root.Path());
-        ASSERT_TRUE(world->Started());
+        world->Clear();
         (void)LoadText(saved);
         Step(300);
     };

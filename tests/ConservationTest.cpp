@@ -117,6 +117,26 @@ class ConservationTest : public testsupport::MovementFixture {
         airlock[t] = 0;
     }
 
+    // Loads a saved world with its first ship apart: while the crew add-on is missing (its
+    // library is restored before the others load), or with whatever fault is armed. Returns
+    // the number of vessels loaded.
+    int LoadFirstShipApart(const std::string& text, bool addOnMissing, const std::string& dll) {
+        const std::size_t begin = text.find("BEGIN_SHIPS\n");
+        const std::size_t first = begin == std::string::npos ? begin : begin + 12;
+        const std::size_t end = first == std::string::npos ? first : text.find("\nEND\n", first);
+        if (end == std::string::npos) return LoadText(text);
+        const std::string firstShip = "BEGIN_SHIPS\n" + text.substr(first, end + 5 - first) +
+                                      "END_SHIPS\n";
+        const std::string rest = text.substr(0, first) + text.substr(end + 5);
+        int n = LoadText(firstShip);
+        world->ClearFaults();
+        if (addOnMissing) {
+            EXPECT_TRUE(root.Write("Modules/UMmu.dll", dll));
+        }
+        n += LoadText(rest);
+        return n;
+    }
+
     // Members aboard a ship, and whether the ship has members in flight.
     std::vector<std::string> AboardByCensus(const std::string& ship, bool& sending) {
         std::vector<std::string> names;
@@ -162,6 +182,7 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
     (void)evaFull;  // a full disk is a link to /dev/full, where the system has one
     (void)transferFull;
     long actionsRun = 0, reloads = 0, staleLoads = 0, fileTampering = 0, shipsGone = 0;
+    long reloadsWithFeaturesOff = 0, handEdited = 0;
     for (long seq = 0; seq < sequences; ++seq) {
         const unsigned seed = static_cast<unsigned>(firstSeed + seq);
         RestartWorld();
@@ -192,7 +213,7 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
                 ASSERT_TRUE(world->FailCall(call, 1 + pick(3))) << call << " cannot fail";
                 what = std::string("[") + call + "] ";
             }
-            switch (pick(16)) {
+            switch (pick(18)) {
                 case 0:
                 case 1:
                 case 2: {  // E, most often
@@ -335,10 +356,56 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
                     ++shipsGone;
                     break;
                 }
+                case 12: {  // a reload in which one ship cannot act: its crew features are off
+                    world->ClearFaults();
+                    const std::string text = world->ScenarioText();
+                    world->Clear();
+                    std::string dll;
+                    const bool addOnMissing = pick(2) == 0;
+                    if (addOnMissing) {
+                        // The first ship loads while the crew add-on's library is missing.
+                        dll = root.Read("Modules/UMmu.dll");
+                        ASSERT_TRUE(root.Remove("Modules/UMmu.dll"));
+                    } else {
+                        ASSERT_TRUE(world->FailCall("file.open", 1));  // its presence test fails
+                    }
+                    ASSERT_GE(LoadFirstShipApart(text, addOnMissing, dll), 3) << text;
+                    world->ClearFaults();
+                    for (int& a : airlock) a = 0;
+                    what += addOnMissing ? "reload, the first ship without the crew add-on"
+                                         : "reload, the first ship's crew add-on check failing";
+                    ++reloadsWithFeaturesOff;
+                    break;
+                }
+                case 13: {  // hand-edited member-in-flight lines that name no vessel of theirs
+                    world->ClearFaults();
+                    std::string text = world->ScenarioText();
+                    const std::string header = ship + ":Halvorn\n";
+                    const std::size_t at = text.find(header);
+                    if (at == std::string::npos) break;
+                    std::string lines;
+                    const int ghosts = pick(2) == 0 ? 1 : 24;
+                    for (int g = 0; g < ghosts; ++g) {
+                        // A missing vessel, or the name of a transfer vessel there may be.
+                        const std::string vessel =
+                            g % 2 == 0 ? "UMmuTNowhere" + std::to_string(g) : "UMmuT" + ship;
+                        lines += "  HALVORN_TRANSIT " + vessel + " -Ghost_" + std::to_string(g) +
+                                 "-30-70-70 Nowhere\n";
+                    }
+                    text.insert(at + header.size(), lines);
+                    world->Clear();
+                    ASSERT_GE(LoadText(text), 3) << text;
+                    for (int& a : airlock) a = 0;
+                    what += std::to_string(ghosts) + " hand-edited transit lines on " + ship;
+                    ++handEdited;
+                    break;
+                }
                 default: {
                     const int n = 1 + pick(40);
-                    const double dt = pick(4) == 0 ? 0.1 : 0.02;
-                    Step(n, dt);
+                    // Now and then at a time acceleration: one long step.
+                    const double lengths[] = {0.02, 0.02, 0.1, 5.0, 1000.0};
+                    const double dt = lengths[pick(5)];
+                    Step(dt > 1.0 ? 1 + pick(3) : n, dt);
                     what += "steps " + std::to_string(n) + " of " + std::to_string(dt);
                     break;
                 }
@@ -350,6 +417,10 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
                               std::to_string(step) + ")");
             ASSERT_FALSE(HasFatalFailure());
         }
+        // Long runs say how far they are.
+        if (sequences >= 100 && (seq + 1) % 100 == 0) {
+            std::cerr << "conservation: " << seq + 1 << " of " << sequences << " sequences\n";
+        }
         if (diskFull) {
             root.Remove(testsupport::kEvaFile);
             root.Remove(testsupport::kTransferFile);
@@ -359,7 +430,9 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
               << actionsRun << " actions, " << faultsFired << " host faults fired, " << reloads
               << " reloads, " << staleLoads << " older saves loaded, " << fileTampering
               << " transfer files deleted or replaced, " << shipsGone << " ships deleted ("
-              << sendersDeleted << " with members in flight);";
+              << sendersDeleted << " with members in flight), " << reloadsWithFeaturesOff
+              << " reloads with a ship's crew features off, " << handEdited
+              << " hand-edited transit lines;";
     for (const auto& kind : seen) std::cout << " " << kind.second << " \"" << kind.first << "\"";
     std::cout << "\n";
     // The sequences went through every kind of movement, and through failing host calls.

@@ -48,8 +48,8 @@ bool FormatCrewValue(const Member& member, char (&value)[kCrewValueSize]);
 bool MemberFromTag(const char* tag, std::int32_t age, std::int32_t pulse, std::int32_t weight,
                    Member& member);
 
-// A name kept to ASCII letters, digits and blanks, every other character a blank; false when
-// nothing but blanks is left (an empty name included).
+// A name kept to ASCII letters, digits and blanks, every other character a blank; false for an
+// empty name.
 bool SanitiseName(char* name);
 // A function code kept to ASCII letters and digits, every other character written as '_', so
 // that it stays one word of a crew line.

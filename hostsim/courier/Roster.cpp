@@ -25,12 +25,10 @@ bool IsAlnum(char c) {
 }  // namespace
 
 bool SanitiseName(char* name) {
-    bool any = false;
     for (char* c = name; *c != '\0'; ++c) {
         if (!IsAlnum(*c)) *c = ' ';
-        any = any || *c != ' ';
     }
-    return any;
+    return name[0] != '\0';
 }
 
 void SanitiseFunction(char* function) {

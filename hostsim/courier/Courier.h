@@ -2,8 +2,8 @@
 // the crew add-on's shared conventions alone. It publishes the presence point "UMmu", keeps its
 // roster in "UMMUCREW" scenario lines, sends the selected member to the ship docked at its port 0
 // as a transfer vessel with the transfer handover file, and takes in transfer vessels addressed
-// to it and crew vessels that stand in its airlock box. It keeps no record of members in flight
-// and mends nothing: what it sends belongs to the receiver from then on.
+// to it and crew vessels that stand in its airlock box. It keeps no record of members in flight:
+// once sent, a member is the receiver's to take in.
 #pragma once
 
 #include <cstddef>
@@ -44,7 +44,7 @@ bool ParseCrewValue(const char* value, Member& member);
 bool FormatCrewValue(const Member& member, char (&value)[kCrewValueSize]);
 // A member from a crew tag "function-name" (or "name"), underscores as blanks, with the given
 // figures held to the ranges that a crew line brings back (age 1..140, pulse 1..180, weight
-// 5..300 kg); false when the name is empty once sanitised.
+// 5..300 kg); false when the name is empty.
 bool MemberFromTag(const char* tag, std::int32_t age, std::int32_t pulse, std::int32_t weight,
                    Member& member);
 

@@ -294,6 +294,17 @@ void Legend(std::string& svg, const ShipScene& s, View view) {
     svg += "</g>\n";
 }
 
+// Whether a file name ends in ".svg", in any letter case.
+bool EndsWithSvg(const std::string& path) {
+    const char* suffix = ".svg";
+    if (path.size() < 4) return false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const char c = path[path.size() - 4 + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != suffix[i]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ParseView(const std::string& word, View& view) {
@@ -550,6 +561,10 @@ void DrawCommand(hostsim::World& world, const std::vector<std::string>& args,
     }
     if (world.Find(args[0]) == nullptr) throw CommandError("unknown vessel " + QuoteWord(args[0]));
     if (args[1].empty()) throw CommandError("cannot write " + QuoteWord(args[1]));
+    if (!EndsWithSvg(args[1])) {
+        throw CommandError("the file " + QuoteWord(args[1]) +
+                           " does not end in .svg: draw writes an SVG drawing" + usage);
+    }
     CheckOutputPath(args[1]);
     ShipScene scene;
     (void)GatherScene(world, args[0], scene);  // the vessel exists: checked above

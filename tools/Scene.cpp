@@ -194,6 +194,7 @@ bool GatherScene(hostsim::World& world, const std::string& name, ShipScene& scen
 
 void Observer::Clear() {
     notes.clear();
+    candidates.clear();
     lastSerial = 0;
 }
 
@@ -206,16 +207,38 @@ Observer::ShipNote& Observer::Note(const std::string& ship) {
     return notes.back();
 }
 
+void Observer::Forget(const std::string& ship) {
+    notes.erase(std::remove_if(notes.begin(), notes.end(),
+                               [&ship](const ShipNote& n) { return n.ship == ship; }),
+                notes.end());
+}
+
 void Observer::Look(hostsim::World& world) {
-    // Ships: the vessels that publish an airlock box.
+    // The vessels made since the last look: the host appends new vessels to its list, so they
+    // are the list's tail.
+    std::vector<const hostsim::VesselRecord*> fresh;
+    for (std::size_t i = world.VesselCount(); i > 0; --i) {
+        const hostsim::VesselRecord* v = world.VesselAt(i - 1);
+        if (v == nullptr || v->serial <= lastSerial) break;
+        fresh.push_back(v);
+    }
+    std::reverse(fresh.begin(), fresh.end());
+    for (const hostsim::VesselRecord* v : fresh) {
+        lastSerial = std::max(lastSerial, v->serial);
+        if (StartsWith(v->className, kCrewClassPrefix)) continue;
+        Forget(v->name);  // a new vessel has announced nothing yet
+        candidates.push_back(Candidate{v->name, v->serial});
+    }
+    // Ships: the candidates still in the world that publish an airlock box.
     std::vector<const hostsim::VesselRecord*> ships;
-    std::uint64_t newest = lastSerial;
-    for (std::size_t i = 0; i < world.VesselCount(); ++i) {
-        const hostsim::VesselRecord* v = world.VesselAt(i);
-        if (v == nullptr) continue;
-        newest = std::max(newest, v->serial);
+    std::size_t kept = 0;
+    for (const Candidate& c : candidates) {
+        const hostsim::VesselRecord* v = world.Find(c.name);
+        if (v == nullptr || v->serial != c.serial) continue;  // deleted since
+        candidates[kept++] = c;
         if (PresencePoint(*v) != nullptr) ships.push_back(v);
     }
+    candidates.resize(kept);
     for (const hostsim::VesselRecord* ship : ships) {
         // The roster changed when the free seats on the point did. Read from the host's
         // record, not through the vessel's save, so that looking makes no host call a test
@@ -232,11 +255,9 @@ void Observer::Look(hostsim::World& world) {
             note.selectedSlot = slot;
         }
     }
-    // A crew vessel new since the last look that stands at a ship's selected airlock stepped
-    // out there: its place is that ship's EVA position. One made elsewhere (`create`) is not.
-    for (std::size_t i = 0; i < world.VesselCount(); ++i) {
-        const hostsim::VesselRecord* v = world.VesselAt(i);
-        if (v == nullptr || v->serial <= lastSerial) continue;
+    // A new crew vessel that stands at a ship's selected airlock stepped out there: its place
+    // is that ship's EVA position. One made elsewhere (`create`) is not.
+    for (const hostsim::VesselRecord* v : fresh) {
         if (!StartsWith(v->className, kCrewClassPrefix) || StartsWith(v->name, kTransferNamePrefix))
             continue;
         const hostsim::VesselRecord* best = nullptr;
@@ -262,7 +283,6 @@ void Observer::Look(hostsim::World& world) {
             note.exitPos = bestPos;
         }
     }
-    lastSerial = newest;
 }
 
 int Observer::SelectedSlot(const std::string& ship) const {

@@ -88,8 +88,10 @@ bool GatherScene(hostsim::World& world, const std::string& name, ShipScene& scen
 // Follows what the host shows after each command so the pictures can mark what the records
 // alone do not hold: the member the status line announced as selected ("Slot N ..."), until
 // the roster changes (its free seats change; the selection is then unknown until announced
-// again), and where the
-// latest crew vessel of a ship appeared (its EVA position, seen at creation).
+// again), and where the latest crew vessel of a ship appeared (its EVA position, seen at
+// creation). A look costs the vessels made since the previous look and the ships that publish
+// an airlock box, not the whole world: a script that makes thousands of crew vessels looks
+// after every command.
 class Observer {
   public:
     void Clear();
@@ -107,8 +109,15 @@ class Observer {
         bool hasExit = false;
         Vec exitPos;
     };
+    // A vessel that is no crew vessel: it may publish an airlock box now or later.
+    struct Candidate {
+        std::string name;
+        std::uint64_t serial = 0;  // tells the vessel from a later one of the same name
+    };
     ShipNote& Note(const std::string& ship);
+    void Forget(const std::string& ship);
     std::vector<ShipNote> notes;
+    std::vector<Candidate> candidates;
     std::uint64_t lastSerial = 0;  // the newest vessel seen so far
 };
 

@@ -561,11 +561,11 @@ void DrawCommand(hostsim::World& world, const std::vector<std::string>& args,
     }
     if (world.Find(args[0]) == nullptr) throw CommandError("unknown vessel " + QuoteWord(args[0]));
     if (args[1].empty()) throw CommandError("cannot write " + QuoteWord(args[1]));
+    CheckOutputPath(args[1]);
     if (!EndsWithSvg(args[1])) {
         throw CommandError("the file " + QuoteWord(args[1]) +
                            " does not end in .svg: draw writes an SVG drawing" + usage);
     }
-    CheckOutputPath(args[1]);
     ShipScene scene;
     (void)GatherScene(world, args[0], scene);  // the vessel exists: checked above
     const std::string path = OutputPath(args[1]);

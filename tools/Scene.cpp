@@ -149,14 +149,18 @@ bool GatherScene(hostsim::World& world, const std::string& name, ShipScene& scen
         near.className = v->className;
         near.pos = ToVec(local);
         near.distance = Length(near.pos);
+        near.markPos = near.pos;
         if (near.distance > range) continue;
         for (std::size_t p = 0; p < scene.ports.size(); ++p) {
             if (scene.ports[p].mate == v->name) near.dockedAtPort = static_cast<int>(p);
         }
         const bool crewClass = StartsWith(v->className, kCrewClassPrefix);
         if (near.dockedAtPort >= 0) {
+            // Users count airlocks from 1; port i sits at airlock i + 1.
             near.kind = NearbyVessel::Kind::kDocked;
-            near.label = v->name + " (docked at port " + std::to_string(near.dockedAtPort) + ")";
+            near.label =
+                v->name + " (docked at airlock " + std::to_string(near.dockedAtPort + 1) + ")";
+            near.markPos = scene.ports[static_cast<std::size_t>(near.dockedAtPort)].pos;
         } else if (crewClass && StartsWith(v->name, kTransferNamePrefix)) {
             near.kind = NearbyVessel::Kind::kTransfer;
             near.label = v->name + " (transfer)";
@@ -166,7 +170,8 @@ bool GatherScene(hostsim::World& world, const std::string& name, ShipScene& scen
         } else {
             near.label = v->name;
         }
-        if (scene.hasBox) near.boxDistance = DistanceToBox(near.pos, scene.box);
+        // A docked ship is as far from the box as the port it is docked at.
+        if (scene.hasBox) near.boxDistance = DistanceToBox(near.markPos, scene.box);
         scene.nearby.push_back(near);
     }
     std::stable_sort(

@@ -29,9 +29,11 @@ struct NearbyVessel {
     std::string label;  // what a person reads: the member's name for a crew vessel
     Kind kind = Kind::kOther;
     Vec pos;                    // the ship's frame, m
+    Vec markPos;                // where it is drawn: pos, or the port a docked ship is at
     double distance = 0.0;      // from the ship's origin, m
-    double boxDistance = -1.0;  // to the selected airlock box, m (0 inside); -1 without a box
-    int dockedAtPort = -1;      // the ship's port it is docked at, -1 when not docked to it
+    double boxDistance = -1.0;  // from markPos to the selected airlock box, m (0 inside); -1
+                                // without a box
+    int dockedAtPort = -1;      // the ship's port it is docked at (0..), -1 when not docked to it
 };
 
 struct ThrusterView {

@@ -151,12 +151,12 @@ void Line(int row, const std::string& text, int width) {
 std::vector<std::string> Wrap(const std::string& text, int width, int rows, int indent) {
     std::vector<std::string> out;
     const std::string shown = Printable(text);
-    const std::size_t w = static_cast<std::size_t>(width);
-    const std::string pad(static_cast<std::size_t>(indent), ' ');
+    const std::size_t w = static_cast<std::size_t>(std::max(width, 4));
+    const std::string pad(std::min(static_cast<std::size_t>(std::max(indent, 0)), w / 2), ' ');
     std::size_t at = 0;
     while (static_cast<int>(out.size()) < rows) {
         const std::string lead = out.empty() ? std::string() : pad;
-        const std::size_t room = w - lead.size();
+        const std::size_t room = w - lead.size();  // at least w / 2
         if (shown.size() - at <= room) {
             out.push_back(lead + shown.substr(at));
             return out;
@@ -209,7 +209,8 @@ class Live {
     std::string typed;       // the ':' line or the input box's text
     std::deque<std::string> messages;
     double pending = 0.0;  // simulated seconds still to run
-    // The ':' line's history: the entry shown (its size: the line being typed) and that line.
+    // The ':' line's history, the entry shown (history.size() for the line being typed), and
+    // that line, kept while earlier entries are shown.
     std::vector<std::string> history;
     std::size_t historyAt = 0;
     std::string draft;
@@ -464,6 +465,10 @@ void Live::OnKey(int ch) {
         quit = true;
         return;
     }
+    if (COLS < kMinColumns || LINES < kMinRows) {
+        quit = ch == 'q';  // nothing else can be seen to act on
+        return;
+    }
     if (!helpLines.empty()) return OnHelpKey(ch);
     if (prompting) return OnPromptKey(ch);
     if (world.BoxOpen()) return OnBoxKey(ch);
@@ -642,7 +647,8 @@ void Live::Draw() {
         for (int i = rosterTop; i < rosterTop + rosterRows && i < rosterCount; ++i) {
             const RosterRow& r = scene.roster[static_cast<std::size_t>(i)];
             Line(row++,
-                 std::string(i == selected ? " > " : "   ") + std::to_string(i) + " " +
+                 std::string(i == selected ? " > " : "   ") +
+                     (rosterCount > 10 ? Fmt("%2d", i) : std::to_string(i)) + " " +
                      (r.function.empty() ? "" : r.function + " ") + r.name + ", age " +
                      std::to_string(r.age),
                  width);

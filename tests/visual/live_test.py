@@ -39,7 +39,7 @@ def roster(name):
     check(len(heads) == 1, "no roster heading:\n" + screen(name))
     found = []
     for line in lines[heads[0] + 1:]:
-        m = re.match(r"^ ( |>) (\d+) ", line)
+        m = re.match(r"^ ( |>) +(\d+) ", line)
         if not m:
             break
         found.append((int(m.group(2)), m.group(1) == ">"))

@@ -525,7 +525,7 @@ void Legend(std::string& svg, const ShipScene& s, View view) {
     line(kExitColour, s.hasExit ? "EVA position (latest exit)" : "EVA position: no EVA yet", true);
     line(kCrewColour, "crew vessel (member's name)", false);
     line(kTransferColour, "transfer vessel", false);
-    line(kDockedColour, "docked vessel, at the port it is docked at", true);
+    line(kDockedColour, "docked vessel, at its port", true);
     line(kThrusterColour, "thruster, line = thrust direction", false);
     line("#00ff00", "beacon (in its colour)", false);
     line(kHullColour, "extent of what class setup placed", true);

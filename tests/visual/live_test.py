@@ -155,6 +155,14 @@ def forty_aboard(sim, work, root, width, height):
     wait_for(name, "Slot 0 Tech")
     found, _ = roster(name)
     check(found[0] == (0, True), "%s: back at slot 0, rows %s" % (name, found[:3]))
+    # The help view takes every row but its title and its keys line.
+    tmux("send-keys", "-t", name, "?")
+    shown = wait_for(name, "help | lines 1-%d of " % (height - 2))
+    keys = [l for l in shown.split("\n") if l.strip()][-1]
+    check("Esc" in keys and "close" in keys and len(keys) <= width,
+          "%s: help keys %r" % (name, keys))
+    tmux("send-keys", "-t", name, "q")
+    wait_for(name, "roster (40 aboard")
     tmux("send-keys", "-t", name, "q")
     ended_cleanly(name, work)
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -30,6 +31,19 @@ constexpr double kDebugY = 736;
 constexpr double kDetailMargin = 25.0;  // m around what the airlock area shows
 constexpr double kDetailReach = 300.0;  // m from the selected box: vessels shown in the area
 constexpr double kArrowLength = 16.0;   // px, a thruster's direction
+// Least sizes of marks, px, so that each can be seen at any scale.
+constexpr double kBeaconRadius = 2.0;
+constexpr double kSelectedBoxSide = 18.0;  // wider than the EVA cross and a crew mark
+constexpr double kCrewRadius = 6.0;
+constexpr double kDockedSide = 14.0;
+constexpr double kPortSide = 6.0;
+// Marks whose colour stands out less than this against the ground get a light outline
+// (the ratio of relative luminances, as for text: 1 none, 21 black on white).
+constexpr double kLeastContrast = 3.0;
+// Labels: their size, and what a text of n characters is taken to cover.
+constexpr double kLabelPx = 11.0;
+constexpr double kCharWidth = 0.62;  // of the font size: more than a sans-serif font's mean
+constexpr double kLabelGap = 2.0;    // px kept free around a label
 
 // Colours, also what a test looks for on the screen.
 constexpr const char* kBackground = "#0b1220";
@@ -42,6 +56,8 @@ constexpr const char* kOtherColour = "#c0c0c0";
 constexpr const char* kThrusterColour = "#ff4040";
 constexpr const char* kPortColour = "#8fa3c0";
 constexpr const char* kExitColour = "#00ffff";
+constexpr const char* kOutlineColour = "#e8eef8";  // around dark marks
+constexpr const char* kEdgeColour = "#000000";     // around bright marks on bright ground
 
 struct Uv {
     double u, v;
@@ -138,6 +154,145 @@ std::string Rgb(const Vec& c) {
     return n > 0 ? std::string(buffer) : "#ffffff";
 }
 
+// Relative luminance of a colour (0..1 channels), and the contrast of two colours.
+double Luminance(const Vec& c) {
+    auto linear = [](double v) {
+        v = std::isfinite(v) ? std::max(0.0, std::min(1.0, v)) : 0.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.x) + 0.7152 * linear(c.y) + 0.0722 * linear(c.z);
+}
+
+double Contrast(const Vec& a, const Vec& b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The drawing's ground (kBackground) as a colour.
+Vec Ground() {
+    Vec g;
+    g.x = 0x0b / 255.0;
+    g.y = 0x12 / 255.0;
+    g.z = 0x20 / 255.0;
+    return g;
+}
+
+// A rectangle on the drawing, px.
+struct Box {
+    double x0, y0, x1, y1;
+    bool Overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    Box Grown(double m) const { return {x0 - m, y0 - m, x1 + m, y1 + m}; }
+};
+
+Box Around(double x, double y, double r) {
+    return {x - r, y - r, x + r, y + r};
+}
+
+// Where a label goes: its text's start and baseline, the box it covers, and whether a leader
+// line joins it to its mark (when it had to move away from it).
+// The text is anchored at the box's side nearest the mark, so that a text narrower than
+// estimated still starts next to its mark.
+struct Placed {
+    bool shown = false;
+    double x = 0.0, y = 0.0;
+    const char* anchor = "start";
+    Box box{0, 0, 0, 0};
+    bool leader = false;
+    double fromX = 0.0, fromY = 0.0;  // the mark's centre
+};
+
+// Places labels one after another inside a panel: each takes the nearest of a set of places
+// around its mark that stays inside the panel and clear of the labels placed before it,
+// preferring places that cover fewer marks. A label with no such place is left out.
+class Labels {
+  public:
+    explicit Labels(const Rect& panel) : panel(panel) {}
+    void Mark(const Box& b) { marks.push_back(b); }
+    Placed Place(double x, double y, double radius, const std::string& text);
+    int LeftOut() const { return leftOut; }
+
+  private:
+    Rect panel;
+    std::vector<Box> marks;
+    std::vector<Box> taken;
+    int leftOut = 0;
+};
+
+Placed Labels::Place(double x, double y, double radius, const std::string& text) {
+    const double w = static_cast<double>(text.size()) * kCharWidth * kLabelPx;
+    const double h = kLabelPx * 1.2;
+    // Right, left, above, below and the four corners, at growing distances (px).
+    constexpr double kRings[] = {3, 14, 30, 52, 80, 120};
+    constexpr int kDirections[8][2] = {{1, -1}, {1, 1},  {-1, -1}, {-1, 1},
+                                       {1, 0},  {-1, 0}, {0, -1},  {0, 1}};
+    Placed best;
+    double bestCost = 0.0;
+    const Box inside{panel.x + kLabelGap, panel.y + kLabelGap, panel.x + panel.w - kLabelGap,
+                     panel.y + panel.h - kLabelGap};
+    for (std::size_t ring = 0; ring < std::size(kRings); ++ring) {
+        const double d = radius + kRings[ring];
+        for (const auto& dir : kDirections) {
+            const double diagonal = dir[0] != 0 && dir[1] != 0 ? 0.7 : 1.0;
+            double x0 = x - w / 2;
+            if (dir[0] > 0) x0 = x + d * diagonal;
+            if (dir[0] < 0) x0 = x - d * diagonal - w;
+            double y0 = y - h / 2;
+            if (dir[1] < 0) y0 = y - d * diagonal - h;
+            if (dir[1] > 0) y0 = y + d * diagonal;
+            const Box b{x0, y0, x0 + w, y0 + h};
+            if (b.x0 < inside.x0 || b.y0 < inside.y0 || b.x1 > inside.x1 || b.y1 > inside.y1) {
+                continue;
+            }
+            const Box clear = b.Grown(kLabelGap);
+            bool free = true;
+            for (const Box& t : taken) free = free && !clear.Overlaps(t);
+            if (!free) continue;
+            double covered = 0;
+            for (const Box& m : marks) covered += b.Overlaps(m) ? 1 : 0;
+            // Covering a mark costs more than standing a ring farther out.
+            const double cost = static_cast<double>(ring) * 4 + covered * 10;
+            if (!best.shown || cost < bestCost) {
+                best.shown = true;
+                best.box = b;
+                best.anchor = dir[0] > 0 ? "start" : (dir[0] < 0 ? "end" : "middle");
+                best.x = dir[0] > 0 ? b.x0 : (dir[0] < 0 ? b.x1 : (b.x0 + b.x1) / 2);
+                best.y = y0 + kLabelPx * 0.93;  // the baseline, below the ascent
+                best.leader = ring >= 2;
+                bestCost = cost;
+            }
+        }
+        if (best.shown && bestCost <= static_cast<double>(ring) * 4) break;  // nothing covered
+    }
+    if (!best.shown) {
+        ++leftOut;
+        return best;
+    }
+    best.fromX = x;
+    best.fromY = y;
+    taken.push_back(best.box);
+    return best;
+}
+
+// The text of a placed label, with its leader line; nothing for a label left out.
+std::string LabelText(const Placed& p, const std::string& text, const char* cls = "label") {
+    if (!p.shown) return "";
+    std::string svg;
+    if (p.leader) {
+        // To the text's anchor, on the box's edge nearest the mark: the far end of a text
+        // narrower than estimated stands short of its box.
+        const double ty = std::max(p.box.y0, std::min(p.fromY, p.box.y1));
+        svg += "<line class=\"leader\" x1=\"" + Px(p.fromX) + "\" y1=\"" + Px(p.fromY) +
+               "\" x2=\"" + Px(p.x) + "\" y2=\"" + Px(ty) +
+               "\" stroke=\"#8fa3c0\" stroke-width=\"1\"/>";
+    }
+    svg += "<text class=\"" + std::string(cls) + "\" x=\"" + Px(p.x) + "\" y=\"" + Px(p.y) + "\"";
+    if (std::strcmp(p.anchor, "start") != 0) {
+        svg += " text-anchor=\"" + std::string(p.anchor) + "\"";
+    }
+    svg += ">" + EscapeMarkup(text) + "</text>";
+    return svg;
+}
+
 const char* KindClass(NearbyVessel::Kind kind) {
     switch (kind) {
         case NearbyVessel::Kind::kCrew:
@@ -229,30 +384,118 @@ void ClipPath(std::string& svg, const Mapping& m, const char* id) {
            "\"/></clipPath>\n";
 }
 
-void Vessels(std::string& svg, const ShipScene& s, View view, const Mapping& m, bool detail) {
-    for (const NearbyVessel& n : s.nearby) {
-        const Uv p = Project(n.pos, view);
-        if (detail && (n.kind == NearbyVessel::Kind::kDocked || !m.Inside(p))) continue;
+// What a vessel's label says: who it is, and how far from the selected airlock.
+std::string VesselLabel(const NearbyVessel& n) {
+    std::string label = n.label;
+    if (n.boxDistance < 0) return label;
+    if (n.kind == NearbyVessel::Kind::kDocked) {
+        return n.boxDistance == 0.0 ? label + ", at the selected airlock" : label;
+    }
+    return label + ", " + Num(std::round(n.boxDistance * 10) / 10) + " m from the airlock";
+}
+
+// The vessels a panel shows: in the airlock area only those inside it.
+bool Shown(const NearbyVessel& n, View view, const Mapping& m, bool detail) {
+    return !detail || m.Inside(Project(n.markPos, view));
+}
+
+// A vessel's mark: a docked ship as a square at the port it is docked at, others as a disc at
+// their place; each with an edge that sets it off from what lies under it.
+double MarkRadius(const NearbyVessel& n, bool detail) {
+    if (n.kind == NearbyVessel::Kind::kDocked) return kDockedSide / 2;
+    return detail ? kCrewRadius : kCrewRadius - 1;
+}
+
+void Vessels(std::string& svg, const ShipScene& s, View view, const Mapping& m, bool detail,
+             const std::vector<Placed>& placed) {
+    for (std::size_t i = 0; i < s.nearby.size(); ++i) {
+        const NearbyVessel& n = s.nearby[i];
+        if (!Shown(n, view, m, detail)) continue;
+        const Uv p = Project(n.markPos, view);
         const double x = m.X(p), y = m.Y(p);
-        std::string label = n.label;
-        if (n.boxDistance >= 0 && n.kind != NearbyVessel::Kind::kDocked) {
-            label += ", " + Num(std::round(n.boxDistance * 10) / 10) + " m from the airlock";
-        }
+        const std::string label = VesselLabel(n);
         svg += "<g class=\"vessel " + std::string(KindClass(n.kind)) + "\" data-name=\"" +
-               EscapeMarkup(n.name) + "\" data-pos=\"" + Triple(n.pos) + "\"";
+               EscapeMarkup(n.name) + "\" data-pos=\"" + Triple(n.pos) + "\" data-mark-pos=\"" +
+               Triple(n.markPos) + "\"";
         if (n.boxDistance >= 0) svg += " data-box-distance=\"" + Num(n.boxDistance) + "\"";
         if (n.dockedAtPort >= 0) svg += " data-port=\"" + std::to_string(n.dockedAtPort) + "\"";
         svg += ">";
+        const double r = MarkRadius(n, detail);
         if (n.kind == NearbyVessel::Kind::kDocked) {
-            svg += "<rect x=\"" + Px(x - 6) + "\" y=\"" + Px(y - 6) +
-                   "\" width=\"12\" height=\"12\" fill=\"" + KindColour(n.kind) + "\"/>";
+            svg += "<rect x=\"" + Px(x - r) + "\" y=\"" + Px(y - r) + "\" width=\"" + Px(2 * r) +
+                   "\" height=\"" + Px(2 * r) + "\" fill=\"" + KindColour(n.kind) + "\" stroke=\"" +
+                   kOutlineColour + "\" stroke-width=\"1.5\"/>";
         } else {
-            svg += "<circle cx=\"" + Px(x) + "\" cy=\"" + Px(y) + "\" r=\"" + (detail ? "6" : "4") +
-                   "\" fill=\"" + KindColour(n.kind) + "\"/>";
+            svg += "<circle cx=\"" + Px(x) + "\" cy=\"" + Px(y) + "\" r=\"" + Px(r) + "\" fill=\"" +
+                   KindColour(n.kind) + "\" stroke=\"" + kEdgeColour + "\" stroke-width=\"1\"/>";
         }
-        svg += "<text x=\"" + Px(x + 9) + "\" y=\"" + Px(y - 8) + "\" class=\"label\">" +
-               EscapeMarkup(label) + "</text></g>\n";
+        if (i < placed.size() && placed[i].shown) {
+            svg += LabelText(placed[i], label);
+        } else {
+            svg += "<title>" + EscapeMarkup(label) + "</title>";  // no room: shown on pointing
+        }
+        svg += "</g>\n";
     }
+}
+
+// Places the labels of a panel's vessels, nearest the selected airlock first; the marks are
+// known to `labels` already.
+std::vector<Placed> PlaceVesselLabels(const ShipScene& s, View view, const Mapping& m, bool detail,
+                                      Labels& labels) {
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < s.nearby.size(); ++i) {
+        if (Shown(s.nearby[i], view, m, detail)) order.push_back(i);
+    }
+    auto rank = [&s](std::size_t i) {
+        const double d = s.nearby[i].boxDistance;
+        return d >= 0 ? d : s.nearby[i].distance;
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&rank](std::size_t a, std::size_t b) { return rank(a) < rank(b); });
+    std::vector<Placed> placed(s.nearby.size());
+    for (const std::size_t i : order) {
+        const NearbyVessel& n = s.nearby[i];
+        const Uv p = Project(n.markPos, view);
+        placed[i] = labels.Place(m.X(p), m.Y(p), MarkRadius(n, detail), VesselLabel(n));
+    }
+    return placed;
+}
+
+void VesselMarks(const ShipScene& s, View view, const Mapping& m, bool detail, Labels& labels) {
+    for (const NearbyVessel& n : s.nearby) {
+        if (!Shown(n, view, m, detail)) continue;
+        const Uv p = Project(n.markPos, view);
+        labels.Mark(Around(m.X(p), m.Y(p), MarkRadius(n, detail)));
+    }
+}
+
+// Says in the panel's title row how many labels found no room (their text is on the mark).
+void LeftOutNote(std::string& svg, const Mapping& m, const Labels& labels) {
+    if (labels.LeftOut() == 0) return;
+    svg += "<text class=\"small\" text-anchor=\"end\" x=\"" + Px(m.panel.x + m.panel.w) +
+           "\" y=\"" + Px(m.panel.y - 6) + "\">" + std::to_string(labels.LeftOut()) +
+           " labels left out for room (point at a mark to read it)</text>\n";
+}
+
+// A colour that stands out against the ground: the colour itself, or as little lighter as
+// gives kLeastContrast (a navy light on the dark ground becomes a clear blue).
+Vec Visible(const Vec& c) {
+    Vec v = c;
+    for (int i = 1; i <= 10 && Contrast(v, Ground()) < kLeastContrast; ++i) {
+        const double t = i / 10.0;
+        v.x = c.x + (1 - c.x) * t;
+        v.y = c.y + (1 - c.y) * t;
+        v.z = c.z + (1 - c.z) * t;
+    }
+    return v;
+}
+
+// A beacon's disc: at least kBeaconRadius, in its colour made visible; data-colour keeps the
+// colour the class setup gave.
+std::string BeaconMark(const BeaconView& b, double x, double y, double r) {
+    return "<circle class=\"beacon\" data-pos=\"" + Triple(b.pos) + "\" data-colour=\"" +
+           Rgb(b.colour) + "\" cx=\"" + Px(x) + "\" cy=\"" + Px(y) + "\" r=\"" +
+           Px(std::max(kBeaconRadius, r)) + "\" fill=\"" + Rgb(Visible(b.colour)) + "\"/>\n";
 }
 
 void Legend(std::string& svg, const ShipScene& s, View view) {
@@ -282,7 +525,7 @@ void Legend(std::string& svg, const ShipScene& s, View view) {
     line(kExitColour, s.hasExit ? "EVA position (latest exit)" : "EVA position: no EVA yet", true);
     line(kCrewColour, "crew vessel (member's name)", false);
     line(kTransferColour, "transfer vessel", false);
-    line(kDockedColour, "docked vessel", true);
+    line(kDockedColour, "docked vessel, at its port", true);
     line(kThrusterColour, "thruster, line = thrust direction", false);
     line("#00ff00", "beacon (in its colour)", false);
     line(kHullColour, "extent of what class setup placed", true);
@@ -292,6 +535,17 @@ void Legend(std::string& svg, const ShipScene& s, View view) {
              std::to_string(s.thrusters.size()) + " thrusters",
          false);
     svg += "</g>\n";
+}
+
+// Whether a file name ends in ".svg", in any letter case.
+bool EndsWithSvg(const std::string& path) {
+    const char* suffix = ".svg";
+    if (path.size() < 4) return false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const char c = path[path.size() - 4 + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != suffix[i]) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -329,7 +583,7 @@ std::string SvgDrawing(const ShipScene& s, View view, bool standalone,
     for (const BeaconView& b : s.beacons) extent.Add(Project(b.pos, view));
     for (const PortView& p : s.ports) extent.Add(Project(p.pos, view));
     Bounds overview = extent;
-    for (const NearbyVessel& n : s.nearby) overview.Add(Project(n.pos, view));
+    for (const NearbyVessel& n : s.nearby) overview.Add(Project(n.markPos, view));
     overview.Grow(std::max(overview.u1 - overview.u0, overview.v1 - overview.v0) * 0.04 + 1);
     const Mapping whole(kOverview, overview);
 
@@ -341,7 +595,7 @@ std::string SvgDrawing(const ShipScene& s, View view, bool standalone,
     }
     if (s.hasExit) area.Add(Project(s.exitPos, view));
     for (const NearbyVessel& n : s.nearby) {
-        if (n.kind == NearbyVessel::Kind::kDocked) continue;
+        if (n.kind == NearbyVessel::Kind::kDocked) continue;  // at a port: inside already
         if (n.boxDistance >= 0 && n.boxDistance <= kDetailReach) area.Add(Project(n.pos, view));
     }
     if (area.empty) area = overview;
@@ -372,6 +626,41 @@ std::string SvgDrawing(const ShipScene& s, View view, bool standalone,
            "), " + ViewName(view) + " view</text>\n";
 
     // --- The whole ship ----------------------------------------------------------------
+    // Every mark first, so that the labels can keep clear of them.
+    Labels wholeLabels(kOverview);
+    for (const ThrusterView& t : s.thrusters) {
+        const Uv p = Project(t.pos, view);
+        wholeLabels.Mark(Around(whole.X(p), whole.Y(p), 4));
+    }
+    for (const BeaconView& b : s.beacons) {
+        const Uv p = Project(b.pos, view);
+        wholeLabels.Mark(Around(whole.X(p), whole.Y(p), kBeaconRadius));
+    }
+    Vec boxCentre;
+    if (s.hasBox) {
+        boxCentre.x = (s.box[0] + s.box[1]) / 2;
+        boxCentre.y = (s.box[2] + s.box[3]) / 2;
+        boxCentre.z = (s.box[4] + s.box[5]) / 2;
+        const Uv c = Project(boxCentre, view);
+        wholeLabels.Mark(Around(whole.X(c), whole.Y(c), 8));
+    }
+    VesselMarks(s, view, whole, false, wholeLabels);
+    const double barTop = whole.panel.y + whole.panel.h - 30;
+    wholeLabels.Mark({whole.panel.x, barTop, whole.panel.x + whole.panel.w / 4 + 20,
+                      whole.panel.y + whole.panel.h});
+    const std::vector<Placed> wholePlaced = PlaceVesselLabels(s, view, whole, false, wholeLabels);
+    // The extent's measures, below it where there is room.
+    std::string extentText;
+    Placed extentPlaced;
+    if (!extent.empty) {
+        const char* across = view == View::kTop ? "x" : "y";
+        const char* along = view == View::kFront ? "x" : "z";
+        extentText = Num(std::round(extent.u1 - extent.u0)) + " m along " + along + ", " +
+                     Num(std::round(extent.v1 - extent.v0)) + " m along " + across;
+        const Uv bottom{(extent.u0 + extent.u1) / 2, extent.v0};
+        extentPlaced = wholeLabels.Place(whole.X(bottom), whole.Y(bottom) + 2, 0, extentText);
+    }
+
     PanelFrame(svg, whole, "overview", "the whole ship");
     if (!extent.empty) {
         const Uv a{extent.u0, extent.v1};
@@ -390,7 +679,7 @@ std::string SvgDrawing(const ShipScene& s, View view, bool standalone,
         const double x = whole.X(p), y = whole.Y(p);
         svg += "<g class=\"thruster\" data-index=\"" + std::to_string(i) + "\" data-pos=\"" +
                Triple(t.pos) + "\" data-dir=\"" + Triple(t.dir) + "\"><circle cx=\"" + Px(x) +
-               "\" cy=\"" + Px(y) + "\" r=\"3\" fill=\"" + kThrusterColour + "\"/>";
+               "\" cy=\"" + Px(y) + "\" r=\"3.5\" fill=\"" + kThrusterColour + "\"/>";
         if (len > 1e-9) {
             svg += "<line x1=\"" + Px(x) + "\" y1=\"" + Px(y) + "\" x2=\"" +
                    Px(x + d.u / len * kArrowLength) + "\" y2=\"" +
@@ -401,67 +690,103 @@ std::string SvgDrawing(const ShipScene& s, View view, bool standalone,
     }
     for (const BeaconView& b : s.beacons) {
         const Uv p = Project(b.pos, view);
-        svg += "<circle class=\"beacon\" data-pos=\"" + Triple(b.pos) + "\" cx=\"" +
-               Px(whole.X(p)) + "\" cy=\"" + Px(whole.Y(p)) + "\" r=\"1.5\" fill=\"" +
-               Rgb(b.colour) + "\"/>\n";
+        svg += BeaconMark(b, whole.X(p), whole.Y(p), kBeaconRadius);
     }
     if (s.hasBox) {
-        Vec centre;
-        centre.x = (s.box[0] + s.box[1]) / 2;
-        centre.y = (s.box[2] + s.box[3]) / 2;
-        centre.z = (s.box[4] + s.box[5]) / 2;
-        const Uv c = Project(centre, view);
+        const Uv c = Project(boxCentre, view);
         svg += "<circle id=\"selected-airlock-mark\" cx=\"" + Px(whole.X(c)) + "\" cy=\"" +
-               Px(whole.Y(c)) + "\" r=\"7\" fill=\"none\" stroke=\"" + kSelectedColour +
-               "\" stroke-width=\"2\"/>\n";
+               Px(whole.Y(c)) + "\" r=\"8\" fill=\"none\" stroke=\"" + kSelectedColour +
+               "\" stroke-width=\"2.5\"/>\n";
     }
-    Vessels(svg, s, view, whole, false);
+    if (extentPlaced.shown) svg += LabelText(extentPlaced, extentText, "label extent-size") + "\n";
+    Vessels(svg, s, view, whole, false, wholePlaced);
     svg += "</g>\n";
     ScaleBar(svg, whole);
     svg += "</g>\n";
+    LeftOutNote(svg, whole, wholeLabels);
 
     // --- The airlock area --------------------------------------------------------------
+    Labels areaLabels(kDetail);
+    for (const BeaconView& b : s.beacons) {
+        const Uv p = Project(b.pos, view);
+        if (detail.Inside(p)) {
+            areaLabels.Mark(
+                Around(detail.X(p), detail.Y(p), std::max(kBeaconRadius, b.size * detail.scale)));
+        }
+    }
+    double bx = 0, by = 0, bw = 0, bh = 0;
+    if (s.hasBox) {
+        BoxRect(s, view, detail, bx, by, bw, bh);
+        // At least kSelectedBoxSide across, centred on the box, so that it shows around the
+        // EVA cross and a crew vessel standing in it.
+        const double growX = std::max(0.0, kSelectedBoxSide - bw) / 2;
+        const double growY = std::max(0.0, kSelectedBoxSide - bh) / 2;
+        bx -= growX;
+        by -= growY;
+        bw += 2 * growX;
+        bh += 2 * growY;
+        areaLabels.Mark({bx, by, bx + bw, by + bh});
+    }
+    for (const PortView& port : s.ports) {
+        const Uv p = Project(port.pos, view);
+        areaLabels.Mark(Around(detail.X(p), detail.Y(p), kPortSide / 2));
+    }
+    if (s.hasExit) {
+        const Uv p = Project(s.exitPos, view);
+        areaLabels.Mark(Around(detail.X(p), detail.Y(p), 5));
+    }
+    VesselMarks(s, view, detail, true, areaLabels);
+    areaLabels.Mark({detail.panel.x, detail.panel.y + detail.panel.h - 30,
+                     detail.panel.x + detail.panel.w / 4 + 20, detail.panel.y + detail.panel.h});
+    const std::vector<Placed> areaPlaced = PlaceVesselLabels(s, view, detail, true, areaLabels);
+    // Ports that fall on one spot of the view share one label ("1,2,3").
+    std::vector<std::string> portText(s.ports.size());
+    std::vector<Placed> portPlaced(s.ports.size());
+    {
+        std::vector<bool> done(s.ports.size(), false);
+        for (std::size_t i = 0; i < s.ports.size(); ++i) {
+            if (done[i]) continue;
+            const Uv p = Project(s.ports[i].pos, view);
+            const double x = detail.X(p), y = detail.Y(p);
+            std::string numbers = std::to_string(i + 1);
+            for (std::size_t j = i + 1; j < s.ports.size(); ++j) {
+                const Uv q = Project(s.ports[j].pos, view);
+                if (std::fabs(detail.X(q) - x) < 6 && std::fabs(detail.Y(q) - y) < 6) {
+                    numbers += "," + std::to_string(j + 1);
+                    done[j] = true;
+                }
+            }
+            portText[i] = numbers;
+            portPlaced[i] = areaLabels.Place(x, y, kPortSide / 2, numbers);
+        }
+    }
+
     PanelFrame(svg, detail, "airlocks", "the airlocks");
     for (const BeaconView& b : s.beacons) {
         const Uv p = Project(b.pos, view);
         if (!detail.Inside(p)) continue;
-        svg += "<circle class=\"beacon\" data-pos=\"" + Triple(b.pos) + "\" cx=\"" +
-               Px(detail.X(p)) + "\" cy=\"" + Px(detail.Y(p)) + "\" r=\"" +
-               Px(std::max(1.5, b.size * detail.scale)) + "\" fill=\"" + Rgb(b.colour) + "\"/>\n";
+        svg += BeaconMark(b, detail.X(p), detail.Y(p), b.size * detail.scale);
     }
     if (s.hasBox) {
-        double x, y, w, h;
-        BoxRect(s, view, detail, x, y, w, h);
-        // At least 8 px across, centred on the box, so that it can be seen.
-        const double grow = std::max(0.0, 8 - std::min(w, h)) / 2;
         svg += "<rect id=\"selected-airlock\" data-airlock=\"" + std::to_string(s.selectedAirlock) +
                "\" data-box=\"" + Num(s.box[0]) + " " + Num(s.box[1]) + " " + Num(s.box[2]) + " " +
                Num(s.box[3]) + " " + Num(s.box[4]) + " " + Num(s.box[5]) + "\" data-door=\"" +
-               (s.doorOpen ? "open" : "closed") + "\" x=\"" + Px(x - grow) + "\" y=\"" +
-               Px(y - grow) + "\" width=\"" + Px(w + 2 * grow) + "\" height=\"" + Px(h + 2 * grow) +
-               "\" fill=\"" + kSelectedColour + "\"/>\n";
+               (s.doorOpen ? "open" : "closed") + "\" x=\"" + Px(bx) + "\" y=\"" + Px(by) +
+               "\" width=\"" + Px(bw) + "\" height=\"" + Px(bh) + "\" fill=\"" + kSelectedColour +
+               "\" stroke=\"" + kOutlineColour + "\" stroke-width=\"1\"/>\n";
     }
-    // Ports that fall on one spot of the view share one label ("1, 2, 3").
-    std::vector<bool> done(s.ports.size(), false);
     for (std::size_t i = 0; i < s.ports.size(); ++i) {
         const Uv p = Project(s.ports[i].pos, view);
         const double x = detail.X(p), y = detail.Y(p);
         const bool selected = static_cast<int>(i) + 1 == s.selectedAirlock;
         svg += "<rect class=\"port\" data-port=\"" + std::to_string(i) + "\" data-airlock=\"" +
                std::to_string(i + 1) + "\" data-pos=\"" + Triple(s.ports[i].pos) + "\" x=\"" +
-               Px(x - 2.5) + "\" y=\"" + Px(y - 2.5) + "\" width=\"5\" height=\"5\" fill=\"" +
+               Px(x - kPortSide / 2) + "\" y=\"" + Px(y - kPortSide / 2) + "\" width=\"" +
+               Px(kPortSide) + "\" height=\"" + Px(kPortSide) + "\" fill=\"" +
                (selected ? "#ffffff" : kPortColour) + "\"/>\n";
-        if (done[i]) continue;
-        std::string numbers = std::to_string(i + 1);
-        for (std::size_t j = i + 1; j < s.ports.size(); ++j) {
-            const Uv q = Project(s.ports[j].pos, view);
-            if (std::fabs(detail.X(q) - x) < 6 && std::fabs(detail.Y(q) - y) < 6) {
-                numbers += "," + std::to_string(j + 1);
-                done[j] = true;
-            }
+        if (!portText[i].empty()) {
+            svg += LabelText(portPlaced[i], portText[i], "label port-label") + "\n";
         }
-        svg += "<text class=\"small\" x=\"" + Px(x + 6) + "\" y=\"" + Px(y + 14) + "\">" + numbers +
-               "</text>\n";
     }
     if (s.hasExit) {
         const Uv p = Project(s.exitPos, view);
@@ -470,10 +795,11 @@ std::string SvgDrawing(const ShipScene& s, View view, bool standalone,
                Px(x - 5) + " " + Px(y) + "H" + Px(x + 5) + "M" + Px(x) + " " + Px(y - 5) + "V" +
                Px(y + 5) + "\" stroke=\"" + kExitColour + "\" stroke-width=\"2\"/>\n";
     }
-    Vessels(svg, s, view, detail, true);
+    Vessels(svg, s, view, detail, true, areaPlaced);
     svg += "</g>\n";
     ScaleBar(svg, detail);
     svg += "</g>\n";
+    LeftOutNote(svg, detail, areaLabels);
 
     Legend(svg, s, view);
     svg += "<text id=\"status-line\" class=\"lines\" x=\"10\" y=\"" + Px(kStatusY) +
@@ -551,6 +877,10 @@ void DrawCommand(hostsim::World& world, const std::vector<std::string>& args,
     if (world.Find(args[0]) == nullptr) throw CommandError("unknown vessel " + QuoteWord(args[0]));
     if (args[1].empty()) throw CommandError("cannot write " + QuoteWord(args[1]));
     CheckOutputPath(args[1]);
+    if (!EndsWithSvg(args[1])) {
+        throw CommandError("the file " + QuoteWord(args[1]) +
+                           " does not end in .svg: draw writes an SVG drawing" + usage);
+    }
     ShipScene scene;
     (void)GatherScene(world, args[0], scene);  // the vessel exists: checked above
     const std::string path = OutputPath(args[1]);

@@ -43,18 +43,8 @@ char* NextCandidate(const char* text, int state) {
 char** Complete(const char* text, int start, int end) {
     (void)end;
     rl_attempted_completion_over = 1;  // never fall back to file names
-    // The first word of the line completes to a command, after "help" too; others to vessels.
     const std::string before(rl_line_buffer, static_cast<std::size_t>(start < 0 ? 0 : start));
-    const std::size_t first = before.find_first_not_of(" \t");
-    bool command = first == std::string::npos;
-    if (!command) {
-        const std::size_t wordEnd = before.find_first_of(" \t", first);
-        const std::string word = before.substr(first, wordEnd - first);
-        const std::size_t rest = before.find_first_not_of(" \t", wordEnd);
-        command = (word == "help" || word == "fails") && rest == std::string::npos;
-    }
-    candidates = command ? (commandNames ? commandNames() : std::vector<std::string>())
-                         : (vesselNames ? vesselNames() : std::vector<std::string>());
+    candidates = CompletionCandidates(before, text, commandNames, vesselNames);
     return rl_completion_matches(text, NextCandidate);
 }
 
@@ -67,7 +57,78 @@ void OnLine(char* line) {
 }
 #endif
 
+#if !defined(HALVORN_SIM_EDITLINE)
+std::vector<std::string> sessionHistory;  // without the line editor: this session's lines
+#endif
+bool historyOpen = false;
+
 }  // namespace
+
+std::vector<std::string> CompletionCandidates(const std::string& before, const std::string& word,
+                                              const EditedSource::Names& commands,
+                                              const EditedSource::Names& vessels) {
+    const std::size_t first = before.find_first_not_of(" \t");
+    bool command = first == std::string::npos;
+    if (!command) {
+        const std::size_t wordEnd = before.find_first_of(" \t", first);
+        const std::string head = before.substr(first, wordEnd - first);
+        const std::size_t rest = before.find_first_not_of(" \t", wordEnd);
+        command = (head == "help" || head == "fails") && rest == std::string::npos;
+    }
+    const std::vector<std::string> names =
+        command ? (commands ? commands() : std::vector<std::string>())
+                : (vessels ? vessels() : std::vector<std::string>());
+    std::vector<std::string> out;
+    for (const std::string& n : names) {
+        if (n.compare(0, word.size(), word) == 0) out.push_back(n);
+    }
+    return out;
+}
+
+void OpenHistory() {
+    if (historyOpen) return;
+    historyOpen = true;
+#if defined(HALVORN_SIM_EDITLINE)
+    stifle_history(kHistoryLines);
+    const std::string file = HistoryFile();
+    if (!file.empty()) (void)read_history(file.c_str());  // none yet: a first session
+#endif
+}
+
+void CloseHistory() {
+    if (!historyOpen) return;
+    historyOpen = false;
+#if defined(HALVORN_SIM_EDITLINE)
+    const std::string file = HistoryFile();
+    if (!file.empty() && write_history(file.c_str()) != 0) {
+        std::cerr << "halvorn-sim: warning: cannot keep the history in " << file << std::endl;
+    }
+#endif
+}
+
+void RememberLine(const std::string& line) {
+    if (line.find_first_not_of(" \t") == std::string::npos) return;
+#if defined(HALVORN_SIM_EDITLINE)
+    add_history(line.c_str());
+#else
+    sessionHistory.push_back(line);
+    if (sessionHistory.size() > static_cast<std::size_t>(kHistoryLines))
+        sessionHistory.erase(sessionHistory.begin());
+#endif
+}
+
+std::vector<std::string> HistoryLines() {
+#if defined(HALVORN_SIM_EDITLINE)
+    std::vector<std::string> out;
+    for (int i = 0; i < history_length; ++i) {
+        const HIST_ENTRY* e = history_get(history_base + i);
+        if (e != nullptr && e->line != nullptr) out.push_back(e->line);
+    }
+    return out;
+#else
+    return sessionHistory;
+#endif
+}
 
 std::string HistoryFile() {
     if (const char* file = std::getenv("HALVORN_SIM_HISTORY")) {
@@ -98,20 +159,13 @@ EditedSource::EditedSource(const char* prompt, Names commands, Names vessels) : 
     rl_catch_signals = 0;  // our handlers: Ctrl+C drops the line, SIGTERM/SIGHUP end cleanly
     rl_attempted_completion_function = Complete;
     rl_readline_name = const_cast<char*>("halvorn-sim");
-    stifle_history(kHistoryLines);
-    const std::string file = HistoryFile();
-    if (!file.empty()) (void)read_history(file.c_str());  // none yet: a first session
 #endif
+    OpenHistory();
 }
 
 EditedSource::~EditedSource() {
     SetInterruptDropsLine(false);
-#if defined(HALVORN_SIM_EDITLINE)
-    const std::string file = HistoryFile();
-    if (!file.empty() && write_history(file.c_str()) != 0) {
-        std::cerr << "halvorn-sim: warning: cannot keep the history in " << file << std::endl;
-    }
-#endif
+    CloseHistory();
 }
 
 bool EditedSource::Next(std::string& line) {
@@ -146,7 +200,7 @@ bool EditedSource::Next(std::string& line) {
     }
     line = readyLine;
     std::free(readyLine);
-    if (line.find_first_not_of(" \t") != std::string::npos) add_history(line.c_str());
+    RememberLine(line);
     return true;
 #else
     for (;;) {

@@ -28,6 +28,22 @@ class EditedSource : public LineSource {
     const char* prompt;
 };
 
+// The rule of Tab completion, shared by the prompt and the live session's ':' line: the first
+// word of a line, and the word after "help" or "fails", completes to a command; later words to
+// vessel names. `before` is the line up to the word being completed; the candidates returned
+// begin with `word`.
+std::vector<std::string> CompletionCandidates(const std::string& before, const std::string& word,
+                                              const EditedSource::Names& commands,
+                                              const EditedSource::Names& vessels);
+
+// The history of commands typed, shared by the prompt and the live session's ':' line. Open
+// reads the history file (where the build has line editing), Close writes it back; without
+// line editing it lasts for the session. Lines are oldest first.
+void OpenHistory();
+void CloseHistory();
+void RememberLine(const std::string& line);
+std::vector<std::string> HistoryLines();
+
 // Where the history is kept: $HALVORN_SIM_HISTORY, else ~/.halvorn-sim_history; empty when
 // neither can be found.
 std::string HistoryFile();

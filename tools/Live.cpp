@@ -9,11 +9,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <deque>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/Commands.h"
+#include "tools/LineEditor.h"
 #include "tools/Scene.h"
 #include "tools/Signals.h"
 #endif
@@ -27,7 +31,8 @@ bool HaveLiveSession() {
 }
 
 int RunLive(hostsim::World& world, Session& session, const std::string& scenario,
-            const char* rootNote) {
+            const char* rootNote, EditedSource::Names commands) {
+    (void)commands;
     (void)world;
     (void)session;
     (void)scenario;
@@ -53,11 +58,55 @@ constexpr double kStepSeconds = 0.02;  // simulated time of one host step
 constexpr int kMaxStepsPerFrame = 400;
 constexpr double kSpeeds[] = {0.25, 0.5, 1, 2, 4, 8, 16};
 constexpr int kNormalSpeed = 2;  // index of 1x
-constexpr std::size_t kMessageLines = 6;
+constexpr std::size_t kMessagesKept = 8;
+constexpr int kStatusRows = 3;  // the status line wraps onto further rows
 constexpr int kKeyTab = '\t';
 constexpr int kKeyEscape = 27;
 constexpr int kKeyCtrlC = 3;
-constexpr int kEscapeDelayMs = 25;  // Esc alone, not the start of a key's sequence
+constexpr int kKeyCtrlU = 21;
+constexpr int kEscapeDelayMs = 25;        // Esc alone, not the start of a key's sequence
+constexpr std::size_t kTypedLimit = 400;  // characters of the ':' line or an answer
+// The crew system's input boxes take answers of 2 to 38 characters; the console says so
+// when the vessel refuses one of another length.
+constexpr std::size_t kAnswerMin = 2;
+constexpr std::size_t kAnswerMax = 38;
+
+// The keys line, the long form where it fits; both end with the help and quit keys, and the
+// short one fits 80 columns.
+constexpr const char* kKeysLong =
+    "keys: 1 2 e s k m, ! @ = Shift+1/2, w/s/a/d/r/f walk | Tab focus | + - speed | "
+    "space pause | : command | ? help | q quit";
+constexpr const char* kKeysShort =
+    "1 2 e s k m ! @ | Tab focus | +- speed | space pause | : cmd | ? help | q quit";
+
+// What the help view shows above the command list.
+constexpr const char* kKeyHelp[] = {
+    "Keys of the live session (they go to the vessel that has the focus):",
+    "  1 2              previous / next crew member",
+    "  ! @ (or \")       Shift+1 / Shift+2: previous / next airlock",
+    "  e                EVA, or transfer to a ship docked at the selected airlock",
+    "  s                head count",
+    "  k                start or stop the habitat wheel",
+    "  m                enrol a new member: name, age and function, one box each",
+    "  w s a d r f      walk the focused crew vessel 1 m (capitals: 0.1 m)",
+    "  other letters and digits go to the focused vessel too; capitals with Shift",
+    "",
+    "Keys of the console:",
+    "  Tab              move the focus to the next vessel",
+    "  + -              faster / slower (0.25x to 16x)",
+    "  space            pause",
+    "  :                a halvorn-sim command: Enter runs it, Up/Down recall",
+    "                   earlier ones, Tab completes, Esc drops the line",
+    "  ?                this help: Up/Down, PgUp/PgDn, Home/End scroll it,",
+    "                   q or Esc closes it",
+    "  q, Ctrl+C        quit, giving the terminal back",
+    "",
+    "In an input box (M): type the answer, Enter answers, Esc closes the box.",
+    "An answer takes 2 to 38 characters: type a one-digit age as 07.",
+    "",
+    "A command's output longer than the message lines opens here too.",
+    "",
+};
 
 // The terminal in curses mode for the life of this object, given back on every way out.
 class Screen {
@@ -79,38 +128,80 @@ class Screen {
     Screen& operator=(const Screen&) = delete;
 };
 
-// A line cut to the screen's width; control characters shown as '?'.
-void Line(int row, const std::string& text, int width) {
-    if (row >= LINES) return;
+// A text as the screen shows it: control characters and bytes from 0x80 as '?'.
+std::string Printable(const std::string& text) {
     std::string shown;
     for (const char c : text) {
-        if (static_cast<int>(shown.size()) >= width) break;
         const unsigned char u = static_cast<unsigned char>(c);
         shown += (u < 0x20 || u == 0x7f || u >= 0x80) ? '?' : c;
     }
+    return shown;
+}
+
+// A line cut to the screen's width.
+void Line(int row, const std::string& text, int width) {
+    if (row < 0 || row >= LINES) return;
+    const std::string shown = Printable(text).substr(0, static_cast<std::size_t>(width));
     mvaddstr(row, 0, shown.c_str());
     clrtoeol();
 }
 
+// A text broken into rows of `width` characters, at most `rows` of them, continuation rows
+// indented by `indent`; the last row ends in "..." when text is left over.
+std::vector<std::string> Wrap(const std::string& text, int width, int rows, int indent) {
+    std::vector<std::string> out;
+    const std::string shown = Printable(text);
+    const std::size_t w = static_cast<std::size_t>(std::max(width, 4));
+    const std::string pad(std::min(static_cast<std::size_t>(std::max(indent, 0)), w / 2), ' ');
+    std::size_t at = 0;
+    while (static_cast<int>(out.size()) < rows) {
+        const std::string lead = out.empty() ? std::string() : pad;
+        const std::size_t room = w - lead.size();  // at least w / 2
+        if (shown.size() - at <= room) {
+            out.push_back(lead + shown.substr(at));
+            return out;
+        }
+        // Break at the last blank that fits, else in the middle of a word.
+        std::size_t cut = shown.rfind(' ', at + room);
+        if (cut == std::string::npos || cut <= at) cut = at + room;
+        out.push_back(lead + shown.substr(at, cut - at));
+        at = cut;
+        while (at < shown.size() && shown[at] == ' ') ++at;
+        if (at >= shown.size()) return out;
+    }
+    std::string& last = out.back();
+    last = last.substr(0, std::min(last.size(), w - 3)) + "...";
+    return out;
+}
+
 class Live {
   public:
-    Live(hostsim::World& world, Session& session) : world(world), session(session) {}
+    Live(hostsim::World& world, Session& session, EditedSource::Names commands)
+        : world(world), session(session), commands(std::move(commands)) {}
     int Run();
 
   private:
     void Advance(double realSeconds);
     void Draw();
+    void DrawHelp();
+    std::vector<std::string> HelpView() const;  // the help's lines wrapped to the screen
     void OnKey(int ch);
+    void OnHelpKey(int ch);
     void OnPromptKey(int ch);
     void OnBoxKey(int ch);
+    void Complete();
     void SendKey(const std::string& key, unsigned modifiers);
     void RunCommand(const std::string& line);
+    void ShowHelp(const std::string& title, const std::vector<std::string>& lines);
     void Message(const std::string& text);
+    int MessageRows() const { return LINES >= 40 ? 6 : 4; }
+    int HelpRows() const { return LINES - 2; }
     std::string SceneShip() const;  // the ship whose airlock and roster are shown
     void CycleFocus();
 
     hostsim::World& world;
     Session& session;
+    EditedSource::Names commands;
     int speed = kNormalSpeed;
     bool paused = false;
     bool quit = false;
@@ -118,6 +209,17 @@ class Live {
     std::string typed;       // the ':' line or the input box's text
     std::deque<std::string> messages;
     double pending = 0.0;  // simulated seconds still to run
+    // The ':' line's history, the entry shown (history.size() for the line being typed), and
+    // that line, kept while earlier entries are shown.
+    std::vector<std::string> history;
+    std::size_t historyAt = 0;
+    std::string draft;
+    // The help view: open when it has lines; the first line shown.
+    std::string helpTitle;
+    std::vector<std::string> helpLines;
+    int helpTop = 0;
+    // The first roster slot shown: it moves only as far as keeps the selection in view.
+    int rosterTop = 0;
     // The wheel's rate, from its animation state between frames.
     std::string wheelShip;
     double wheelState = 0.0;
@@ -127,7 +229,7 @@ class Live {
 
 void Live::Message(const std::string& text) {
     messages.push_back(text);
-    while (messages.size() > kMessageLines) messages.pop_front();
+    while (messages.size() > kMessagesKept) messages.pop_front();
 }
 
 std::string Live::SceneShip() const {
@@ -189,9 +291,18 @@ void Live::SendKey(const std::string& key, unsigned modifiers) {
     TheObserver().Look(world);
 }
 
+void Live::ShowHelp(const std::string& title, const std::vector<std::string>& lines) {
+    helpTitle = title;
+    helpLines = lines;
+    if (helpLines.empty()) helpLines.push_back("(nothing)");
+    helpTop = 0;
+}
+
 void Live::RunCommand(const std::string& line) {
     std::vector<std::string> out;
     std::vector<std::string> failure;
+    RememberLine(line);
+    history = HistoryLines();
     try {
         const std::vector<std::string> words = SplitWords(line);
         if (words.empty()) return;
@@ -206,7 +317,38 @@ void Live::RunCommand(const std::string& line) {
     }
     TheObserver().Look(world);
     Message(": " + line);
+    // What does not fit into the message lines opens in the scrolling view.
+    if (static_cast<int>(out.size()) >= MessageRows()) {
+        ShowHelp("output of :" + line, out);
+        Message("  (" + std::to_string(out.size()) + " lines, shown in full)");
+        return;
+    }
     for (const std::string& l : out) Message("  " + l);
+}
+
+void Live::Complete() {
+    const std::size_t wordStart =
+        typed.find_last_of(" \t") == std::string::npos ? 0 : typed.find_last_of(" \t") + 1;
+    const std::string before = typed.substr(0, wordStart);
+    const std::string word = typed.substr(wordStart);
+    const std::vector<std::string> found =
+        CompletionCandidates(before, word, commands, [this]() { return world.VesselNames(); });
+    if (found.empty()) return;
+    if (found.size() == 1) {
+        typed = before + found[0] + " ";
+        return;
+    }
+    // Several: as far as they agree, and the choices in the message lines.
+    std::string common = found[0];
+    for (const std::string& f : found) {
+        std::size_t n = 0;
+        while (n < common.size() && n < f.size() && common[n] == f[n]) ++n;
+        common.resize(n);
+    }
+    typed = before + common;
+    std::string choices;
+    for (const std::string& f : found) choices += (choices.empty() ? "" : " ") + f;
+    Message("  Tab: " + choices);
 }
 
 void Live::OnPromptKey(int ch) {
@@ -218,9 +360,19 @@ void Live::OnPromptKey(int ch) {
         const std::string line = typed;
         typed.clear();
         RunCommand(line);
+    } else if (ch == KEY_UP) {
+        if (historyAt == history.size()) draft = typed;
+        if (historyAt > 0) typed = history[--historyAt];
+    } else if (ch == KEY_DOWN) {
+        if (historyAt < history.size()) ++historyAt;
+        typed = historyAt < history.size() ? history[historyAt] : draft;
+    } else if (ch == kKeyTab) {
+        Complete();
+    } else if (ch == kKeyCtrlU) {
+        typed.clear();
     } else if (ch == KEY_BACKSPACE || ch == 127 || ch == 8) {
         if (!typed.empty()) typed.pop_back();
-    } else if (ch >= 0x20 && ch < 0x7f && typed.size() < 400) {
+    } else if (ch >= 0x20 && ch < 0x7f && typed.size() < kTypedLimit) {
         typed += static_cast<char>(ch);
     }
 }
@@ -231,15 +383,81 @@ void Live::OnBoxKey(int ch) {
         typed.clear();
     } else if (ch == '\n' || ch == '\r' || ch == KEY_ENTER) {
         const hostsim::BoxAnswer a = world.AnswerBox(typed);
-        Message("answer \"" + typed +
-                "\": " + (a == hostsim::BoxAnswer::kAccepted ? "accepted" : "refused"));
+        const std::string quoted = typed.size() > 24 ? typed.substr(0, 21) + "..." : typed;
+        std::string said = "answer \"" + quoted + "\": ";
+        if (a == hostsim::BoxAnswer::kAccepted) {
+            said += "accepted";
+        } else if (typed.size() < kAnswerMin) {
+            said += "refused, too short (2 to 38 characters)";
+            const bool digit = typed.size() == 1 && typed[0] >= '0' && typed[0] <= '9';
+            if (digit) said += ": type 0" + typed;
+        } else if (typed.size() > kAnswerMax) {
+            said +=
+                "refused, too long (" + std::to_string(typed.size()) + " of 2 to 38 characters)";
+        } else {
+            said += "refused by the vessel";
+        }
+        Message(said);
         typed.clear();
         TheObserver().Look(world);
     } else if (ch == KEY_BACKSPACE || ch == 127 || ch == 8) {
         if (!typed.empty()) typed.pop_back();
-    } else if (ch >= 0x20 && ch < 0x7f && typed.size() < 400) {
+    } else if (ch >= 0x20 && ch < 0x7f && typed.size() < kTypedLimit) {
         typed += static_cast<char>(ch);
     }
+}
+
+std::vector<std::string> Live::HelpView() const {
+    std::vector<std::string> rows;
+    for (const std::string& line : helpLines) {
+        // Continuation rows start under the text of an indented line.
+        const std::size_t lead = std::min<std::size_t>(line.find_first_not_of(' '), 20);
+        const int indent = lead == std::string::npos ? 2 : static_cast<int>(lead) + 2;
+        for (const std::string& r : Wrap(line, COLS, 1000, indent)) rows.push_back(r);
+    }
+    return rows;
+}
+
+void Live::OnHelpKey(int ch) {
+    const int page = std::max(1, HelpRows() - 1);
+    const int last = std::max(0, static_cast<int>(HelpView().size()) - HelpRows());
+    switch (ch) {
+        case 'q':
+        case '?':
+        case kKeyEscape:
+            helpLines.clear();
+            return;
+        case KEY_UP:
+        case 'k':
+            --helpTop;
+            break;
+        case KEY_DOWN:
+        case 'j':
+        case '\n':
+        case '\r':
+        case KEY_ENTER:
+            ++helpTop;
+            break;
+        case KEY_PPAGE:
+        case 'b':
+            helpTop -= page;
+            break;
+        case KEY_NPAGE:
+        case ' ':
+            helpTop += page;
+            break;
+        case KEY_HOME:
+        case 'g':
+            helpTop = 0;
+            break;
+        case KEY_END:
+        case 'G':
+            helpTop = last;
+            break;
+        default:
+            return;
+    }
+    helpTop = std::max(0, std::min(helpTop, last));
 }
 
 void Live::OnKey(int ch) {
@@ -247,6 +465,11 @@ void Live::OnKey(int ch) {
         quit = true;
         return;
     }
+    if (COLS < kMinColumns || LINES < kMinRows) {
+        quit = ch == 'q';  // nothing else can be seen to act on
+        return;
+    }
+    if (!helpLines.empty()) return OnHelpKey(ch);
     if (prompting) return OnPromptKey(ch);
     if (world.BoxOpen()) return OnBoxKey(ch);
     switch (ch) {
@@ -259,7 +482,23 @@ void Live::OnKey(int ch) {
         case ':':
             prompting = true;
             typed.clear();
+            history = HistoryLines();
+            historyAt = history.size();
             return;
+        case '?': {
+            std::vector<std::string> lines(std::begin(kKeyHelp), std::end(kKeyHelp));
+            std::vector<std::string> out;
+            std::vector<std::string> failure;
+            try {
+                (void)session.Execute({"help"}, out, failure);
+            } catch (const std::exception& e) {
+                out.push_back(std::string("error: ") + e.what());
+            }
+            lines.push_back("Commands for ':' (\":help COMMAND\" shows one in full):");
+            for (const std::string& l : out) lines.push_back("  " + l);
+            ShowHelp("help", lines);
+            return;
+        }
         case '+':
             speed = std::min(speed + 1, static_cast<int>(std::size(kSpeeds)) - 1);
             return;
@@ -286,6 +525,28 @@ void Live::OnKey(int ch) {
     }
 }
 
+void Live::DrawHelp() {
+    const std::vector<std::string> view = HelpView();
+    const int rows = HelpRows();
+    const int total = static_cast<int>(view.size());
+    helpTop = std::max(0, std::min(helpTop, total - rows));
+    const int first = helpTop + 1;
+    const int lastShown = std::min(total, helpTop + rows);
+    Line(0,
+         "halvorn-sim live | " + helpTitle + " | lines " + std::to_string(first) + "-" +
+             std::to_string(lastShown) + " of " + std::to_string(total),
+         COLS);
+    for (int r = 0; r < rows; ++r) {
+        const int i = helpTop + r;
+        Line(1 + r, i < total ? view[static_cast<std::size_t>(i)] : std::string(), COLS);
+    }
+    Line(LINES - 1,
+         COLS >= 100 ? "Up/Down (j/k) line | PgUp/PgDn (b/space) page | Home/End (g/G) | "
+                       "q, Esc or ? closes the help | Ctrl+C quits"
+                     : "Up/Down line | PgUp/PgDn page | Home/End | q or Esc closes | Ctrl+C quits",
+         COLS);
+}
+
 void Live::Draw() {
     erase();
     const int width = COLS;
@@ -296,6 +557,11 @@ void Live::Draw() {
                  std::to_string(kMinRows) + ".",
              width);
         Line(1, "Enlarge the window, or press q to quit.", width);
+        refresh();
+        return;
+    }
+    if (!helpLines.empty()) {
+        DrawHelp();
         refresh();
         return;
     }
@@ -313,10 +579,17 @@ void Live::Draw() {
             status += t.text;
         }
     }
-    Line(row++, "status: " + status, width);
+    // The status rows stay reserved, so that the screen does not jump as messages change.
+    const int statusRow = row;
+    for (const std::string& l : Wrap("status: " + status, width, kStatusRows, 8)) {
+        Line(row++, l, width);
+    }
+    row = statusRow + kStatusRows;
     Line(row++, "debug:  " + world.DebugLine(), width);
-    ++row;
 
+    // Bottom up: the keys, the prompt or box line, the messages.
+    const int messageRows = MessageRows();
+    const int bottom = LINES - 2 - messageRows;  // the first message row
     const std::string shipName = SceneShip();
     ShipScene scene;
     if (!shipName.empty() && GatherScene(world, shipName, scene)) {
@@ -344,44 +617,85 @@ void Live::Draw() {
                  ", door " + (scene.doorOpen ? "open" : "closed") + ", free seats " +
                  std::to_string(scene.freeSeats) + " | wheel " + Fixed(wheelRpm, 2) + " rpm",
              width);
-        Line(row++, "roster (" + std::to_string(scene.roster.size()) + " aboard):", width);
-        const int rosterRows = std::max(3, (LINES - 18) / 2);
-        for (std::size_t i = 0; i < scene.roster.size() && row < 5 + rosterRows; ++i) {
-            const RosterRow& r = scene.roster[i];
-            const bool selected = static_cast<int>(i) == scene.selectedSlot;
+        // The rows between here and the messages: two headings, the roster and the vessels
+        // nearby. Each gets what it needs when both fit; else the vessels nearby a third.
+        const int free = std::max(2, bottom - row - 2);
+        const int rosterCount = static_cast<int>(scene.roster.size());
+        const int nearbyCount = static_cast<int>(scene.nearby.size());
+        const int rosterWant = std::max(1, rosterCount);
+        const int nearbyWant = std::max(1, nearbyCount);
+        int nearbyRows = nearbyWant;
+        int rosterRows = rosterWant;
+        if (rosterWant + nearbyWant > free) {
+            nearbyRows = std::min(nearbyWant, std::max(1, free / 3));
+            rosterRows = std::min(rosterWant, free - nearbyRows);
+            nearbyRows = std::min(nearbyWant, free - rosterRows);
+        }
+        // The roster scrolls with the selection.
+        const int selected = scene.selectedSlot;
+        if (selected >= 0 && selected < rosterCount) {
+            if (selected < rosterTop) rosterTop = selected;
+            if (selected >= rosterTop + rosterRows) rosterTop = selected - rosterRows + 1;
+        }
+        rosterTop = std::max(0, std::min(rosterTop, rosterCount - rosterRows));
+        std::string heading = "roster (" + std::to_string(rosterCount) + " aboard";
+        if (rosterCount > rosterRows) {
+            heading += ", slots " + std::to_string(rosterTop) + "-" +
+                       std::to_string(rosterTop + rosterRows - 1) + " shown, 1 and 2 scroll";
+        }
+        Line(row++, heading + "):", width);
+        for (int i = rosterTop; i < rosterTop + rosterRows && i < rosterCount; ++i) {
+            const RosterRow& r = scene.roster[static_cast<std::size_t>(i)];
             Line(row++,
-                 std::string(selected ? " > " : "   ") + std::to_string(i) + " " +
+                 std::string(i == selected ? " > " : "   ") +
+                     (rosterCount > 10 ? Fmt("%2d", i) : std::to_string(i)) + " " +
                      (r.function.empty() ? "" : r.function + " ") + r.name + ", age " +
                      std::to_string(r.age),
                  width);
         }
-        Line(row++, "nearby (distance to the airlock box):", width);
-        int shown = 0;
-        for (const NearbyVessel& n : scene.nearby) {
-            if (row >= LINES - static_cast<int>(kMessageLines) - 3) break;
+        if (rosterCount == 0) Line(row++, "   (nobody aboard)", width);
+        std::string near = "nearby (";
+        if (nearbyCount > nearbyRows) {
+            near +=
+                std::to_string(nearbyRows) + " nearest of " + std::to_string(nearbyCount) + "; ";
+        }
+        Line(row++, near + "to the airlock box; a docked ship from its port):", width);
+        for (int i = 0; i < nearbyRows && i < nearbyCount; ++i) {
+            const NearbyVessel& n = scene.nearby[static_cast<std::size_t>(i)];
             Line(row++,
                  "   " + n.label + "  " +
                      (n.boxDistance >= 0 ? Fixed(n.boxDistance, 1) + " m" : "-"),
                  width);
-            ++shown;
         }
-        if (shown == 0) Line(row++, "   (none)", width);
+        if (nearbyCount == 0) Line(row++, "   (none)", width);
     } else {
         Line(row++, "no ship with a crew system in the world", width);
     }
 
-    int bottom = LINES - 2 - static_cast<int>(kMessageLines);
-    for (const std::string& m : messages) Line(bottom++, m, width);
+    // An open box whose title and answer do not share a row takes the last message row.
+    const std::string boxTitle = world.BoxOpen() ? world.BoxTitle() + ": " : std::string();
+    const std::string answer = typed + "_   (Enter answers, Esc closes)";
+    const bool boxTwoRows =
+        !prompting && world.BoxOpen() && static_cast<int>(boxTitle.size() + answer.size()) > width;
+    // The newest messages, as many as there are rows for.
+    const std::size_t shownMessages = static_cast<std::size_t>(messageRows - (boxTwoRows ? 1 : 0));
+    int m = bottom;
+    const std::size_t skip = messages.size() > shownMessages ? messages.size() - shownMessages : 0;
+    for (std::size_t i = skip; i < messages.size(); ++i) Line(m++, messages[i], width);
     if (prompting) {
-        Line(LINES - 2, ":" + typed, width);
+        // The end of a long line stays in view.
+        const std::string shown = ":" + typed + "_";
+        const std::size_t w = static_cast<std::size_t>(width);
+        Line(LINES - 2, shown.size() > w ? shown.substr(shown.size() - w) : shown, width);
+    } else if (boxTwoRows) {
+        Line(LINES - 3, boxTitle, width);
+        Line(LINES - 2, "> " + answer, width);
     } else if (world.BoxOpen()) {
-        Line(LINES - 2, world.BoxTitle() + ": " + typed + "_   (Enter answers, Esc closes)", width);
+        Line(LINES - 2, boxTitle + answer, width);
     } else {
         Line(LINES - 2, "", width);
     }
-    Line(LINES - 1,
-         "keys: 1 2 e s k m, ! @ = Shift+1/2, w/s/a/d/r/f walk | Tab focus | + - speed | "
-         "space pause | : command | q quit",
+    Line(LINES - 1, width >= static_cast<int>(std::strlen(kKeysLong)) ? kKeysLong : kKeysShort,
          width);
     refresh();
 }
@@ -404,7 +718,7 @@ int Live::Run() {
 }  // namespace
 
 int RunLive(hostsim::World& world, Session& session, const std::string& scenario,
-            const char* rootNote) {
+            const char* rootNote, EditedSource::Names commands) {
     std::vector<std::string> out;
     std::vector<std::string> failure;
     try {
@@ -418,8 +732,12 @@ int RunLive(hostsim::World& world, Session& session, const std::string& scenario
         return kStatusError;
     }
     TheObserver().Look(world);
-    Live live(world, session);
-    live.Run();
+    OpenHistory();
+    {
+        Live live(world, session, std::move(commands));
+        live.Run();
+    }
+    CloseHistory();
     std::cout << "halvorn-sim live ended (root folder: " << rootNote << ")." << std::endl;
     return kStatusOk;
 }

@@ -133,7 +133,8 @@ int Run(const Options& options, const std::vector<Script>& scripts, bool useStdi
         if (options.live) {
             status = hsim::RunLive(world, session, options.liveScenario,
                                    options.tempRoot ? "a temporary copy, removed at the end"
-                                                    : "the root folder itself");
+                                                    : "the root folder itself",
+                                   [&session]() { return CommandNames(session); });
         } else if (useStdin) {
             if (hsim::StdinIsTerminal()) {
                 std::cout << "halvorn-sim " HALVORN_SIM_VERSION " on " << root

@@ -50,7 +50,7 @@ std::string ReportPage(hostsim::World& world) {
         ".ship h2{height:" +
         std::to_string(kReportShipHeadingHeight) +
         "px;margin:0;padding:0 8px;overflow:hidden;line-height:32px;font-size:18px}\n"
-        ".views{display:flex;flex-wrap:nowrap;margin:0;padding:0}\n"
+        ".views{display:flex;flex-wrap:wrap;margin:0;padding:0}\n"
         ".views svg{flex:none;display:block}\n"
         "table{border-collapse:collapse;margin:8px}\n"
         "td,th{border:1px solid #999999;padding:2px 8px;text-align:left}\n"

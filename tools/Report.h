@@ -10,7 +10,8 @@
 namespace hsim {
 
 // Layout of the page, px, fixed so that a drawing's place on the screen is known: the page's
-// header, then per ship its heading and its three drawings side by side (top, side, front).
+// header, then per ship its heading and its three drawings (top, side, front) in a row that
+// wraps where the window is narrower, so that the page never scrolls sideways.
 constexpr int kReportHeaderHeight = 40;
 constexpr int kReportShipHeadingHeight = 32;
 

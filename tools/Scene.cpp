@@ -149,14 +149,18 @@ bool GatherScene(hostsim::World& world, const std::string& name, ShipScene& scen
         near.className = v->className;
         near.pos = ToVec(local);
         near.distance = Length(near.pos);
+        near.markPos = near.pos;
         if (near.distance > range) continue;
         for (std::size_t p = 0; p < scene.ports.size(); ++p) {
             if (scene.ports[p].mate == v->name) near.dockedAtPort = static_cast<int>(p);
         }
         const bool crewClass = StartsWith(v->className, kCrewClassPrefix);
         if (near.dockedAtPort >= 0) {
+            // Users count airlocks from 1; port i sits at airlock i + 1.
             near.kind = NearbyVessel::Kind::kDocked;
-            near.label = v->name + " (docked at port " + std::to_string(near.dockedAtPort) + ")";
+            near.label =
+                v->name + " (docked at airlock " + std::to_string(near.dockedAtPort + 1) + ")";
+            near.markPos = scene.ports[static_cast<std::size_t>(near.dockedAtPort)].pos;
         } else if (crewClass && StartsWith(v->name, kTransferNamePrefix)) {
             near.kind = NearbyVessel::Kind::kTransfer;
             near.label = v->name + " (transfer)";
@@ -166,7 +170,8 @@ bool GatherScene(hostsim::World& world, const std::string& name, ShipScene& scen
         } else {
             near.label = v->name;
         }
-        if (scene.hasBox) near.boxDistance = DistanceToBox(near.pos, scene.box);
+        // A docked ship is as far from the box as the port it is docked at.
+        if (scene.hasBox) near.boxDistance = DistanceToBox(near.markPos, scene.box);
         scene.nearby.push_back(near);
     }
     std::stable_sort(
@@ -194,6 +199,7 @@ bool GatherScene(hostsim::World& world, const std::string& name, ShipScene& scen
 
 void Observer::Clear() {
     notes.clear();
+    candidates.clear();
     lastSerial = 0;
 }
 
@@ -206,16 +212,38 @@ Observer::ShipNote& Observer::Note(const std::string& ship) {
     return notes.back();
 }
 
+void Observer::Forget(const std::string& ship) {
+    notes.erase(std::remove_if(notes.begin(), notes.end(),
+                               [&ship](const ShipNote& n) { return n.ship == ship; }),
+                notes.end());
+}
+
 void Observer::Look(hostsim::World& world) {
-    // Ships: the vessels that publish an airlock box.
+    // The vessels made since the last look: the host appends new vessels to its list, so they
+    // are the list's tail.
+    std::vector<const hostsim::VesselRecord*> fresh;
+    for (std::size_t i = world.VesselCount(); i > 0; --i) {
+        const hostsim::VesselRecord* v = world.VesselAt(i - 1);
+        if (v == nullptr || v->serial <= lastSerial) break;
+        fresh.push_back(v);
+    }
+    std::reverse(fresh.begin(), fresh.end());
+    for (const hostsim::VesselRecord* v : fresh) {
+        lastSerial = std::max(lastSerial, v->serial);
+        if (StartsWith(v->className, kCrewClassPrefix)) continue;
+        Forget(v->name);  // a new vessel has announced nothing yet
+        candidates.push_back(Candidate{v->name, v->serial});
+    }
+    // Ships: the candidates still in the world that publish an airlock box.
     std::vector<const hostsim::VesselRecord*> ships;
-    std::uint64_t newest = lastSerial;
-    for (std::size_t i = 0; i < world.VesselCount(); ++i) {
-        const hostsim::VesselRecord* v = world.VesselAt(i);
-        if (v == nullptr) continue;
-        newest = std::max(newest, v->serial);
+    std::size_t kept = 0;
+    for (const Candidate& c : candidates) {
+        const hostsim::VesselRecord* v = world.Find(c.name);
+        if (v == nullptr || v->serial != c.serial) continue;  // deleted since
+        candidates[kept++] = c;
         if (PresencePoint(*v) != nullptr) ships.push_back(v);
     }
+    candidates.resize(kept);
     for (const hostsim::VesselRecord* ship : ships) {
         // The roster changed when the free seats on the point did. Read from the host's
         // record, not through the vessel's save, so that looking makes no host call a test
@@ -232,11 +260,9 @@ void Observer::Look(hostsim::World& world) {
             note.selectedSlot = slot;
         }
     }
-    // A crew vessel new since the last look that stands at a ship's selected airlock stepped
-    // out there: its place is that ship's EVA position. One made elsewhere (`create`) is not.
-    for (std::size_t i = 0; i < world.VesselCount(); ++i) {
-        const hostsim::VesselRecord* v = world.VesselAt(i);
-        if (v == nullptr || v->serial <= lastSerial) continue;
+    // A new crew vessel that stands at a ship's selected airlock stepped out there: its place
+    // is that ship's EVA position. One made elsewhere (`create`) is not.
+    for (const hostsim::VesselRecord* v : fresh) {
         if (!StartsWith(v->className, kCrewClassPrefix) || StartsWith(v->name, kTransferNamePrefix))
             continue;
         const hostsim::VesselRecord* best = nullptr;
@@ -262,7 +288,6 @@ void Observer::Look(hostsim::World& world) {
             note.exitPos = bestPos;
         }
     }
-    lastSerial = newest;
 }
 
 int Observer::SelectedSlot(const std::string& ship) const {

@@ -29,9 +29,11 @@ struct NearbyVessel {
     std::string label;  // what a person reads: the member's name for a crew vessel
     Kind kind = Kind::kOther;
     Vec pos;                    // the ship's frame, m
+    Vec markPos;                // where it is drawn: pos, or the port a docked ship is at
     double distance = 0.0;      // from the ship's origin, m
-    double boxDistance = -1.0;  // to the selected airlock box, m (0 inside); -1 without a box
-    int dockedAtPort = -1;      // the ship's port it is docked at, -1 when not docked to it
+    double boxDistance = -1.0;  // from markPos to the selected airlock box, m (0 inside); -1
+                                // without a box
+    int dockedAtPort = -1;      // the ship's port it is docked at (0..), -1 when not docked to it
 };
 
 struct ThrusterView {
@@ -88,8 +90,10 @@ bool GatherScene(hostsim::World& world, const std::string& name, ShipScene& scen
 // Follows what the host shows after each command so the pictures can mark what the records
 // alone do not hold: the member the status line announced as selected ("Slot N ..."), until
 // the roster changes (its free seats change; the selection is then unknown until announced
-// again), and where the
-// latest crew vessel of a ship appeared (its EVA position, seen at creation).
+// again), and where the latest crew vessel of a ship appeared (its EVA position, seen at
+// creation). A look costs the vessels made since the previous look and the ships that publish
+// an airlock box, not the whole world: a script that makes thousands of crew vessels looks
+// after every command.
 class Observer {
   public:
     void Clear();
@@ -107,8 +111,15 @@ class Observer {
         bool hasExit = false;
         Vec exitPos;
     };
+    // A vessel that is no crew vessel: it may publish an airlock box now or later.
+    struct Candidate {
+        std::string name;
+        std::uint64_t serial = 0;  // tells the vessel from a later one of the same name
+    };
     ShipNote& Note(const std::string& ship);
+    void Forget(const std::string& ship);
     std::vector<ShipNote> notes;
+    std::vector<Candidate> candidates;
     std::uint64_t lastSerial = 0;  // the newest vessel seen so far
 };
 

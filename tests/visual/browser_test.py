@@ -1,9 +1,14 @@
-"""The report, opened in a real browser (headless Chromium), shows the selected airlock and a
-crew vessel where its drawing says they are: a screenshot is taken and its pixels checked.
-When no browser starts the test fails.
+"""The report, opened in a real browser (headless Chromium), shows the selected airlock, a crew
+vessel and a docked ship where its drawing says they are: a screenshot is taken and its pixels
+checked. The browser also measures the page as it lays it out: no two labels of a drawing
+overlap, none leaves its panel, and a 1,400-px window needs no sideways scrolling. When no
+browser starts the test fails.
 
 usage: browser_test.py HALVORN_SIM"""
+import html
+import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -14,16 +19,39 @@ from simtools import SVG, check, fail, find_id, parse_svg, run_sim, temp_folder,
 
 # The page's fixed layout: a 40 px header and a 32 px ship heading above the first drawing.
 PAGE_TOP = 40 + 32
-WINDOW = (2880, 900)
+WINDOW = (1400, 900)
 
+# Airlock 3 selected while Tarsis is docked at airlock 1: E sends the member out on EVA.
 STORY = r'''
-load "Scenarios/Halvorn alone.scn"
+load "Scenarios/Halvorn crew demo.scn"
 key Halvorn 2 shift
 key Halvorn 2 shift
 key Halvorn E
 place UMmu_Capt-Oren_Thale -71 -64 1250 in Halvorn
+create UMmu_Navigator-Bob_Ray UMmu
+place UMmu_Navigator-Bob_Ray -60 -64 1240 in Halvorn
+create UMmu_Crew-Ina_Moss UMmu
+place UMmu_Crew-Ina_Moss -80 -64 1235 in Halvorn
 report page.html
 '''
+
+# Run in a copy of the page: writes what the browser laid out into the page, for --dump-dom.
+MEASURE = """<pre id="measured"></pre><script>
+var out = {width: document.documentElement.scrollWidth, drawings: []};
+document.querySelectorAll("svg").forEach(function (svg) {
+  var d = {labels: [], panels: []};
+  svg.querySelectorAll("g.panel").forEach(function (g) {
+    var r = g.querySelector("rect").getBoundingClientRect();
+    d.panels.push([g.id, r.left, r.top, r.right, r.bottom]);
+  });
+  svg.querySelectorAll("text.label").forEach(function (t) {
+    var r = t.getBoundingClientRect(), panel = t.closest("g.panel");
+    d.labels.push([t.textContent, panel ? panel.id : "", r.left, r.top, r.right, r.bottom]);
+  });
+  out.drawings.push(d);
+});
+document.getElementById("measured").textContent = JSON.stringify(out);
+</script>"""
 
 
 def read_png(path):
@@ -112,6 +140,46 @@ def screenshot(page, png, profile):
                                                                 done.stderr[-2000:]))
 
 
+def measure(page, work):
+    """What the browser laid out: the page's width and, per drawing, its labels and panels."""
+    text = open(page, encoding="utf-8").read()
+    copy = os.path.join(work, "measure.html")
+    with open(copy, "w", encoding="utf-8") as f:
+        f.write(text.replace("</body>", MEASURE + "</body>"))
+    args = [browser(), "--headless", "--disable-gpu", "--no-first-run",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--user-data-dir=" + os.path.join(work, "profile"), "--hide-scrollbars",
+            "--force-device-scale-factor=1", "--window-size=%d,%d" % WINDOW, "--dump-dom",
+            "file://" + copy]
+    if os.geteuid() == 0:
+        args.insert(1, "--no-sandbox")
+    done = subprocess.run(args, capture_output=True, text=True, timeout=120)
+    found = re.search(r'<pre id="measured">(.*?)</pre>', done.stdout, re.S)
+    check(found and found.group(1), "the browser measured nothing (exit %d)\n%s" %
+          (done.returncode, done.stderr[-2000:]))
+    return json.loads(html.unescape(found.group(1)))
+
+
+def check_layout(layout):
+    check(layout["width"] <= WINDOW[0], "the page is %d px wide: a %d-px window scrolls sideways"
+          % (layout["width"], WINDOW[0]))
+    check(len(layout["drawings"]) == 6, "%d drawings measured" % len(layout["drawings"]))
+    for n, d in enumerate(layout["drawings"]):
+        panels = {p[0]: p[1:] for p in d["panels"]}
+        labels = d["labels"]
+        check(len(labels) >= 10, "drawing %d: only %d labels" % (n, len(labels)))
+        for text, panel, x0, y0, x1, y1 in labels:
+            px0, py0, px1, py1 = panels[panel]
+            check(x0 >= px0 - 0.5 and y0 >= py0 - 0.5 and x1 <= px1 + 0.5 and y1 <= py1 + 0.5,
+                  "drawing %d: label %r (%.0f,%.0f-%.0f,%.0f) leaves its panel %s" %
+                  (n, text, x0, y0, x1, y1, panels[panel]))
+        for i, a in enumerate(labels):
+            for b in labels[i + 1:]:
+                overlap = (min(a[4], b[4]) - max(a[2], b[2]), min(a[5], b[5]) - max(a[3], b[3]))
+                check(overlap[0] <= 0.5 or overlap[1] <= 0.5,
+                      "drawing %d: labels %r and %r overlap" % (n, a[0], b[0]))
+
+
 def main():
     sim = sys.argv[1]
     work = temp_folder("halvorn-browser-")
@@ -131,8 +199,11 @@ def main():
         check(sel.get("data-airlock") == "3", "airlock 3 is not the selected one")
         detail = find_id(root, "v0-top-airlocks")
         crew = [g for g in vessel_groups(detail) if "crew" in g.get("class").split()]
-        check(len(crew) == 1, "%d crew vessels drawn in the airlock area, one went out" %
-              len(crew))
+        check(sorted(g.get("data-name") for g in crew) ==
+              ["UMmu_Capt-Oren_Thale", "UMmu_Crew-Ina_Moss", "UMmu_Navigator-Bob_Ray"],
+              "crew vessels drawn in the airlock area: %s" % [g.get("data-name") for g in crew])
+        # The one who went out: its marker is checked against the box below.
+        crew = [g for g in crew if g.get("data-name") == "UMmu_Capt-Oren_Thale"]
         circles = [c for c in crew[0].iter(SVG + "circle")]
         check(circles, "the crew vessel has no marker")
         x, y = float(sel.get("x")), float(sel.get("y"))
@@ -156,9 +227,22 @@ def main():
               "selected airlock corners show %s, not magenta" % seen)
         # And the background elsewhere is not magenta: the check can tell them apart.
         check(not close_to(pixel(image, 5, PAGE_TOP + 345), "#ff00ff"), "magenta everywhere")
+        # Tarsis is drawn at the port it is docked at, airlock 1, in its colour.
+        docked = [g for g in vessel_groups(detail) if "docked" in g.get("class").split()]
+        check(len(docked) == 1 and docked[0].get("data-port") == "0",
+              "the airlock area does not show Tarsis at its port")
+        mark = docked[0].find(SVG + "rect")
+        dx = float(mark.get("x")) + float(mark.get("width")) / 2
+        dy = float(mark.get("y")) + float(mark.get("height")) / 2
+        got = pixel(image, dx, dy + PAGE_TOP)
+        check(close_to(got, "#40c0ff"), "docked ship at %.0f,%.0f shows %s, not light blue" %
+              (dx, dy + PAGE_TOP, got))
+        check(float(mark.get("width")) >= 12, "the docked ship's mark is too small to see")
+        check_layout(measure(page, work))
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print("browser: the screenshot shows the selected airlock and the crew vessel")
+    print("browser: the screenshot shows the selected airlock, the crew vessel and the docked "
+          "ship; labels keep apart and inside their panels; the page fits the window")
 
 
 if __name__ == "__main__":

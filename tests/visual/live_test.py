@@ -1,10 +1,15 @@
 """The live session, driven through tmux as a person would: the welcome text on the screen,
 E sends a member on EVA and the status line says so, ':' runs a halvorn-sim command, Tab moves
 the focus, q and Ctrl+C quit with the terminal given back (its settings as before), and a
-terminal that is too small is told so. Every wait is bounded.
+terminal that is too small is told so. At 80x24 and at 160x50: the whole status line, the keys
+line with its help and quit keys, the roster filling the free rows and scrolling with the
+selection (40 aboard), the help view that scrolls, the ':' line's history and completion, a
+docked ship named by its airlock, and why an input box refused an answer. Every wait is
+bounded.
 
-usage: live_test.py HALVORN_SIM"""
+usage: live_test.py HALVORN_SIM BUILD_ROOT"""
 import os
+import re
 import shlex
 import shutil
 import sys
@@ -13,13 +18,153 @@ from sessions import screen, tmux, wait_file, wait_for, wait_until
 from simtools import check, temp_folder
 
 
-def start(name, sim, work, width, height):
+def start(name, sim, work, width, height, args=("live",)):
     """Starts halvorn-sim live in a tmux window; the shell notes the terminal settings before
     and after, and the exit status."""
-    inner = ("stty -g > {w}/{n}.before; TMPDIR={w}/tmp HOME={w} {sim} live; "
+    inner = ("stty -g > {w}/{n}.before; TMPDIR={w}/tmp HOME={w} {sim} {args}; "
              "echo $? > {w}/{n}.status; stty -g > {w}/{n}.after; sleep 60").format(
-                 w=shlex.quote(work), n=name, sim=shlex.quote(sim))
+                 w=shlex.quote(work), n=name, sim=shlex.quote(sim),
+                 args=" ".join(shlex.quote(a) for a in args))
     tmux("new-session", "-d", "-s", name, "-x", str(width), "-y", str(height), "bash", "-c", inner)
+
+
+def rows(name):
+    return screen(name).split("\n")
+
+
+def roster(name):
+    """The roster rows on the screen: [(slot, selected)], and the heading."""
+    lines = rows(name)
+    heads = [i for i, l in enumerate(lines) if l.startswith("roster (")]
+    check(len(heads) == 1, "no roster heading:\n" + screen(name))
+    found = []
+    for line in lines[heads[0] + 1:]:
+        m = re.match(r"^ ( |>) +(\d+) ", line)
+        if not m:
+            break
+        found.append((int(m.group(2)), m.group(1) == ">"))
+    return found, lines[heads[0]]
+
+
+def keys_line(name, width):
+    last = [l for l in rows(name) if l.strip()][-1]
+    check(len(last) <= width and "? help" in last and last.rstrip().endswith("q quit"),
+          "%s: the keys line lacks the help or quit key: %r" % (name, last))
+
+
+def press(name, key, times):
+    for _ in range(times):
+        tmux("send-keys", "-t", name, key)
+
+
+FORTY = ("BEGIN_SHIPS\nHalvorn:Halvorn\n  STATUS Orbiting Earth\n  RPOS 0 0 0\n" +
+         "".join("  UMMUCREW Tech-Member_%02d-30-70-70\n" % i for i in range(40)) +
+         "END\nEND_SHIPS\n")
+
+
+def fit_80x24(sim, work):
+    """The crew demo at 80x24: the whole status line, all four members, the docked ship by its
+    airlock, the keys line, the help view, history and completion, a refused answer."""
+    start("small80", sim, work, 80, 24, ("live", "Scenarios/Halvorn crew demo.scn"))
+    wait_for("small80", "Welcome aboard")
+    # The welcome text ends with its last words on the screen, not cut.
+    wait_for("small80", "Crew Hab Wheel Rotation")
+    keys_line("small80", 80)
+    found, _ = roster("small80")
+    check([s for s, _ in found] == [0, 1, 2, 3], "small80: roster rows %s" % found)
+    wait_for("small80", "   Tarsis (docked at airlock 1)  0.0 m")
+    # Airlock 3: the docked ship is as far as its port, airlock 1, from airlock 3's box.
+    press("small80", "@", 2)
+    wait_for("small80", "   Tarsis (docked at airlock 1)  150.0 m")
+    # The help view: it scrolls to its last line and back, and closes.
+    tmux("send-keys", "-t", "small80", "?")
+    shown = wait_for("small80", "help | lines 1-")
+    check("Keys of the live session" in shown, "small80: help view:\n" + shown)
+    total = int(re.search(r"help \| lines 1-\d+ of (\d+)", shown).group(1))
+    check(total > 24, "small80: the help has %d lines, it needs to scroll" % total)
+    tmux("send-keys", "-t", "small80", "End")
+    shown = wait_for("small80", "of %d" % total)
+    check(re.search(r"lines \d+-%d of %d" % (total, total), shown) and "quit | exit" in shown
+          and "Keys of the live session" not in shown, "small80: help at its end:\n" + shown)
+    tmux("send-keys", "-t", "small80", "PPage")
+    wait_until(lambda: "-%d of" % total not in screen("small80"), "small80",
+               "PgUp did not scroll the help")
+    tmux("send-keys", "-t", "small80", "Home")
+    wait_for("small80", "Keys of the live session")
+    tmux("send-keys", "-t", "small80", "q")
+    wait_for("small80", "roster (4 aboard)")
+    # A command's long output opens in the same view.
+    tmux("send-keys", "-t", "small80", ":help", "Enter")
+    wait_for("small80", "output of :help | lines 1-")
+    tmux("send-keys", "-t", "small80", "Escape")
+    wait_for("small80", "roster (4 aboard)")
+    # The ':' line recalls earlier commands and completes names.
+    tmux("send-keys", "-t", "small80", ":vessels", "Enter")
+    wait_for("small80", "  1 Tarsis Halvorn")
+    tmux("send-keys", "-t", "small80", ":", "Up")
+    wait_for("small80", ":vessels_")
+    tmux("send-keys", "-t", "small80", "C-u", "where Tar", "Tab")
+    wait_for("small80", ":where Tarsis _")
+    tmux("send-keys", "-t", "small80", "Escape", ":vess", "Tab")
+    wait_for("small80", ":vessels _")
+    tmux("send-keys", "-t", "small80", "Escape")
+    # A one-character age is refused, and the screen says why and what to type.
+    tmux("send-keys", "-t", "small80", "m")
+    wait_for("small80", "(Enter answers, Esc closes)")
+    tmux("send-keys", "-t", "small80", "Ana Lind", "Enter")
+    wait_for("small80", "Enter crew's age")
+    tmux("send-keys", "-t", "small80", "7", "Enter")
+    wait_for("small80", 'answer "7": refused, too short (2 to 38 characters): type 07')
+    tmux("send-keys", "-t", "small80", "07", "Enter")
+    wait_for("small80", 'answer "07": accepted')
+    # The function box's title does not leave room for the answer: it gets a row of its own,
+    # and the keys line stays.
+    shown = wait_for("small80", "> _   (Enter answers, Esc closes)")
+    check("Enter function (Capt," in shown, "small80: function box:\n" + shown)
+    keys_line("small80", 80)
+    tmux("send-keys", "-t", "small80", "Escape", "q")
+    ended_cleanly("small80", work)
+    history = open(os.path.join(work, ".halvorn-sim_history"), errors="replace").read()
+    check("vessels" in history, "the ':' line's commands are not kept in the history")
+
+
+def forty_aboard(sim, work, root, width, height):
+    """40 aboard: the roster fills the free rows and follows the selection to slot 20 and
+    back."""
+    name = "forty%d" % width
+    start(name, sim, work, width, height, ("--root", root, "live", "Scenarios/forty.scn"))
+    wait_for(name, "roster (40 aboard")
+    keys_line(name, width)
+    found, heading = roster(name)
+    # Every row between the fixed lines serves the roster: title, status (up to 3 rows),
+    # debug, ship, two headings, one vessel nearby (none here), the messages (4 or 6), the
+    # prompt and the keys.
+    fixed = 1 + 3 + 1 + 1 + 2 + 1 + (6 if height >= 40 else 4) + 2
+    check(len(found) >= height - fixed, "%s: %d roster rows on %d lines:\n%s" %
+          (name, len(found), height, screen(name)))
+    check([s for s, _ in found] == list(range(len(found))), "%s: rows %s" % (name, found))
+    shown = len(found)
+    press(name, "2", 20)  # from slot 0
+    wait_for(name, "Slot 20 Tech")
+    found, heading = roster(name)
+    check((20, True) in found, "%s: slot 20 selected but not shown:\n%s" % (name, screen(name)))
+    check(len(found) == shown, "%s: the roster shrank to %d rows" % (name, len(found)))
+    if shown <= 20:
+        check(found[0][0] > 0 and "shown" in heading, "%s: no scroll: %s" % (name, heading))
+    press(name, "1", 20)
+    wait_for(name, "Slot 0 Tech")
+    found, _ = roster(name)
+    check(found[0] == (0, True), "%s: back at slot 0, rows %s" % (name, found[:3]))
+    # The help view takes every row but its title and its keys line.
+    tmux("send-keys", "-t", name, "?")
+    shown = wait_for(name, "help | lines 1-%d of " % (height - 2))
+    keys = [l for l in shown.split("\n") if l.strip()][-1]
+    check("Esc" in keys and "close" in keys and len(keys) <= width,
+          "%s: help keys %r" % (name, keys))
+    tmux("send-keys", "-t", name, "q")
+    wait_for(name, "roster (40 aboard")
+    tmux("send-keys", "-t", name, "q")
+    ended_cleanly(name, work)
 
 
 def ended_cleanly(name, work):
@@ -39,7 +184,15 @@ def main():
     check(shutil.which("tmux") is not None, "tmux is not installed (scripts/setup-deps.sh)")
     work = temp_folder("halvorn-live-")
     os.mkdir(os.path.join(work, "tmp"))
+    root = os.path.join(work, "root")
+    shutil.copytree(sys.argv[2], root, symlinks=True)
+    with open(os.path.join(root, "Scenarios", "forty.scn"), "w") as f:
+        f.write(FORTY)
     try:
+        fit_80x24(sim, work)
+        forty_aboard(sim, work, root, 80, 24)
+        forty_aboard(sim, work, root, 160, 50)
+
         start("fly", sim, work, 120, 40)
         wait_for("fly", "Welcome aboard")
         wait_for("fly", "Oren Thale")
@@ -94,7 +247,8 @@ def main():
     finally:
         tmux("kill-server", check_status=False)
         shutil.rmtree(work, ignore_errors=True)
-    print("live: welcome, EVA, command prompt, focus, quit and the small-terminal notice")
+    print("live: 80x24 and 160x50 layouts, roster scroll, help view, history, completion, "
+          "refusals, EVA, command prompt, focus, quit and the small-terminal notice")
 
 
 if __name__ == "__main__":

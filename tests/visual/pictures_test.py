@@ -42,6 +42,8 @@ say === roster
 crew Halvorn
 say === vessels
 vessels
+say === config
+file read Config/Vessels/Halvorn.cfg
 say === census
 census
 say === draw
@@ -80,14 +82,28 @@ def check_drawing(root, view, out, prefix=""):
           "%s: the box is drawn at %.2f,%.2f, its place is %.2f,%.2f" %
           (view, x + w / 2, y + h / 2, cx, cy))
 
-    # Vessels: each at the position the host gives in the ship's frame, drawn there.
+    # Every mark can be seen: the box wider than the EVA cross (10 px) and a crew mark (12 px),
+    # each beacon at least 4 px across in a colour that stands out from the dark ground (the
+    # navy airlock markers among them).
+    check(w >= 18 and h >= 18, "%s: the selected box is %.1f x %.1f px" % (view, w, h))
+    ground = root.find(SVG + "rect").get("fill")
+    beacons = [e for e in root.iter(SVG + "circle") if e.get("class") == "beacon"]
+    check(any(b.get("data-colour") == "#000080" for b in beacons), view + ": no navy beacon")
+    for b in beacons:
+        check(float(b.get("r")) >= 2 and contrast(b.get("fill"), ground) >= 3,
+              "%s: beacon %s (r %s, %s) is hard to see on %s" %
+              (view, b.get("data-pos"), b.get("r"), b.get("fill"), ground))
+
+    # Vessels: each at the position the host gives in the ship's frame, drawn there; a docked
+    # ship at the port it is docked at (port 0, the first of the class file's dock list).
     groups = vessel_groups(root)
+    port0 = dock_ports(out["config"])[0]
     expected = {
-        "UMmu_Ensign_Vasko": ("crew", triple(out["crew"][0])),
-        ODD: ("crew", triple(out["odd"][0])),
-        "Tarsis": ("docked", triple(out["tarsis"][0])),
+        "UMmu_Ensign_Vasko": ("crew", triple(out["crew"][0]), triple(out["crew"][0])),
+        ODD: ("crew", triple(out["odd"][0]), triple(out["odd"][0])),
+        "Tarsis": ("docked", triple(out["tarsis"][0]), port0),
     }
-    for name, (kind, pos) in expected.items():
+    for name, (kind, pos, mark) in expected.items():
         mine = [g for g in groups if g.get("data-name") == name]
         check(mine, "%s: %r is not drawn" % (view, name))
         for g in mine:
@@ -101,12 +117,20 @@ def check_drawing(root, view, out, prefix=""):
             else:
                 at = (float(shape.get("x")) + float(shape.get("width")) / 2,
                       float(shape.get("y")) + float(shape.get("height")) / 2)
-            panel_ok = any(abs(at[0] - p.px(*project(pos, view))[0]) < 0.05 and
-                           abs(at[1] - p.px(*project(pos, view))[1]) < 0.05
+            panel_ok = any(abs(at[0] - p.px(*project(mark, view))[0]) < 0.05 and
+                           abs(at[1] - p.px(*project(mark, view))[1]) < 0.05
                            for p in (whole, detail))
             check(panel_ok, "%s: %r drawn at %s, not at its position" % (view, name, at))
-    tarsis = [g for g in groups if g.get("data-name") == "Tarsis"][0]
-    check(tarsis.get("data-port") == "0", view + ": Tarsis not shown docked at port 0")
+    tarsis = [g for g in groups if g.get("data-name") == "Tarsis"]
+    check(len(tarsis) == 2, "%s: Tarsis drawn %d times, once in each panel" % (view, len(tarsis)))
+    for g in tarsis:
+        check(g.get("data-port") == "0", view + ": Tarsis not shown docked at port 0")
+        text = "".join(g.itertext())
+        check("docked at airlock 1" in text and "port" not in text,
+              "%s: Tarsis labelled %r, not by the airlock users count" % (view, text))
+        # Airlock 2 is selected: its box (x 3..7) is 74 m from port 0 (x 81).
+        check(abs(float(g.get("data-box-distance")) - 74.0) < 0.01,
+              view + ": Tarsis's port to the box " + g.get("data-box-distance"))
     vasko = [g for g in groups if g.get("data-name") == "UMmu_Ensign_Vasko"]
     labels = "".join("".join(g.itertext()) for g in vasko)
     check("Ensign Vasko" in labels, view + ": the crew vessel is not labelled by the member")
@@ -151,6 +175,32 @@ def check_drawing(root, view, out, prefix=""):
     check(find_id(root, prefix + "legend") is not None, view + ": no legend")
     check(len([e for e in root.iter(SVG + "g") if e.get("class") == "scale-bar"]) == 2,
           view + ": scale bars")
+
+
+def contrast(a, b):
+    """The contrast of two colours "#rrggbb": the ratio of their relative luminances."""
+    def luminance(c):
+        channels = [int(c[i:i + 2], 16) / 255 for i in (1, 3, 5)]
+        lin = [v / 12.92 if v <= 0.03928 else ((v + 0.055) / 1.055) ** 2.4 for v in channels]
+        return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2]
+    la, lb = luminance(a), luminance(b)
+    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
+
+
+def dock_ports(config_lines):
+    """The port positions of a class file's dock list, in order."""
+    ports = []
+    inside = False
+    for line in config_lines:
+        line = line.split(";")[0].strip()
+        if line == "BEGIN_DOCKLIST":
+            inside = True
+        elif line == "END_DOCKLIST":
+            inside = False
+        elif inside and line:
+            ports.append(tuple(float(v) for v in line.split()[:3]))
+    check(len(ports) == 24, "the dock list holds %d ports" % len(ports))
+    return ports
 
 
 class Tags(html.parser.HTMLParser):

@@ -48,6 +48,7 @@ void Check::Before(hostsim::World& world) {
         lastChance = world.SimTime();
     }
     before = Take(world);
+    Follow(before, false);  // a member in transit already is counted from now on
 }
 
 void Check::Stepped(double simTime) {

@@ -133,9 +133,11 @@ void Session::CmdHelp(Args& a, Lines& out) {
             out.push_back("  NAME outside VESSEL       a member on EVA, as that crew vessel");
             out.push_back("  NAME in transit to SHIP   a member handed over and not yet taken in");
             out.push_back("  nobody                    when the world holds no crew");
-            out.push_back("  with figures, a member in transit's line names the transfer vessel too,");
+            out.push_back(
+                "  with figures, a member in transit's line names the transfer vessel too,");
             out.push_back("  \"NAME in transit to SHIP by VESSEL\", and every line ends in");
-            out.push_back("  \": function F, age A, pulse P, weight W\" (F \"-\" for none, \"?\" for what");
+            out.push_back(
+                "  \": function F, age A, pulse P, weight W\" (F \"-\" for none, \"?\" for what");
             out.push_back("  cannot be read)");
         }
         if (c->handler == &Session::CmdFail || c->handler == &Session::CmdFired) {

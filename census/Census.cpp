@@ -436,15 +436,18 @@ std::vector<Problem> FindProblems(const std::vector<Entry>& entries) {
     std::vector<Problem> problems;
     for (const auto& c : count) {
         if (c.first != "?" && c.second > 1) {
-            problems.push_back(
-                {c.first, c.first + " is found " + std::to_string(c.second) + " times"});
+            problems.push_back({Problem::Kind::kTwice, c.first,
+                                c.first + " is found " + std::to_string(c.second) + " times"});
         }
     }
     for (const Entry& e : entries) {
         if (e.name == "?") {
-            problems.push_back({e.name, "an unknown member: " + Line(e) + " by " + e.vessel});
+            problems.push_back({Problem::Kind::kUnknown, e.name,
+                                "an unknown member: " + Line(e) + " by " + e.vessel});
         }
-        if (!e.problem.empty()) problems.push_back({e.name, e.name + ": " + e.problem});
+        if (!e.problem.empty()) {
+            problems.push_back({Problem::Kind::kDisagree, e.name, e.name + ": " + e.problem});
+        }
     }
     return problems;
 }

@@ -112,6 +112,12 @@ std::string FunctionOfCrewVessel(const std::string& vesselName);
 
 // What is wrong with a census, one item each.
 struct Problem {
+    enum class Kind {
+        kTwice,     // a name found more than once
+        kUnknown,   // a member in transit whom nothing names
+        kDisagree,  // a transit line and its transfer vessel disagree
+    };
+    Kind kind = Kind::kTwice;
     std::string name;  // the member it is about ("?" for an unknown member)
     std::string text;  // a sentence that says what is wrong
 };
@@ -122,8 +128,10 @@ std::vector<Problem> FindProblems(const std::vector<Entry>& entries);
 std::vector<std::string> Problems(const std::vector<Entry>& entries);
 
 // The census across the commands of a story (halvorn-sim's --census-check): a command that
-// may move members must leave the same members with the same figures, with no problem; and no
-// member stays in transit for more than kTransitChanceLimit scan chances. A scan chance: the
+// may move members must leave the same members with the same figures, no unknown member, no
+// transit line that its transfer vessel contradicts, and no name found more often than before
+// (the default crews of two new ships share their names); and no member stays in transit for
+// more than kTransitChanceLimit scan chances. A scan chance: the
 // crew system scans at most once per step and at most every kScanPeriod seconds of simulated
 // time, so each step counts one chance when the simulated time since the last counted chance
 // reaches kScanPeriod. A member in transit is followed by identity from command to command.

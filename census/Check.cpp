@@ -96,12 +96,14 @@ Check::Verdict Check::After(hostsim::World& world, Change change) {
         for (const Member& m : appeared) {
             verdict.failures.push_back("the census gained " + Describe(m));
         }
-        // Problems the world had before (two new ships' default crews share their names)
-        // are not this command's; one that it brings about is.
-        std::set<std::string> known;
-        for (const Problem& p : FindProblems(before)) known.insert(p.text);
+        // Names found twice before (two new ships' default crews share them) are not this
+        // command's; a name found more often is, and so is every other problem.
+        std::set<std::string> twice;
+        for (const Problem& p : FindProblems(before)) {
+            if (p.kind == Problem::Kind::kTwice) twice.insert(p.text);
+        }
         for (const Problem& p : FindProblems(after)) {
-            if (known.count(p.text) == 0) {
+            if (twice.count(p.text) == 0) {
                 verdict.failures.push_back("the census has a problem: " + p.text);
             }
         }

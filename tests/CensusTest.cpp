@@ -239,10 +239,11 @@ TEST_F(CensusTest, KeptLinesCountOnlyWhenTheShipWillHoldThem) {
     }
 }
 
-// The check across one action: real moves hold; a member replaced by a clone of another, a
-// member whose figures change, a transfer vessel named from another member's record, and a
-// transit line that its transfer vessel contradicts all fail, with the member named. The
-// number of members stays the same in each failing case, which a count alone would pass.
+// The check across one action: real moves hold, also beside another ship whose default crew
+// has the same names; an unknown member, a member replaced by a clone of another, a member
+// whose figures change, a transfer vessel named from another member's record, and a transit
+// line that its transfer vessel contradicts all fail, with the member named. The number of
+// members stays the same in each failing case, which a count alone would pass.
 TEST_F(CensusTest, CheckFailsForMembersReplacedChangedOrMisnamed) {
     const struct {
         const char* what;
@@ -268,6 +269,20 @@ TEST_F(CensusTest, CheckFailsForMembersReplacedChangedOrMisnamed) {
                        "Capt \"Oren Thale\" aged 41 was transfered to our ship");
          },
          {}},
+        {"an EVA beside another ship's default crew of the same names",
+         [this] {
+             Create("Ship");
+             Create("Other", "Halvorn", VECTOR3{0, 0, 60000});
+         },
+         [this] { ASSERT_EQ(Key("Ship", OAPI_KEY_E), 1); },
+         {}},
+        {"a member in transit whom nothing names",
+         [this] {
+             ASSERT_NE(Create("UMmuTNowhere", "UMmu", VECTOR3{0, 0, 90000}), nullptr);
+         },
+         [this] { Step(); },
+         {"the census has a problem: an unknown member: ? in transit to Nowhere by "
+          "UMmuTNowhere"}},
         {"a clone replaces another member",
          [this] {
              Create("Ship");

@@ -186,9 +186,9 @@ int main(int argc, char** argv) {
                  "prints each command before its output (not expectations and narration)");
     app.add_flag("--census-check", options.censusCheck,
                  "fails a command that changes who the crew members are or their figures "
-                 "(other than create, delete, load, clear and answer) or makes a member "
-                 "found twice or unknown, and one that leaves a member in transit for more "
-                 "than 60 scan chances");
+                 "(other than create, delete, load, clear and answer), finds a member "
+                 "twice or leaves one unknown, and one that leaves a member in transit for "
+                 "more than 60 scan chances");
     app.add_option("SCRIPT", options.scripts, "scripts to run in order on one world");
     CLI::App* demo = app.add_subcommand("demo", "a narrated tour of the crew system");
     demo->fallthrough();

@@ -72,9 +72,9 @@ class Session {
     void SetEcho(bool on) { echo = on; }
     // Checks the crew census after every command: a command that neither makes, deletes or
     // loads vessels nor enrols a member (create, delete, load, clear, answer, and the step that
-    // completes an enrolment) must leave the same members with the same figures and no problem
-    // in the census, and no member may stay in transit for more than 60 scan chances;
-    // otherwise the command fails like an expectation.
+    // completes an enrolment) must leave the same members with the same figures and bring
+    // about no problem in the census (census::Check), and no member may stay in transit for
+    // more than 60 scan chances; otherwise the command fails like an expectation.
     void SetCensusCheck(bool on) { censusCheck = on; }
 
     // Runs every line of a source. A script stops at its first error or failed expectation;

@@ -1,17 +1,18 @@
 // The crew census, from the ships' saved lines, the crew vessels and the transfer vessels.
+//
+// The rules a saved line must meet to count are those of the Halvorn's scenario reader; they
+// are written here again on purpose, as the census checks the module rather than trusting it.
 #include "census/Census.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <cstring>
 #include <map>
 #include <set>
-#include <sstream>
+#include <tuple>
 
 #include "host/CrewAddOn.h"
 #include "host/HandoverRecord.h"
-#include "host/Text.h"
 
 namespace census {
 namespace {
@@ -27,13 +28,45 @@ static_assert(std::char_traits<char>::length(crewaddon::kTransferNamePrefix) ==
                   kCrewNamePrefixChars,
               "both crew vessel name prefixes have one length");
 
+// What the host hands a module of a saved line when the scenario is loaded again: the line
+// without the blanks at either end, cut to the host's line buffer.
+constexpr std::size_t kHostLineChars = 1023;
+// The reader's limits on a crew line's value and on a transit line's pieces, in characters.
+constexpr std::size_t kCrewLineValueChars = 399;
+constexpr std::size_t kTransferVesselNameChars = 47;
+constexpr std::size_t kTransitCrewValueChars = 95;
+constexpr std::size_t kAddresseeChars = 94;
+
+constexpr const char* kTransitItem = "HALVORN_TRANSIT";
+
+// The figures' ranges: age in years, pulse, weight in kg.
+constexpr int kMinAge = 1, kMaxAge = 140;
+constexpr int kMinPulse = 1, kMaxPulse = 180;
+constexpr int kMinWeight = 5, kMaxWeight = 300;
+
 bool StartsWith(const std::string& s, const char* prefix) {
     return s.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
+// The blanks of the reader: a value ends at the first of them.
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool PrefixIgnoringCase(const std::string& s, const char* prefix) {
+    const std::size_t n = std::strlen(prefix);
+    if (s.size() < n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (std::toupper(static_cast<unsigned char>(s[i])) !=
+            std::toupper(static_cast<unsigned char>(prefix[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsAsciiAlnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 // A name as a roster stores it: at most 25 characters, every character other than an ASCII
@@ -41,11 +74,32 @@ std::string Upper(std::string s) {
 std::string Sanitised(std::string name) {
     if (name.size() > kNameChars) name.resize(kNameChars);
     for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) > 127) {
-            c = ' ';
-        }
+        if (!IsAsciiAlnum(c)) c = ' ';
     }
     return name;
+}
+
+// A function code as a roster stores it: hyphens, blanks and control characters as
+// underscores.
+std::string Normalised(std::string function) {
+    for (char& c : function) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '-' || c == ' ' || u < 0x20 || u == 0x7F) c = '_';
+    }
+    return function;
+}
+
+// The leading decimal integer of a piece as the C library reads one: blanks skipped, an
+// optional sign, digits; 0 when there are none. A piece has at most five characters, so the
+// value never leaves the range of int.
+int LeadingInteger(const std::string& piece) {
+    std::size_t i = 0;
+    while (i < piece.size() && IsBlank(piece[i])) ++i;
+    bool negative = false;
+    if (i < piece.size() && (piece[i] == '+' || piece[i] == '-')) negative = piece[i++] == '-';
+    int v = 0;
+    while (i < piece.size() && piece[i] >= '0' && piece[i] <= '9') v = v * 10 + (piece[i++] - '0');
+    return negative ? -v : v;
 }
 
 // The piece of value after the hyphen at `hyphen` up to the next hyphen (or the end), at most
@@ -57,76 +111,158 @@ std::string PieceAfter(const std::string& value, std::size_t hyphen, std::size_t
     return value.substr(start, std::min(length, maxChars));
 }
 
-// Splits a saved line "ITEM value" into its item and the rest.
-void SplitItem(const std::string& line, std::string& item, std::string& rest) {
-    const std::size_t start = line.find_first_not_of(" \t");
-    item.clear();
-    rest.clear();
-    if (start == std::string::npos) return;
-    const std::size_t end = line.find_first_of(" \t", start);
-    item = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (end == std::string::npos) return;
-    const std::size_t value = line.find_first_not_of(" \t", end);
-    if (value != std::string::npos) rest = line.substr(value);
-    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
+// A saved line as the host hands it to a module on loading: blanks at either end dropped, cut
+// at a terminator and to the host's line buffer.
+std::string AsReadBack(std::string line) {
+    const std::size_t nul = line.find('\0');
+    if (nul != std::string::npos) line.resize(nul);
+    const char* blanks = " \t\r\n";
+    const std::size_t b = line.find_first_not_of(blanks);
+    if (b == std::string::npos) return std::string();
+    line = line.substr(b, line.find_last_not_of(blanks) - b + 1);
+    if (line.size() > kHostLineChars) line.resize(kHostLineChars);
+    return line;
 }
 
+// The text after a line's item and the blanks that follow it, when the line begins with the
+// item ignoring case and, for a word-like item, a blank or its end follows.
+bool ItemValue(const std::string& line, const char* item, bool blankAfter, std::string& value) {
+    if (!PrefixIgnoringCase(line, item)) return false;
+    std::size_t p = std::strlen(item);
+    if (blankAfter && p < line.size() && !IsBlank(line[p])) return false;
+    while (p < line.size() && IsBlank(line[p])) ++p;
+    value = line.substr(p);
+    return true;
+}
+
+// The next word of text from `at` (at most maxChars characters), `at` moved past it and the
+// blanks after it; false when there is none or it is longer.
+bool NextWord(const std::string& text, std::size_t& at, std::size_t maxChars, std::string& word) {
+    std::size_t n = 0;
+    while (at + n < text.size() && !IsBlank(text[at + n])) ++n;
+    if (n == 0 || n > maxChars) return false;
+    word = text.substr(at, n);
+    at += n;
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    return true;
+}
+
+// A transit line's value as the reader takes it.
 struct Transit {
-    std::string vesselName;  // the transfer vessel
-    std::string name;
-    std::string addressee;
+    std::string vesselName;  // the transfer vessel, beginning "UMmuT"
+    CrewValue member;
+    std::string addressee;  // exact, trailing blanks dropped
 };
 
-// A transit line's value: transfer vessel, crew value, addressee (the rest).
-bool ParseTransit(const std::string& rest, Transit& t) {
-    std::istringstream in(rest);
-    std::string value;
-    if (!(in >> t.vesselName >> value)) return false;
-    std::getline(in, t.addressee);
-    const std::size_t a = t.addressee.find_first_not_of(" \t");
-    t.addressee = a == std::string::npos ? "" : t.addressee.substr(a);
-    CrewValue crew;
-    (void)ParseCrewValue(value, crew);  // a line the module wrote; the name is what counts
-    t.name = crew.name;
-    return !t.name.empty() && !t.addressee.empty();
+bool ReadTransit(const std::string& value, Transit& t) {
+    std::size_t at = 0;
+    std::string crew;
+    if (!NextWord(value, at, kTransferVesselNameChars, t.vesselName) ||
+        !StartsWith(t.vesselName, crewaddon::kTransferNamePrefix) ||
+        !NextWord(value, at, kTransitCrewValueChars, crew) || !AcceptedCrewValue(crew, t.member)) {
+        return false;
+    }
+    std::size_t end = value.size();
+    while (end > at && IsBlank(value[end - 1])) --end;
+    if (end == at || end - at > kAddresseeChars) return false;
+    t.addressee = value.substr(at, end - at);
+    return true;
 }
 
-// Truncation toward zero of a figure read from a point, with anything beyond the 32-bit
-// range (or not a number) as a value no record holds.
-std::int64_t Figure(double v) {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT64_MIN;
-    return static_cast<std::int64_t>(v);
+// A figure read from an identity point as the boarding scan takes it (truncated toward
+// zero), or kUnknownFigure when it is not a number or lies outside lo..hi.
+int PointFigure(double v, int lo, int hi) {
+    if (!(v >= static_cast<double>(lo) && v < static_cast<double>(hi) + 1.0)) {
+        return kUnknownFigure;
+    }
+    return static_cast<int>(v);
 }
 
-// The member of an unnamed transfer vessel: the transfer file's record when it carries the
-// figures of the vessel's identity point (its last point to a parent), else "?".
-std::string NameFromTransferFile(hostsim::World& world, const hostsim::VesselRecord& v) {
-    if (v.parentPoints.size() < 2) return "?";
+// The figures of a crew or transfer vessel's identity point, its last point to a parent;
+// false, figures unknown, when it has none.
+bool IdentityFigures(const hostsim::VesselRecord& v, Member& m) {
+    m.age = m.pulse = m.weight = kUnknownFigure;
+    if (v.parentPoints.size() < 2) return false;
     const hostsim::AttachmentRecord& id = *v.parentPoints.back();
-    if (id.id != crewaddon::kIdentityPointId) return "?";
+    if (id.id != crewaddon::kIdentityPointId) return false;
+    m.age = PointFigure(id.pos.x, kMinAge, kMaxAge);
+    m.pulse = PointFigure(id.pos.y, kMinPulse, kMaxPulse);
+    m.weight = PointFigure(id.pos.z, kMinWeight, kMaxWeight);
+    return true;
+}
+
+bool Known(const Member& m) {
+    return m.age != kUnknownFigure && m.pulse != kUnknownFigure && m.weight != kUnknownFigure;
+}
+
+// The member of an unclaimed transfer vessel: its figures, and the name and function of the
+// transfer file's record when that record carries the same figures; else "?".
+Member FromTransferVessel(hostsim::World& world, const hostsim::VesselRecord& v) {
+    Member m;
+    m.name = m.function = "?";
+    if (!IdentityFigures(v, m) || !Known(m)) return m;
     std::string bytes;
     crewaddon::HandoverFields record = {};
     if (!world.FileExists(crewaddon::kTransferHandoverFile) ||
         !world.ReadFile(crewaddon::kTransferHandoverFile, bytes) ||
         !crewaddon::DecodeHandover(bytes.data(), bytes.size(), record)) {
-        return "?";
+        return m;
     }
-    if (Figure(id.pos.x) != record.age || Figure(id.pos.y) != record.pulse ||
-        Figure(id.pos.z) != record.weight) {
-        return "?";
-    }
+    if (record.age != m.age || record.pulse != m.pulse || record.weight != m.weight) return m;
     char recordName[crewaddon::kHandoverTextBytes];
     crewaddon::HandoverText(record.crewVesselName, recordName);
     const std::string name = MemberOfCrewVessel(recordName);
-    return name.find_first_not_of(' ') == std::string::npos ? "?" : name;
+    if (name.empty()) return m;  // a name the roster refuses: nobody can be taken in with it
+    m.name = name;
+    m.function = FunctionOfCrewVessel(recordName);
+    return m;
+}
+
+std::string FigureText(int figure) {
+    return figure == kUnknownFigure ? std::string("?") : std::to_string(figure);
+}
+
+std::string FunctionText(const std::string& function) {
+    return function.empty() ? std::string("-") : function;
+}
+
+// The crew tag of a crew vessel's name, as the boarding scan takes it.
+std::string TagOf(const std::string& vesselName) {
+    // The scan copies at most 39 characters of the name; the tag lies within them.
+    std::string tag = vesselName.size() > kCrewNamePrefixChars
+                          ? vesselName.substr(kCrewNamePrefixChars, kTagChars)
+                          : std::string();
+    std::replace(tag.begin(), tag.end(), '_', ' ');
+    return tag;
 }
 
 }  // namespace
 
+bool operator==(const Member& a, const Member& b) {
+    return a.name == b.name && a.function == b.function && a.age == b.age && a.pulse == b.pulse &&
+           a.weight == b.weight;
+}
+bool operator!=(const Member& a, const Member& b) {
+    return !(a == b);
+}
+bool operator<(const Member& a, const Member& b) {
+    return std::tie(a.name, a.function, a.age, a.pulse, a.weight) <
+           std::tie(b.name, b.function, b.age, b.pulse, b.weight);
+}
+
+std::string Describe(const Member& m) {
+    return m.name + " (" + FunctionText(m.function) + ", " + FigureText(m.age) + ", " +
+           FigureText(m.pulse) + ", " + FigureText(m.weight) + ")";
+}
+
+Member Identity(const Entry& e) {
+    return Member{e.name, e.function, e.age, e.pulse, e.weight};
+}
+
 bool ParseCrewValue(const std::string& value, CrewValue& out) {
     out = CrewValue();
     const std::size_t first = value.find('-');
-    if (first != 0) out.function = PieceAfter(value, std::string::npos, kFunctionChars);
+    if (first != 0) out.function = Normalised(PieceAfter(value, std::string::npos, kFunctionChars));
     if (first == std::string::npos) return false;
     std::string name = PieceAfter(value, first, kNameChars);
     std::replace(name.begin(), name.end(), '_', ' ');
@@ -135,19 +271,29 @@ bool ParseCrewValue(const std::string& value, CrewValue& out) {
     std::size_t hyphen = value.find('-', first + 1);
     for (int* figure : figures) {
         if (hyphen == std::string::npos) return false;
-        *figure = text::LeadingInt32(PieceAfter(value, hyphen, kFigureChars).c_str());
+        *figure = LeadingInteger(PieceAfter(value, hyphen, kFigureChars));
         hyphen = value.find('-', hyphen + 1);
     }
     return true;
 }
 
+bool AcceptedCrewValue(const std::string& value, CrewValue& out) {
+    return ParseCrewValue(value, out) && !out.name.empty() && out.age >= kMinAge &&
+           out.age <= kMaxAge && out.pulse >= kMinPulse && out.pulse <= kMaxPulse &&
+           out.weight >= kMinWeight && out.weight <= kMaxWeight;
+}
+
 std::string MemberOfCrewVessel(const std::string& vesselName) {
-    std::string tag = vesselName.size() > kCrewNamePrefixChars
-                          ? vesselName.substr(kCrewNamePrefixChars, kTagChars)
-                          : std::string();
-    std::replace(tag.begin(), tag.end(), '_', ' ');
+    const std::string tag = TagOf(vesselName);
     const std::size_t hyphen = tag.find('-');
     return Sanitised(hyphen == std::string::npos ? tag : tag.substr(hyphen + 1));
+}
+
+std::string FunctionOfCrewVessel(const std::string& vesselName) {
+    const std::string tag = TagOf(vesselName);
+    const std::size_t hyphen = tag.find('-');
+    if (hyphen == std::string::npos) return std::string();
+    return Normalised(tag.substr(0, std::min(hyphen, kFunctionChars)));
 }
 
 std::vector<Entry> Take(hostsim::World& world) {
@@ -157,51 +303,104 @@ std::vector<Entry> Take(hostsim::World& world) {
         explicit Hold(hostsim::World& world) : w(world) { w.HoldFaults(true); }
         ~Hold() { w.HoldFaults(false); }
     } hold(world);
-    // The ships' lines first: transit lines name the transfer vessels they cover.
+
+    std::vector<Entry> entries;
+    std::set<std::string> covered;  // transfer vessels that a transit line names
     std::vector<hostsim::VesselRecord*> order;
-    std::map<const hostsim::VesselRecord*, std::vector<std::string>> saved;
-    std::set<std::string> covered;
     for (std::size_t i = 0; i < world.VesselCount(); ++i) {
         hostsim::VesselRecord* v = world.VesselAt(i);
-        if (v == nullptr) continue;
-        order.push_back(v);
+        if (v != nullptr) order.push_back(v);
+    }
+    // The ships' lines, as the reader would take them when the save is loaded: crew lines
+    // while seats are left, transit lines while the ship has room to file them.
+    std::map<const hostsim::VesselRecord*, std::vector<Entry>> aboard;
+    for (hostsim::VesselRecord* v : order) {
         if (StartsWith(v->className, crewaddon::kCrewClassPrefix)) continue;
-        std::vector<std::string>& lines = saved[v];
+        std::vector<std::string> lines;
         (void)world.SaveVesselLines(v->name, lines);
-        for (const std::string& line : lines) {
-            std::string item, rest;
-            SplitItem(line, item, rest);
-            Transit t;
-            if (Upper(item) == "HALVORN_TRANSIT" && ParseTransit(rest, t)) {
+        std::vector<Entry>& held = aboard[v];
+        int seated = 0, filed = 0;
+        for (const std::string& saved : lines) {
+            const std::string line = AsReadBack(saved);
+            std::string value;
+            if (ItemValue(line, kTransitItem, true, value)) {
+                Transit t;
+                if (filed >= kTransitLinesPerShip || !ReadTransit(value, t)) continue;
+                ++filed;
+                Entry e;
+                e.name = t.member.name;
+                e.function = t.member.function;
+                e.age = t.member.age;
+                e.pulse = t.member.pulse;
+                e.weight = t.member.weight;
+                e.place = Place::kInTransit;
+                e.where = t.addressee;
+                e.vessel = t.vesselName;
+                e.sender = v->name;
+                // The transfer vessel, when it exists, must carry the line's member.
+                const hostsim::VesselRecord* carrier = world.Find(t.vesselName);
+                if (carrier != nullptr &&
+                    StartsWith(carrier->className, crewaddon::kCrewClassPrefix)) {
+                    Member onBoard;
+                    (void)IdentityFigures(*carrier, onBoard);
+                    if (onBoard.age != e.age || onBoard.pulse != e.pulse ||
+                        onBoard.weight != e.weight) {
+                        e.problem = "the transit line of " + v->name + " and its transfer vessel " +
+                                    t.vesselName + " disagree: " + FigureText(e.age) + ", " +
+                                    FigureText(e.pulse) + ", " + FigureText(e.weight) +
+                                    " in the line, " + FigureText(onBoard.age) + ", " +
+                                    FigureText(onBoard.pulse) + ", " + FigureText(onBoard.weight) +
+                                    " on the vessel";
+                    }
+                }
                 covered.insert(t.vesselName);
+                held.push_back(e);
+            } else if (seated < kShipSeats &&
+                       ItemValue(line, crewaddon::kScenarioItem, false, value)) {
+                std::size_t n = 0;
+                while (n < value.size() && n < kCrewLineValueChars && !IsBlank(value[n])) ++n;
+                CrewValue crew;
+                if (!AcceptedCrewValue(value.substr(0, n), crew)) continue;
+                ++seated;
+                Entry e;
+                e.name = crew.name;
+                e.function = crew.function;
+                e.age = crew.age;
+                e.pulse = crew.pulse;
+                e.weight = crew.weight;
+                e.place = Place::kAboard;
+                e.where = e.vessel = v->name;
+                held.push_back(e);
             }
         }
     }
 
-    std::vector<Entry> entries;
     for (hostsim::VesselRecord* v : order) {
         if (!StartsWith(v->className, crewaddon::kCrewClassPrefix)) {
-            for (const std::string& line : saved[v]) {
-                std::string item, rest;
-                SplitItem(line, item, rest);
-                Transit t;
-                if (StartsWith(Upper(item), crewaddon::kScenarioItem)) {
-                    CrewValue crew;
-                    (void)ParseCrewValue(rest.substr(0, rest.find(' ')), crew);
-                    if (!crew.name.empty()) {
-                        entries.push_back({crew.name, Place::kAboard, v->name, v->name, ""});
-                    }
-                } else if (Upper(item) == "HALVORN_TRANSIT" && ParseTransit(rest, t)) {
-                    entries.push_back(
-                        {t.name, Place::kInTransit, t.addressee, t.vesselName, v->name});
-                }
-            }
-        } else if (!StartsWith(v->name, crewaddon::kTransferNamePrefix)) {
-            entries.push_back({MemberOfCrewVessel(v->name), Place::kOutside, v->name, v->name, ""});
-        } else if (covered.count(v->name) == 0) {
-            entries.push_back({NameFromTransferFile(world, *v), Place::kInTransit,
-                               v->name.substr(kCrewNamePrefixChars), v->name, ""});
+            const std::vector<Entry>& held = aboard[v];
+            entries.insert(entries.end(), held.begin(), held.end());
+            continue;
         }
+        const bool transfer = StartsWith(v->name, crewaddon::kTransferNamePrefix);
+        if (transfer && covered.count(v->name) > 0) continue;
+        Member m;
+        if (transfer) {
+            m = FromTransferVessel(world, *v);
+        } else {
+            m.name = MemberOfCrewVessel(v->name);
+            m.function = FunctionOfCrewVessel(v->name);
+            (void)IdentityFigures(*v, m);
+        }
+        Entry e;
+        e.name = m.name;
+        e.function = m.function;
+        e.age = m.age;
+        e.pulse = m.pulse;
+        e.weight = m.weight;
+        e.place = transfer ? Place::kInTransit : Place::kOutside;
+        e.where = transfer ? v->name.substr(kCrewNamePrefixChars) : v->name;
+        e.vessel = v->name;
+        entries.push_back(e);
     }
     return entries;
 }
@@ -218,20 +417,45 @@ std::string Line(const Entry& entry) {
     return entry.name + " in transit to " + entry.where;
 }
 
+std::string FiguresLine(const Entry& entry) {
+    std::string line = Line(entry);
+    if (entry.place == Place::kInTransit) line += " by " + entry.vessel;
+    return line + ": function " + FunctionText(entry.function) + ", age " + FigureText(entry.age) +
+           ", pulse " + FigureText(entry.pulse) + ", weight " + FigureText(entry.weight);
+}
+
 std::vector<std::string> Lines(hostsim::World& world) {
     std::vector<std::string> lines;
     for (const Entry& e : Take(world)) lines.push_back(Line(e));
     return lines;
 }
 
-std::vector<std::string> Problems(const std::vector<Entry>& entries) {
+std::vector<Problem> FindProblems(const std::vector<Entry>& entries) {
     std::map<std::string, int> count;
     for (const Entry& e : entries) ++count[e.name];
-    std::vector<std::string> problems;
+    std::vector<Problem> problems;
     for (const auto& c : count) {
-        if (c.first == "?" || c.second > 1) problems.push_back(c.first);
+        if (c.first != "?" && c.second > 1) {
+            problems.push_back({Problem::Kind::kTwice, c.first,
+                                c.first + " is found " + std::to_string(c.second) + " times"});
+        }
+    }
+    for (const Entry& e : entries) {
+        if (e.name == "?") {
+            problems.push_back({Problem::Kind::kUnknown, e.name,
+                                "an unknown member: " + Line(e) + " by " + e.vessel});
+        }
+        if (!e.problem.empty()) {
+            problems.push_back({Problem::Kind::kDisagree, e.name, e.name + ": " + e.problem});
+        }
     }
     return problems;
+}
+
+std::vector<std::string> Problems(const std::vector<Entry>& entries) {
+    std::set<std::string> names;
+    for (const Problem& p : FindProblems(entries)) names.insert(p.name);
+    return std::vector<std::string>(names.begin(), names.end());
 }
 
 }  // namespace census

@@ -61,7 +61,8 @@ const std::vector<Session::Command>& Session::Commands() {
          "writes an SVG drawing of the vessel and what stands around it", &Session::CmdDraw, false},
         {"report", "report FILE.html", "writes an HTML page of the world", &Session::CmdReport,
          false},
-        {"census", "census", "prints where every crew member is, one line each",
+        {"census", "census [figures]",
+         "prints where every crew member is, one line each; with figures, who they are too",
          &Session::CmdCensus, false},
         {"fail", "fail CALL [N] | fail CALL at N | fail clear",
          "makes a host call or file operation fail N times (until cleared without N), or at its "
@@ -132,6 +133,12 @@ void Session::CmdHelp(Args& a, Lines& out) {
             out.push_back("  NAME outside VESSEL       a member on EVA, as that crew vessel");
             out.push_back("  NAME in transit to SHIP   a member handed over and not yet taken in");
             out.push_back("  nobody                    when the world holds no crew");
+            out.push_back(
+                "  with figures, a member in transit's line names the transfer vessel too,");
+            out.push_back("  \"NAME in transit to SHIP by VESSEL\", and every line ends in");
+            out.push_back(
+                "  \": function F, age A, pulse P, weight W\" (F \"-\" for none, \"?\" for what");
+            out.push_back("  cannot be read)");
         }
         if (c->handler == &Session::CmdFail || c->handler == &Session::CmdFired) {
             const Lines calls = FailHelp();

@@ -264,12 +264,16 @@ void Session::CmdHandover(Args& a, Lines& out) {
 }
 
 // "NAME aboard SHIP", "NAME outside VESSEL" or "NAME in transit to SHIP" per member, in host
-// vessel order; "nobody" when the world holds no crew.
+// vessel order; with "figures", the vessel that carries a member in transit and each member's
+// function and figures after it. "nobody" when the world holds no crew.
 void Session::CmdCensus(Args& a, Lines& out) {
+    const bool figures = a.More() && a.Peek() == "figures";
+    if (figures) (void)a.Word("figures");
     a.End();
-    const std::vector<std::string> lines = census::Lines(world);
-    out.insert(out.end(), lines.begin(), lines.end());
-    if (lines.empty()) out.push_back("nobody");
+    for (const census::Entry& e : census::Take(world)) {
+        out.push_back(figures ? census::FiguresLine(e) : census::Line(e));
+    }
+    if (out.empty()) out.push_back("nobody");
 }
 
 }  // namespace hsim

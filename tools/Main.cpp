@@ -186,8 +186,10 @@ int main(int argc, char** argv) {
     app.add_flag("--echo", options.echo,
                  "prints each command before its output (not expectations and narration)");
     app.add_flag("--census-check", options.censusCheck,
-                 "fails a command that changes the number of crew members (other than create, "
-                 "delete, load, clear and answer)");
+                 "fails a command that changes who the crew members are or their figures "
+                 "(other than create, delete, load, clear and answer), finds a member "
+                 "twice or leaves one unknown, and one that leaves a member in transit for "
+                 "more than 60 scan chances");
     app.add_option("SCRIPT", options.scripts, "scripts to run in order on one world");
     CLI::App* demo = app.add_subcommand("demo", "a narrated tour of the crew system");
     demo->fallthrough();

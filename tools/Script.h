@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "census/Census.h"
 #include "hostsim/World.h"
 
 namespace hsim {
@@ -71,8 +72,9 @@ class Session {
     void SetEcho(bool on) { echo = on; }
     // Checks the crew census after every command: a command that neither makes, deletes or
     // loads vessels nor enrols a member (create, delete, load, clear, answer, and the step that
-    // completes an enrolment) must leave the number of crew members as it was; otherwise it
-    // fails like an expectation.
+    // completes an enrolment) must leave the same members with the same figures and bring
+    // about no problem in the census (census::Check), and no member may stay in transit for
+    // more than 60 scan chances; otherwise the command fails like an expectation.
     void SetCensusCheck(bool on) { censusCheck = on; }
 
     // Runs every line of a source. A script stops at its first error or failed expectation;
@@ -159,6 +161,7 @@ class Session {
     hostsim::World& world;
     bool echo = false;
     bool censusCheck = false;
+    census::Check crewCensus;       // the census across commands, while censusCheck is on
     bool enrolmentPending = false;  // an answer was given; a step may enrol its member
     bool haveOutput = false;        // some command has produced the output below
     std::string lastOutput;         // output of the latest command that is not an expectation

@@ -1,5 +1,6 @@
 // Running a script: reading its lines, carrying out each command, checking expectations and
 // reporting errors as FILE:LINE: error: ... on standard error.
+#include <cstdlib>
 #include <iostream>
 
 #include "census/Census.h"
@@ -14,6 +15,18 @@ namespace {
 
 void PrintLines(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) std::cout << line << '\n';
+}
+
+// Counts the steps a step command ran ("step [N [DT]]", already carried out, so its words are
+// valid) at the simulated times the World reached after each of them.
+void CountSteps(const std::vector<std::string>& words, double startTime, census::Check& check) {
+    const long long n = words.size() > 1 ? std::strtoll(words[1].c_str(), nullptr, 10) : 1;
+    const double dt = words.size() > 2 ? std::strtod(words[2].c_str(), nullptr) : 0.02;
+    double t = startTime;
+    for (long long i = 0; i < n; ++i) {
+        t += dt;  // as the World advances its time
+        check.Stepped(t);
+    }
 }
 
 }  // namespace
@@ -45,18 +58,27 @@ int Session::Run(LineSource& source, const std::string& sourceName) {
                 throw CommandError(words[0] + " takes no argument");
             }
             if (echo && !Quiet(words[0])) std::cout << "> " << hostsim::Trim(line) << '\n';
-            const std::size_t before = censusCheck ? census::Take(world).size() : 0;
+            const bool checked = censusCheck && !Quiet(words[0]);
+            const double startTime = world.SimTime();
+            if (checked) crewCensus.Before(world);
             held = Execute(words, out, failure);
             if (words[0] == "answer") enrolmentPending = true;
-            if (censusCheck && held && !Quiet(words[0]) && !MayChangeCrew(words[0])) {
-                const std::size_t after = census::Take(world).size();
-                // The step after an enrolment's last answer enrols the member.
-                const bool enrolled = words[0] == "step" && enrolmentPending && after == before + 1;
-                if (enrolled) enrolmentPending = false;
-                if (after != before && !enrolled) {
+            if (checked && held) {
+                if (words[0] == "step") CountSteps(words, startTime, crewCensus);
+                using Change = census::Check::Change;
+                Change change = Change::kNone;
+                if (words[0] == "load" || words[0] == "clear") {
+                    change = Change::kReload;
+                } else if (MayChangeCrew(words[0])) {
+                    change = Change::kAny;
+                } else if (words[0] == "step" && enrolmentPending) {
+                    change = Change::kEnrolOne;  // the step after the last answer enrols
+                }
+                const census::Check::Verdict verdict = crewCensus.After(world, change);
+                if (verdict.enrolled) enrolmentPending = false;
+                if (!verdict.failures.empty()) {
                     held = false;
-                    failure.push_back("the census went from " + std::to_string(before) + " to " +
-                                      std::to_string(after) + " members");
+                    failure.insert(failure.end(), verdict.failures.begin(), verdict.failures.end());
                 }
             }
         } catch (const CommandError& e) {

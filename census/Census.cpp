@@ -218,6 +218,43 @@ Member FromTransferVessel(hostsim::World& world, const hostsim::VesselRecord& v)
     return m;
 }
 
+// Whether the transfer file holds the record of this member (crew vessel name "UMmu_" and the
+// crew tag, and the figures), and no crew vessel in the world may be them: a transfer vessel,
+// or a crew vessel named after them, carrying their figures.
+bool FileHoldsMember(hostsim::World& world, const CrewValue& member,
+                     const std::vector<hostsim::VesselRecord*>& vessels) {
+    std::string bytes;
+    crewaddon::HandoverFields record = {};
+    if (!world.FileExists(crewaddon::kTransferHandoverFile) ||
+        !world.ReadFile(crewaddon::kTransferHandoverFile, bytes) ||
+        !crewaddon::DecodeHandover(bytes.data(), bytes.size(), record)) {
+        return false;
+    }
+    const std::string tag =
+        (member.function.empty() ? std::string() : member.function + "-") + member.name;
+    char recordName[crewaddon::kHandoverTextBytes];
+    crewaddon::HandoverText(record.crewVesselName, recordName);
+    if (std::string(recordName) != crewaddon::kEvaNamePrefix + tag || record.age != member.age ||
+        record.pulse != member.pulse || record.weight != member.weight) {
+        return false;
+    }
+    std::string crewName = crewaddon::kEvaNamePrefix + tag;
+    std::replace(crewName.begin(), crewName.end(), ' ', '_');
+    for (const hostsim::VesselRecord* v : vessels) {
+        if (!StartsWith(v->className, crewaddon::kCrewClassPrefix)) continue;
+        if (!StartsWith(v->name, crewaddon::kTransferNamePrefix) &&
+            v->name.compare(0, crewName.size(), crewName) != 0) {
+            continue;
+        }
+        Member m;
+        if (IdentityFigures(*v, m) && m.age == member.age && m.pulse == member.pulse &&
+            m.weight == member.weight) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string FigureText(int figure) {
     return figure == kUnknownFigure ? std::string("?") : std::to_string(figure);
 }
@@ -337,23 +374,30 @@ std::vector<Entry> Take(hostsim::World& world) {
                 e.where = t.addressee;
                 e.vessel = t.vesselName;
                 e.sender = v->name;
-                // The transfer vessel, when it exists, must carry the line's member.
+                // A line holds its member only while the member's token is there: the transfer
+                // vessel it names, carrying the member's figures; or, without that vessel, the
+                // transfer file's record of the member while no crew vessel may be them. A line
+                // without either names nobody: its ship drops it. A crew vessel of that name
+                // that carries other figures is not the line's; the line then holds its member
+                // only through the file, and says that it and the vessel disagree.
                 const hostsim::VesselRecord* carrier = world.Find(t.vesselName);
-                if (carrier != nullptr &&
-                    StartsWith(carrier->className, crewaddon::kCrewClassPrefix)) {
-                    Member onBoard;
-                    (void)IdentityFigures(*carrier, onBoard);
-                    if (onBoard.age != e.age || onBoard.pulse != e.pulse ||
-                        onBoard.weight != e.weight) {
-                        e.problem = "the transit line of " + v->name + " and its transfer vessel " +
-                                    t.vesselName + " disagree: " + FigureText(e.age) + ", " +
-                                    FigureText(e.pulse) + ", " + FigureText(e.weight) +
-                                    " in the line, " + FigureText(onBoard.age) + ", " +
-                                    FigureText(onBoard.pulse) + ", " + FigureText(onBoard.weight) +
-                                    " on the vessel";
-                    }
+                Member onBoard;
+                const bool crewClass =
+                    carrier != nullptr &&
+                    StartsWith(carrier->className, crewaddon::kCrewClassPrefix);
+                if (crewClass) (void)IdentityFigures(*carrier, onBoard);
+                const bool carries = crewClass && onBoard.age == e.age &&
+                                     onBoard.pulse == e.pulse && onBoard.weight == e.weight;
+                if (!carries && !FileHoldsMember(world, t.member, order)) continue;
+                if (crewClass && !carries) {
+                    e.problem = "the transit line of " + v->name + " and its transfer vessel " +
+                                t.vesselName + " disagree: " + FigureText(e.age) + ", " +
+                                FigureText(e.pulse) + ", " + FigureText(e.weight) +
+                                " in the line, " + FigureText(onBoard.age) + ", " +
+                                FigureText(onBoard.pulse) + ", " + FigureText(onBoard.weight) +
+                                " on the vessel";
                 }
-                covered.insert(t.vesselName);
+                if (carries) covered.insert(t.vesselName);
                 held.push_back(e);
             } else if (seated < kShipSeats &&
                        ItemValue(line, crewaddon::kScenarioItem, false, value)) {

@@ -33,6 +33,21 @@ std::vector<Member> Missing(const Counts& a, const Counts& b) {
     return missing;
 }
 
+bool Outside(const std::vector<Entry>& entries, const Member& m) {
+    for (const Entry& e : entries) {
+        if (e.place == Place::kOutside && Identity(e) == m) return true;
+    }
+    return false;
+}
+
+// Whether name is base followed by a number of one to three digits.
+bool NumberedName(const std::string& name, const std::string& base) {
+    if (name.size() <= base.size() || name.size() > base.size() + 3) return false;
+    if (name.compare(0, base.size(), base) != 0) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(base.size()), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool Aboard(const std::vector<Entry>& entries, const Member& m) {
     for (const Entry& e : entries) {
         if (e.place == Place::kAboard && Identity(e) == m) return true;
@@ -77,6 +92,22 @@ Check::Verdict Check::After(hostsim::World& world, Change change) {
             appeared.clear();
             verdict.enrolled = true;
         }
+        // A member who left under a numbered crew vessel name (another crew vessel bore theirs)
+        // is named by it from then on, as the crew add-on's convention names a crew vessel's
+        // member: the same member, with their function and figures.
+        for (auto v = vanished.begin(); v != vanished.end();) {
+            const auto a = std::find_if(appeared.begin(), appeared.end(), [&](const Member& m) {
+                return Outside(after, m) && NumberedName(m.name, v->name) &&
+                       m.function == v->function && m.age == v->age && m.pulse == v->pulse &&
+                       m.weight == v->weight;
+            });
+            if (a == appeared.end()) {
+                ++v;
+                continue;
+            }
+            appeared.erase(a);
+            v = vanished.erase(v);
+        }
         // A member who vanished and one of the same name who appeared: the figures changed.
         for (auto v = vanished.begin(); v != vanished.end();) {
             const auto a = std::find_if(appeared.begin(), appeared.end(),
@@ -96,14 +127,13 @@ Check::Verdict Check::After(hostsim::World& world, Change change) {
         for (const Member& m : appeared) {
             verdict.failures.push_back("the census gained " + Describe(m));
         }
-        // Names found twice before (two new ships' default crews share them) are not this
-        // command's; a name found more often is, and so is every other problem.
-        std::set<std::string> twice;
-        for (const Problem& p : FindProblems(before)) {
-            if (p.kind == Problem::Kind::kTwice) twice.insert(p.text);
-        }
+        // Problems there before (two new ships' default crews share names; a member made
+        // nameless by a hand edit of the transfer file) are not this command's; a name found
+        // more often is, and so is every other new problem.
+        std::set<std::string> known;
+        for (const Problem& p : FindProblems(before)) known.insert(p.text);
         for (const Problem& p : FindProblems(after)) {
-            if (twice.count(p.text) == 0) {
+            if (known.count(p.text) == 0) {
                 verdict.failures.push_back("the census has a problem: " + p.text);
             }
         }

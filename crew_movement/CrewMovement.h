@@ -44,7 +44,6 @@ struct SentTransfer {
     char vesselName[kCrewVesselNameSize];  // the transfer vessel
     char addressee[kAddresseeNameSize];    // the ship it was sent to, exactly
     OBJHANDLE vessel;                      // the transfer vessel once tied; null after a load
-    std::int32_t seen;                     // 1 once tied to its vessel in this world
     std::int32_t missingChecks;            // checks in a row that found no such vessel
     std::int32_t checks;                   // checks that found the vessel waiting, since sent
     char name[40];                         // the member

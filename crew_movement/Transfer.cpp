@@ -32,7 +32,6 @@ void FileSent(CrewLink& link, OBJHANDLE vessel, const char* vesselName, const ch
     text::Copy(sent.vesselName, vesselName);
     text::Copy(sent.addressee, addressee);
     sent.vessel = vessel;
-    sent.seen = 1;
     const char* hyphen = std::strchr(crewTag, '-');
     if (hyphen != nullptr) {
         text::Copy(sent.function, crewTag, static_cast<std::size_t>(hyphen - crewTag));

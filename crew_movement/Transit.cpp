@@ -273,7 +273,9 @@ void HandOver(CrewLink& leaving) {
         if (DeliverNow(leaving, sent)) continue;
         // No ship has room for the record: the transfer vessel still holds the member, and the
         // transfer file names them to their addressee, unless a receiver still needs the
-        // record the file holds now.
+        // record the file holds now. A record not tied to a vessel here may name nobody: it
+        // must not become a member's record.
+        if (sent.vessel == nullptr || oapiGetVesselInterface(sent.vessel) == nullptr) continue;
         if (TransferFileInUse()) continue;
         CrewHandoverRecord record = {};
         CrewVesselNameOf(sent, record.crewVesselName);
@@ -291,7 +293,6 @@ bool FindSent(OBJHANDLE v, const char* name, int& linkIndex, int& slot) {
         for (SentTransfer& sent : crewLinks[l].sentTransfers) {
             if (Names(sent, v, name)) {
                 sent.vessel = v;
-                sent.seen = 1;
                 sent.missingChecks = 0;
                 linkIndex = l;
                 slot = i;
@@ -401,10 +402,10 @@ void Received(CrewLink& receiver, OBJHANDLE arriving) {
 
 // Brings a member back aboard, or delivers them when the record is addressed to this very ship
 // (handed over by a sender that has gone), once the token of their flight is used up by this
-// ship: the transfer vessel deleted, or, for a record loaded without its vessel, the transfer
-// file that still holds their record deleted. Without a free seat the member stays in flight
-// and is tried again; a vessel that is gone after it was seen here was deleted by somebody
-// else, who holds the member now, so its record is dropped.
+// ship: the transfer vessel deleted, or, when the vessel is gone, the transfer file that still
+// holds their record deleted. Without a free seat the member stays in flight and is tried
+// again; a record whose vessel and file record are both gone names nobody (whoever deleted
+// them holds the member now) and is dropped.
 int CrewManager::TendTransfers() {
     CrewLink* link = Link();
     if (!IsReady() || link == nullptr) return kNotReady;
@@ -437,10 +438,11 @@ int CrewManager::TendTransfers() {
                 ++i;
                 continue;
             }
-            // Seen here and gone: deleted by somebody else. Loaded without its vessel: the
-            // member is only in the transfer file, if it still holds their record and no crew
-            // vessel may be them; a ship of another library that took them used it up.
-            if (sent.seen == 1 || !FileHolds(sent) || MemberMayBeOutThere(sent)) {
+            // The vessel is gone (deleted by the receiver that took the member in, or by
+            // somebody else), or was never loaded. The member is then only in the transfer file,
+            // if it still holds their record and no crew vessel may be them: a receiver of
+            // another library that took them used the file up.
+            if (!FileHolds(sent) || MemberMayBeOutThere(sent)) {
                 (void)sentTransfers.EraseAt(i);
                 continue;
             }

@@ -153,13 +153,16 @@ TEST_F(CensusTest, UnclaimedTransferVesselIsNamedOnlyByARecordWithItsFigures) {
     }
 }
 
-// A transit line is checked against the transfer vessel it names.
+// A transit line is checked against the transfer vessel it names. A vessel with other figures
+// is not the line's: the line holds its member through the transfer file alone, and the vessel
+// carries a member nothing names.
 TEST_F(CensusTest, TransitLineAndTransferVesselThatDisagreeAreAProblem) {
     TransferInFlight();
     EXPECT_TRUE(census::FindProblems(census::Take(*world)).empty());
     SetIdentity("UMmuTHabitat", VECTOR3{41, 65, 80});
     const std::vector<census::Problem> problems = census::FindProblems(census::Take(*world));
-    ASSERT_EQ(problems.size(), 1u);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[1].text, "an unknown member: ? in transit to Habitat by UMmuTHabitat");
     EXPECT_EQ(problems[0].name, "Oren Thale");
     EXPECT_EQ(problems[0].text,
               "Oren Thale: the transit line of Ship and its transfer vessel UMmuTHabitat "
@@ -179,20 +182,19 @@ TEST_F(CensusTest, KeptLinesCountOnlyWhenTheShipWillHoldThem) {
         crowdCounted.push_back("Crew " + std::to_string(i) +
                                " aboard Keeper: function -, age 30, pulse 70, weight 70");
     }
-    std::vector<std::string> flights, flightsCounted;
+    // The 25th line's member is named by the transfer file, but a ship files only 24.
+    std::vector<std::string> flights;
     for (int i = 0; i < 25; ++i) {
-        const std::string n = std::to_string(i);
-        flights.push_back(transit + "-Flier_" + n + "-30-70-70 Tarsis");
-        if (i < 24) {
-            flightsCounted.push_back("Flier " + n +
-                                     " in transit to Tarsis by UMmuTTarsis: function -, age 30, "
-                                     "pulse 70, weight 70");
-        }
+        flights.push_back(transit + "-Flier_" + std::to_string(i) + "-30-70-70 Tarsis");
     }
+    // A kept transit line holds its member while the transfer file holds their record (its
+    // transfer vessel cannot be there: the crew vessel class is the crew add-on's).
     const struct {
         const char* what;
         std::vector<std::string> lines;
         std::vector<std::string> counted;
+        std::string fileRecord = "";  // the crew vessel name in the transfer file
+        int fileAge = 0, fileWeight = 0;  // its figures, pulse 70
     } cases[] = {
         {"valid lines, any letter case",
          {"UMMUCREW Capt-Ada_Ro-33-71-62", "ummucrew -Bo_Lind-20-60-80",
@@ -214,11 +216,18 @@ TEST_F(CensusTest, KeptLinesCountOnlyWhenTheShipWillHoldThem) {
           transit + "Doc-Lis_Sen-36-70-45", transit + "Doc-Lis_Sen-36-70-0 Tarsis",
           transit + "Doc--36-70-45 Tarsis"},
          {"Lis Sen in transit to Tarsis by UMmuTTarsis: function Doc, age 36, pulse 70, weight "
-          "45"}},
-        {"more transit lines than a ship files", flights, flightsCounted},
+          "45"},
+         "UMmu_Doc-Lis Sen", 36, 45},
+        {"a transit line without its record", {transit + "Doc-Lis_Sen-36-70-45 Tarsis"}, {}},
+        {"more transit lines than a ship files", flights, {}, "UMmu_Flier 24", 30, 70},
     };
     for (const auto& c : cases) {
         RestartWorld();
+        (void)root.Remove(kTransferFile);
+        if (!c.fileRecord.empty()) {
+            ASSERT_TRUE(root.Write(kTransferFile,
+                                   HandoverBytes(c.fileRecord, c.fileAge, 70, c.fileWeight)));
+        }
         ASSERT_TRUE(root.Remove(kCrewAddOnLibrary));
         ASSERT_EQ(LoadText(testsupport::ShipScenario("Keeper", c.lines)), 1) << c.what;
         // The crew features are off: every line comes back as it was read.
@@ -243,12 +252,14 @@ TEST_F(CensusTest, KeptLinesCountOnlyWhenTheShipWillHoldThem) {
 // has the same names; an unknown member, a member replaced by a clone of another, a member
 // whose figures change, a transfer vessel named from another member's record, and a transit
 // line that its transfer vessel contradicts all fail, with the member named. The number of
-// members stays the same in each failing case, which a count alone would pass.
+// members stays the same in each failing case but the contradicted line, which a count alone
+// would pass.
 TEST_F(CensusTest, CheckFailsForMembersReplacedChangedOrMisnamed) {
     const struct {
         const char* what;
         std::function<void()> setUp, act;
         std::vector<std::string> failures;
+        int gained = 0;  // entries the act adds to the census
     } cases[] = {
         {"an EVA and walking back in",
          [this] { Create("Ship"); },
@@ -276,13 +287,12 @@ TEST_F(CensusTest, CheckFailsForMembersReplacedChangedOrMisnamed) {
          },
          [this] { ASSERT_EQ(Key("Ship", OAPI_KEY_E), 1); },
          {}},
-        {"a member in transit whom nothing names",
+        {"a member whom nothing names before the command already",
          [this] {
              ASSERT_NE(Create("UMmuTNowhere", "UMmu", VECTOR3{0, 0, 90000}), nullptr);
          },
          [this] { Step(); },
-         {"the census has a problem: an unknown member: ? in transit to Nowhere by "
-          "UMmuTNowhere"}},
+         {}},
         {"a clone replaces another member",
          [this] {
              Create("Ship");
@@ -320,8 +330,11 @@ TEST_F(CensusTest, CheckFailsForMembersReplacedChangedOrMisnamed) {
          [this] {
              SetIdentity("UMmuTHabitat", VECTOR3{40, 65, 74});
          },
-         {"the census has a problem: Oren Thale: the transit line of Ship and its transfer "
-          "vessel UMmuTHabitat disagree: 41, 65, 74 in the line, 40, 65, 74 on the vessel"}},
+         {"the census gained ? (?, 40, 65, 74)",
+          "the census has a problem: Oren Thale: the transit line of Ship and its transfer "
+          "vessel UMmuTHabitat disagree: 41, 65, 74 in the line, 40, 65, 74 on the vessel",
+          "the census has a problem: an unknown member: ? in transit to Habitat by UMmuTHabitat"},
+         1},
     };
     for (const auto& c : cases) {
         RestartWorld();
@@ -333,7 +346,8 @@ TEST_F(CensusTest, CheckFailsForMembersReplacedChangedOrMisnamed) {
         const std::size_t before = census::Take(*world).size();
         c.act();
         ASSERT_FALSE(HasFatalFailure()) << c.what;
-        EXPECT_EQ(census::Take(*world).size(), before) << c.what;
+        EXPECT_EQ(census::Take(*world).size(), before + static_cast<std::size_t>(c.gained))
+            << c.what;
         EXPECT_EQ(check.After(*world, Check::Change::kNone).failures, c.failures) << c.what;
     }
 }

@@ -39,9 +39,11 @@ struct Story {
     std::function<void()> check;    // checks of the faultless run only (may be empty)
 };
 
-// Steps after a story, with the faults cleared, long enough for every movement a fault held up
-// to complete: an undelivered transfer comes back within its 20 checks.
-constexpr int kSettleSteps = 400;
+// Steps after a story, with the faults cleared, enough for every movement a fault held up to
+// complete: each is a scan chance (at least 0.25 s), and an undelivered transfer comes back
+// within its 20 checks.
+constexpr int kSettleSteps = 60;
+constexpr double kSettleStep = 0.26;  // s
 
 // Every call some story made, over the sweeps run so far in this program.
 std::set<std::string> sweptCalls;
@@ -159,7 +161,7 @@ class FaultSweepTest : public testsupport::MovementFixture {
         const std::multiset<std::string> before = Names(census::Take(*world));
         story.act();
         story.finish();
-        Step(kSettleSteps);
+        Step(kSettleSteps, kSettleStep);
         const std::multiset<std::string> brought = Names(census::Take(*world));
         int cases = 0;
         for (const auto& entry : counts) {
@@ -182,7 +184,7 @@ class FaultSweepTest : public testsupport::MovementFixture {
                 }
                 EXPECT_EQ(fired, 1) << storyName << ": " << call << " at " << n;
                 ++cases;
-                Step(kSettleSteps);
+                Step(kSettleSteps, kSettleStep);
                 const std::string what =
                     std::string(storyName) + ", " + call + " failing at call " + std::to_string(n);
                 CheckWorld(what, before, brought, call);

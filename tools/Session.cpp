@@ -33,8 +33,9 @@ void CountSteps(const std::vector<std::string>& words, double startTime, census:
 
 // Commands that may change how many crew members the world holds.
 bool MayChangeCrew(const std::string& command) {
+    // A file written or deleted by hand edits the world from outside, as a load does.
     return command == "create" || command == "delete" || command == "load" || command == "clear" ||
-           command == "answer";
+           command == "answer" || command == "file";
 }
 
 int Session::Run(LineSource& source, const std::string& sourceName) {

@@ -72,6 +72,9 @@ const std::vector<Session::Command>& Session::Commands() {
         {"expect", "expect TEXT", "the latest output must equal TEXT", &Session::CmdExpect, true},
         {"expect-contains", "expect-contains TEXT", "the latest output must contain TEXT",
          &Session::CmdExpectContains, true},
+        {"expect-output", "expect-output LINE",
+         "the latest output's next line must be LINE, taken as printed", &Session::CmdExpectOutput,
+         true},
         {"fails", "fails COMMAND ...", "the command must fail; its error becomes the output",
          &Session::CmdFails, true},
     };
@@ -85,6 +88,12 @@ const Session::Command* Session::FindCommand(const std::string& name) {
     return nullptr;
 }
 
+std::string Session::UnknownCommand(const std::string& name, const char* more) {
+    std::vector<std::string> names = {"quit", "exit"};
+    for (const Command& c : Commands()) names.push_back(c.name);
+    return "unknown command " + QuoteWord(name) + Hint(Nearest(name, names), more);
+}
+
 bool Session::Quiet(const std::string& name) {
     const Command* c = FindCommand(name);
     return c != nullptr && c->quiet;
@@ -94,17 +103,13 @@ bool Session::Execute(const std::vector<std::string>& words, Lines& out, Lines& 
     if (words.empty()) return true;
     const Command* command = FindCommand(words[0]);
     if (command == nullptr) {
-        throw CommandError("unknown command " + QuoteWord(words[0]) +
-                           " (\"help\" lists the commands)");
+        throw CommandError(UnknownCommand(words[0], "\"help\" lists the commands"));
     }
     Args args(words, *command, world);
     pendingFailure.clear();
     Lines produced;
     (this->*command->handler)(args, produced);
-    if (!command->quiet) {
-        lastOutput = Join(produced);
-        haveOutput = true;
-    }
+    if (!command->quiet) SetOutput(Join(produced));
     out.insert(out.end(), produced.begin(), produced.end());
     if (!pendingFailure.empty()) {
         failure = pendingFailure;
@@ -124,9 +129,24 @@ void Session::CmdHelp(Args& a, Lines& out) {
             return;
         }
         const Command* c = FindCommand(name);
-        if (c == nullptr) throw CommandError("unknown command " + QuoteWord(name));
+        if (c == nullptr) throw CommandError(UnknownCommand(name, ""));
         out.push_back(std::string(c->usage));
         out.push_back(std::string("  ") + c->summary);
+        if (c->handler == &Session::CmdExpect || c->handler == &Session::CmdExpectContains ||
+            c->handler == &Session::CmdExpectOutput) {
+            out.push_back(
+                "  expect and expect-contains read TEXT as words: quotes group words and");
+            out.push_back(
+                "  are taken away, \\\" \\\\ \\n are escapes, # starts a comment. The output");
+            out.push_back("  of several lines is TEXT with \\n between them.");
+            out.push_back(
+                "  expect-output takes the rest of its line as printed, quotes and all, and");
+            out.push_back(
+                "  checks the next line of the latest output: paste the output of a command");
+            out.push_back(
+                "  under it, each line after expect-output, and the lines are checked in");
+            out.push_back("  turn (a hud line with its quotes, for one).");
+        }
         if (c->handler == &Session::CmdCensus) {
             out.push_back("  NAME aboard SHIP          a member on a ship's roster");
             out.push_back("  NAME outside VESSEL       a member on EVA, as that crew vessel");

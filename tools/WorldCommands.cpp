@@ -5,6 +5,7 @@
 
 #include "hostsim/ScenarioFile.h"
 #include "tools/Commands.h"
+#include "tools/Signals.h"
 
 namespace hsim {
 
@@ -32,7 +33,16 @@ void Session::CmdStep(Args& a, Lines& out) {
         if (dt < 0) throw CommandError("bad number for DT: it must not be negative");
     }
     a.End();
-    world.Steps(static_cast<int>(n), dt);
+    // Ctrl+C at the prompt, or a stop signal, ends a long run of steps between two of them.
+    for (long long i = 0; i < n; ++i) {
+        const bool stop = StopSignal() != 0;
+        if (stop || TakeInterrupt()) {
+            throw CommandError(std::string(stop ? "stopped by a signal" : "interrupted (Ctrl+C)") +
+                               " after " + std::to_string(i) + " of " + std::to_string(n) +
+                               " steps");
+        }
+        world.Step(dt);
+    }
 }
 
 void Session::CmdClear(Args& a, Lines& out) {
@@ -98,9 +108,10 @@ std::string ScenarioRefusal(const hostsim::ScenarioFileBlocks& file, const hosts
     }
 }
 
-// Throws unless a scenario path lies inside the root folder: "cannot read|write PATH: ...".
-void CheckScenarioPath(const std::string& path, const char* action) {
-    const hostsim::Refusal why = hostsim::RootPathRefusal(path);
+// Throws unless a scenario path names a file inside the root folder: "cannot read|write PATH:
+// the path ...".
+void CheckScenarioPath(const hostsim::World& world, const std::string& path, const char* action) {
+    const hostsim::Refusal why = world.FileRefusal(path);
     if (why != hostsim::Refusal::kNone) {
         throw CommandError(std::string("cannot ") + action + " " + QuoteWord(path) + ": the path " +
                            PathRefusalText(why));
@@ -139,9 +150,9 @@ void Session::CmdLoad(Args& a, Lines& out) {
     (void)out;
     const std::string path = a.Word("FILE");
     a.End();
-    CheckScenarioPath(path, "read");
+    CheckScenarioPath(world, path, "read");
     std::string content;
-    if (!world.ReadScenario(path, content)) throw CommandError("cannot read " + QuoteWord(path));
+    if (!world.ReadScenario(path, content)) throw CommandError(UnreadableText(path, "cannot read"));
     // The whole file must be well formed, and every vessel of it creatable, before the first
     // one is made.
     const hostsim::ScenarioFileBlocks file = hostsim::ParseScenarioFile(content);
@@ -182,7 +193,7 @@ void Session::CmdSave(Args& a, Lines& out) {
     (void)out;
     const std::string path = a.Word("FILE");
     a.End();
-    CheckScenarioPath(path, "write");
+    CheckScenarioPath(world, path, "write");
     if (!world.SaveScenario(path)) throw CommandError("cannot write " + QuoteWord(path));
 }
 
@@ -320,8 +331,9 @@ void Session::CmdFail(Args& a, Lines& out) {
         return;
     }
     if (!hostsim::IsFallibleCall(call)) {
-        throw CommandError("no host call or file operation can fail as " + QuoteWord(call) +
-                           " (\"help fail\" lists the names)");
+        throw CommandError(
+            "no host call or file operation can fail as " + QuoteWord(call) +
+            Hint(Nearest(call, hostsim::FallibleCalls()), "\"help fail\" lists the names"));
     }
     if (a.More() && a.Peek() == "at") {
         (void)a.Word("at");
@@ -342,8 +354,9 @@ void Session::CmdFired(Args& a, Lines& out) {
     const std::string call = a.Word("CALL");
     a.End();
     if (!hostsim::IsFallibleCall(call)) {
-        throw CommandError("no host call or file operation can fail as " + QuoteWord(call) +
-                           " (\"help fail\" lists the names)");
+        throw CommandError(
+            "no host call or file operation can fail as " + QuoteWord(call) +
+            Hint(Nearest(call, hostsim::FallibleCalls()), "\"help fail\" lists the names"));
     }
     out.push_back(std::to_string(world.FaultsFired(call)));
 }

@@ -3,6 +3,8 @@
 // the table, a declaration in Script.h and its handler in the file of its area (Commands.h).
 #include "tools/Commands.h"
 
+#include <iterator>
+
 namespace hsim {
 
 const std::vector<Session::Command>& Session::Commands() {
@@ -134,18 +136,16 @@ void Session::CmdHelp(Args& a, Lines& out) {
         out.push_back(std::string("  ") + c->summary);
         if (c->handler == &Session::CmdExpect || c->handler == &Session::CmdExpectContains ||
             c->handler == &Session::CmdExpectOutput) {
-            out.push_back(
-                "  expect and expect-contains read TEXT as words: quotes group words and");
-            out.push_back(
-                "  are taken away, \\\" \\\\ \\n are escapes, # starts a comment. The output");
-            out.push_back("  of several lines is TEXT with \\n between them.");
-            out.push_back(
-                "  expect-output takes the rest of its line as printed, quotes and all, and");
-            out.push_back(
-                "  checks the next line of the latest output: paste the output of a command");
-            out.push_back(
-                "  under it, each line after expect-output, and the lines are checked in");
-            out.push_back("  turn (a hud line with its quotes, for one).");
+            static const char* const kExpectHelp[] = {
+                "  expect and expect-contains read TEXT as words: quotes group words and are",
+                "  taken away, \\\" \\\\ \\n are escapes, # starts a comment; an output of several",
+                "  lines is TEXT with \\n between them.",
+                "  expect-output takes the rest of its line after one blank as printed: blanks,",
+                "  quotes and all. It checks the next line of the latest output, so the output",
+                "  of a command pasted under it, each line after expect-output, checks line by",
+                "  line (a hud line with its quotes, for one).",
+            };
+            out.insert(out.end(), std::begin(kExpectHelp), std::end(kExpectHelp));
         }
         if (c->handler == &Session::CmdCensus) {
             out.push_back("  NAME aboard SHIP          a member on a ship's roster");

@@ -115,11 +115,12 @@ std::string RootNote(const Options& options, const std::string& root, const std:
 bool LiveScenario(const Options& options, const std::string& root, const std::string& startedIn,
                   std::string& scenario) {
     const std::string& given = options.liveScenario;
+    // "/x" names a file from the top of the drive on Windows too.
+    const bool absolute = fs::path(given).is_absolute() || given[0] == '/' || given[0] == '\\';
     std::error_code ec;
-    const fs::path outside =
-        fs::path(given).is_absolute() ? fs::path(given) : fs::path(startedIn) / given;
+    const fs::path outside = absolute ? fs::path(given) : fs::path(startedIn) / given;
     if (!fs::is_regular_file(outside, ec)) {
-        if (fs::path(given).is_absolute()) {
+        if (absolute) {
             std::cerr << "halvorn-sim: error: no scenario file " << hsim::QuoteWord(given)
                       << std::endl;
             return false;

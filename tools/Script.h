@@ -30,8 +30,9 @@ class CommandError : public std::runtime_error {
 // as written); outside quotes, '#' starts a comment, except where it begins a word and is
 // followed by a digit (a scan code such as #18). Throws CommandError for an unterminated quote.
 std::vector<std::string> SplitWords(const std::string& line);
-// When line is the command `name` followed by a blank or by nothing, the rest of the line as
-// written, without the blanks that follow the name: no quotes, escapes or comments are read.
+// When line is the command `name` (blanks before it aside) followed by a blank or by nothing,
+// the rest of the line after that one blank, as written: no quotes, escapes or comments are
+// read, and further blanks belong to the rest.
 bool LiteralRest(const std::string& line, const char* name, std::string& rest);
 
 // A text quoted for a message, written the way the script language writes it (\" \\ \n),

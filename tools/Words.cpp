@@ -231,8 +231,7 @@ bool LiteralRest(const std::string& line, const char* name, std::string& rest) {
     if (line.compare(start, command.size(), command) != 0) return false;
     const std::size_t end = start + command.size();
     if (end < line.size() && !IsBlank(line[end])) return false;
-    const std::size_t text = line.find_first_not_of(" \t", end);
-    rest = text == std::string::npos ? std::string() : line.substr(text);
+    rest = end < line.size() ? line.substr(end + 1) : std::string();
     return true;
 }
 

@@ -55,14 +55,26 @@ namespace {
 
 // Words the host's refusal to create a vessel of a class. In a scenario file (file not empty)
 // the message starts with the file's name and names the vessel of an unknown class.
-std::string CreateRefusal(hostsim::Refusal why, const std::string& name,
-                          const std::string& className, const std::string& module,
-                          const std::string& file) {
+std::string CreateRefusal(const hostsim::World& world, hostsim::Refusal why,
+                          const std::string& name, const std::string& className,
+                          const std::string& module, const std::string& file) {
     const std::string in = file.empty() ? std::string() : QuoteWord(file) + ": ";
+    // A configuration that is there but refused: a link out of the root folder, or a folder.
+    const std::string config = "Config/Vessels/" + className + ".cfg";
+    const hostsim::Refusal configWhy = className.find_first_of("/\\") == std::string::npos
+                                           ? world.FileRefusal(config)
+                                           : hostsim::Refusal::kNone;
+    const bool refusedConfig =
+        configWhy == hostsim::Refusal::kThroughLink || configWhy == hostsim::Refusal::kFolderPath;
     switch (why) {
         case hostsim::Refusal::kNameTaken:
             return in + "a vessel named " + QuoteWord(name) + " exists already";
         case hostsim::Refusal::kUnknownClass:
+            if (refusedConfig) {
+                return in + "unknown vessel class " + QuoteWord(className) +
+                       (file.empty() ? "" : " of " + QuoteWord(name)) + ": the path " +
+                       QuoteWord(config) + " " + PathRefusalText(configWhy);
+            }
             if (!file.empty()) {
                 return in + "unknown vessel class " + QuoteWord(className) + " of " +
                        QuoteWord(name);
@@ -131,7 +143,7 @@ void Session::CmdCreate(Args& a, Lines& out) {
     std::string module;
     const hostsim::Refusal why = world.CanCreate(name, className, &module);
     if (why != hostsim::Refusal::kNone) {
-        throw CommandError(CreateRefusal(why, name, className, module, std::string()));
+        throw CommandError(CreateRefusal(world, why, name, className, module, std::string()));
     }
     if (world.Create(name, className, pos) == nullptr) {
         throw CommandError("the host created no vessel " + QuoteWord(name) + ": " +
@@ -177,8 +189,8 @@ void Session::CmdLoad(Args& a, Lines& out) {
             case hostsim::Refusal::kNameTwice:
                 throw CommandError(ScenarioRefusal(file, check, path));
             default:
-                throw CommandError(
-                    CreateRefusal(check.why, ships[i].name, ships[i].className, module, path));
+                throw CommandError(CreateRefusal(world, check.why, ships[i].name,
+                                                 ships[i].className, module, path));
         }
     }
     const int created = world.LoadScenarioText(content);

@@ -158,6 +158,12 @@ bool LiveScenario(const Options& options, const std::string& root, const std::st
     return true;
 }
 
+// A script whose reading failed before its end.
+int ReadFailure(const std::string& name) {
+    std::cerr << name << ": error: cannot read the script to its end" << std::endl;
+    return hsim::kStatusError;
+}
+
 int Run(const Options& options, std::vector<Script>& scripts, bool useStdin,
         const std::string& startedIn) {
     std::error_code ec;
@@ -215,12 +221,15 @@ int Run(const Options& options, std::vector<Script>& scripts, bool useStdin,
             } else {
                 hsim::StreamSource source(std::cin);
                 status = session.Run(source, "<stdin>");
+                if (std::cin.bad() && hsim::StopSignal() == 0) status = ReadFailure("<stdin>");
             }
         }
         for (Script& script : scripts) {
             if (hsim::StopSignal() != 0) break;
             hsim::StreamSource source(*script.in);
             status = session.Run(source, script.name);
+            // A read that failed midway is no end of the script: the rest never ran.
+            if (script.in->bad() && hsim::StopSignal() == 0) status = ReadFailure(script.name);
             if (status != hsim::kStatusOk) break;
         }
     }

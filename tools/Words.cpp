@@ -379,14 +379,14 @@ bool StreamSource::Next(std::string& line) {
     std::istream::int_type c = in.get();
     if (c == std::istream::traits_type::eof()) return false;
     for (; c != std::istream::traits_type::eof(); c = in.get()) {
-        // An endless line (a device read as a file) ends at the bound, or at a stop signal.
-        if (line.size() > kLineBytes || StopSignal() != 0) break;
         if (c == '\n') break;
         if (c == '\r') {
             if (in.peek() == '\n') (void)in.get();  // "\r\n", a file written on Windows
             break;
         }
         line.push_back(std::istream::traits_type::to_char_type(c));
+        // An endless line (a device read as a file) ends at the bound, or at a stop signal.
+        if (line.size() > kLineBytes || StopSignal() != 0) break;
     }
     return true;
 }

@@ -343,9 +343,10 @@ void Session::CmdFail(Args& a, Lines& out) {
         return;
     }
     if (!hostsim::IsFallibleCall(call)) {
-        throw CommandError(
-            "no host call or file operation can fail as " + QuoteWord(call) +
-            Hint(Nearest(call, hostsim::FallibleCalls()), "\"help fail\" lists the names"));
+        std::vector<std::string> words = hostsim::FallibleCalls();
+        words.push_back("clear");
+        throw CommandError("no host call or file operation can fail as " + QuoteWord(call) +
+                           Hint(Nearest(call, words), "\"help fail\" lists the names"));
     }
     if (a.More() && a.Peek() == "at") {
         (void)a.Word("at");

@@ -198,16 +198,21 @@ void Run(fuzz::Session& session, const std::string& input) {
     std::streambuf* oldOut = std::cout.rdbuf(out.rdbuf());
     std::streambuf* oldErr = std::cerr.rdbuf(err.rdbuf());
     int status;
+    std::string tally;  // the count the run ends with, when it held expectations
     {
         hsim::Session script(world);
         FilteredLines lines(input, root);
         status = script.Run(lines, kScriptName);
+        if (script.Passed() + script.Failed() > 0) {
+            tally = std::to_string(script.Passed()) + " passed, " +
+                    std::to_string(script.Failed()) + " failed\n";
+        }
     }
     std::cout.rdbuf(oldOut);
     std::cerr.rdbuf(oldErr);
 
     // The status as the messages give it: 2 with a FILE:LINE: error:, 1 with a failed
-    // expectation, 0 with neither; and the count at the end in every case.
+    // expectation, 0 with neither; and the count at the end when expectations ran.
     guard::SetContext("checking after the script");
     const std::string errors = err.str();
     const std::string first = errors.substr(0, errors.find('\n'));
@@ -218,7 +223,11 @@ void Run(fuzz::Session& session, const std::string& input) {
         (status == hsim::kStatusOk && !errors.empty())) {
         check.Fail("status " + std::to_string(status) + " with the messages:\n" + errors);
     }
-    if (out.str().find(" passed, ") == std::string::npos) check.Fail("no count at the end");
+    const std::string printed = out.str();
+    if (printed.size() < tally.size() ||
+        printed.compare(printed.size() - tally.size(), tally.size(), tally) != 0) {
+        check.Fail("the output does not end with the count " + tally);
+    }
 
     // The faults a script armed would fail the reload below.
     world.ClearFaults();

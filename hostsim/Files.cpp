@@ -46,6 +46,31 @@ bool IsAbsolutePath(const std::string& path) {
     return path.size() > 1 && path[1] == ':';  // a drive letter
 }
 
+namespace {
+
+// The name of the entry of folder that part names: part itself when it exists (a link to
+// nothing too), else an entry equal to it ignoring letter case; empty when there is none.
+std::string MatchedEntry(const fs::path& folder, const std::string& part) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(folder / part, ec))) return part;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (text::EqualsIgnoreCase(entry.c_str(), part.c_str())) return entry;
+    }
+    return std::string();
+}
+
+// Whether path lies in folder or is the folder itself; both are canonical.
+bool Within(const fs::path& path, const fs::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+        if (p == path.end() || *p != *f) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string World::ResolvePath(const std::string& path) const {
     fs::path out;
     std::vector<std::string> parts;
@@ -59,18 +84,12 @@ std::string World::ResolvePath(const std::string& path) const {
     }
     bool matching = true;
     for (const std::string& part : parts) {
-        std::error_code ec;
-        if (matching && !fs::exists(out / part, ec)) {
-            bool found = false;
-            for (fs::directory_iterator it(out, ec), end; !ec && it != end; it.increment(ec)) {
-                const std::string entry = it->path().filename().string();
-                if (text::EqualsIgnoreCase(entry.c_str(), part.c_str())) {
-                    out /= entry;
-                    found = true;
-                    break;
-                }
+        if (matching) {
+            const std::string entry = MatchedEntry(out, part);
+            if (!entry.empty()) {
+                out /= entry;
+                continue;
             }
-            if (found) continue;
             matching = false;  // the rest is new: kept as given
         }
         out /= part;
@@ -78,15 +97,44 @@ std::string World::ResolvePath(const std::string& path) const {
     return out.string();
 }
 
-bool World::FileExists(const std::string& path) const {
-    if (!InsideRoot(path)) return false;
+Refusal World::FileRefusal(const std::string& path, std::string* resolved) const {
+    const Refusal lexical = RootPathRefusal(path);
+    if (lexical != Refusal::kNone) return lexical;
+    if (resolved != nullptr) *resolved = ResolvePath(path);
+    if (std::string(kPathSeparators).find(path.back()) != std::string::npos) {
+        return Refusal::kFolderPath;
+    }
+    // The components that exist, followed as the file system follows them: a symbolic link
+    // must lead to something that exists inside the root folder.
     std::error_code ec;
-    return fs::is_regular_file(ResolvePath(path), ec);
+    const fs::path top = fs::canonical(root, ec);
+    if (ec) return Refusal::kThroughLink;  // no root folder to stay inside
+    fs::path real = top;
+    for (const std::string& part : SplitPath(path, kPathSeparators)) {
+        if (part == ".") continue;
+        const std::string entry = MatchedEntry(real, part);
+        if (entry.empty()) return Refusal::kNone;  // the rest is new
+        real /= entry;
+        if (fs::is_symlink(fs::symlink_status(real, ec))) {
+            real = fs::canonical(real, ec);
+            if (ec || !Within(real, top)) return Refusal::kThroughLink;
+        }
+    }
+    if (fs::is_directory(real, ec)) return Refusal::kFolderPath;
+    return Refusal::kNone;
+}
+
+bool World::FileExists(const std::string& path) const {
+    std::string target;
+    if (FileRefusal(path, &target) != Refusal::kNone) return false;
+    std::error_code ec;
+    return fs::is_regular_file(target, ec);
 }
 
 bool World::WriteFile(const std::string& path, const std::string& content) {
-    if (!InsideRoot(path)) return false;
-    const fs::path target(ResolvePath(path));
+    std::string resolved;
+    if (FileRefusal(path, &resolved) != Refusal::kNone) return false;
+    const fs::path target(resolved);
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
@@ -108,14 +156,16 @@ bool ReadWholeFile(const std::string& file, std::string& content) {
 }
 
 bool World::ReadFile(const std::string& path, std::string& content) const {
-    if (!InsideRoot(path)) return false;
-    return ReadWholeFile(ResolvePath(path), content);
+    std::string target;
+    if (FileRefusal(path, &target) != Refusal::kNone) return false;
+    return ReadWholeFile(target, content);
 }
 
 bool World::RemoveFile(const std::string& path) {
-    if (!InsideRoot(path)) return false;
+    std::string resolved;
+    if (FileRefusal(path, &resolved) != Refusal::kNone) return false;
     std::error_code ec;
-    const fs::path target(ResolvePath(path));
+    const fs::path target(resolved);
     if (!fs::is_regular_file(target, ec)) return false;
     return fs::remove(target, ec);
 }

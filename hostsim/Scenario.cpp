@@ -378,8 +378,13 @@ bool World::SaveScenario(const std::string& path, const std::string& description
         lastError = "cannot write scenario " + path;
         return false;
     }
+    std::string resolved = path;
+    if (!IsAbsolutePath(path) && FileRefusal(path, &resolved) != Refusal::kNone) {
+        lastError = "cannot write scenario " + path;
+        return false;
+    }
     const std::string text = ScenarioText(description);
-    const std::filesystem::path target(IsAbsolutePath(path) ? path : ResolvePath(path));
+    const std::filesystem::path target(resolved);
     std::error_code ec;
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
     std::ofstream out(target, std::ios::binary | std::ios::trunc);

@@ -68,6 +68,8 @@ enum class Refusal {
     kNotDocked,     // nothing is docked at the port
     kBadPath,       // a path that is empty or holds a control character
     kOutsideRoot,   // a path that is absolute or has a ".." component
+    kThroughLink,   // a path that a symbolic link inside the root folder leads out of it
+    kFolderPath,    // a path that names a folder where a file is meant
     kMissingEnd,    // a scenario block that the file does not close with END
     kNotFinite,     // a number of a scenario's standard line that is NaN or infinite
 };
@@ -275,9 +277,9 @@ class World {
     VesselRecord* DockedAt(const std::string& name, int port, int* matePort = nullptr) const;
 
     // --- Scenario files ----------------------------------------------------------------
-    // Reads a scenario file (a path inside the root folder, or absolute) as LoadScenario
-    // does; false when it is no regular file, cannot be read, or the path is empty or holds a
-    // control character.
+    // Reads a scenario file (a path inside the root folder that FileRefusal allows, or
+    // absolute) as LoadScenario does; false when it is no regular file, cannot be read, or the
+    // path is empty or holds a control character.
     bool ReadScenario(const std::string& path, std::string& text) const;
     // Whether ship `index` of a scenario file (as ParseScenarioFile gives it) could be
     // created after the ships before it: kNameTwice when an earlier block of the file has its
@@ -296,8 +298,9 @@ class World {
     int LoadScenario(const std::string& path);
     // The same from text in memory.
     int LoadScenarioText(const std::string& text);
-    // Writes the whole world as a scenario file (a path inside the root folder, or absolute);
-    // false when it cannot be written or the path is empty or holds a control character.
+    // Writes the whole world as a scenario file (a path inside the root folder that
+    // FileRefusal allows, or absolute); false when it cannot be written or the path is empty
+    // or holds a control character.
     // Without a description of its own, the file keeps the one of the latest scenario loaded.
     bool SaveScenario(const std::string& path, const std::string& description = "");
     std::string ScenarioText(const std::string& description = "");
@@ -400,9 +403,14 @@ class World {
 
     // --- Files in the root folder ------------------------------------------------------
     // Paths are relative to the root folder, '/' or '\' separated, matched ignoring case;
-    // paths that do not lie inside it (InsideRoot) are refused. ReadFile reads regular files
-    // only.
+    // paths that FileRefusal refuses are refused. ReadFile reads regular files only.
     std::string ResolvePath(const std::string& path) const;  // the existing file's path
+    // Why a file of the root folder cannot be read, written or deleted at this path:
+    // RootPathRefusal's reasons; kThroughLink when a symbolic link on the way leads out of the
+    // root folder or to nothing (a write through it would land outside); kFolderPath when the
+    // path ends in a separator or names a folder that exists. kNone for a file inside, whether
+    // it exists or not. When given, *resolved receives the path as ResolvePath gives it.
+    Refusal FileRefusal(const std::string& path, std::string* resolved = nullptr) const;
     bool FileExists(const std::string& path) const;
     bool WriteFile(const std::string& path, const std::string& content);
     bool ReadFile(const std::string& path, std::string& content) const;

@@ -3,6 +3,8 @@
 // the table, a declaration in Script.h and its handler in the file of its area (Commands.h).
 #include "tools/Commands.h"
 
+#include <iterator>
+
 namespace hsim {
 
 const std::vector<Session::Command>& Session::Commands() {
@@ -73,6 +75,9 @@ const std::vector<Session::Command>& Session::Commands() {
         {"expect", "expect TEXT", "the latest output must equal TEXT", &Session::CmdExpect, true},
         {"expect-contains", "expect-contains TEXT", "the latest output must contain TEXT",
          &Session::CmdExpectContains, true},
+        {"expect-output", "expect-output LINE",
+         "the latest output's next line must be LINE, taken as printed", &Session::CmdExpectOutput,
+         true},
         {"fails", "fails COMMAND ...", "the command must fail; its error becomes the output",
          &Session::CmdFails, true},
     };
@@ -86,6 +91,12 @@ const Session::Command* Session::FindCommand(const std::string& name) {
     return nullptr;
 }
 
+std::string Session::UnknownCommand(const std::string& name, const char* more) {
+    std::vector<std::string> names = {"quit", "exit"};
+    for (const Command& c : Commands()) names.push_back(c.name);
+    return "unknown command " + QuoteWord(name) + Hint(Nearest(name, names), more);
+}
+
 bool Session::Quiet(const std::string& name) {
     const Command* c = FindCommand(name);
     return c != nullptr && c->quiet;
@@ -95,17 +106,13 @@ bool Session::Execute(const std::vector<std::string>& words, Lines& out, Lines& 
     if (words.empty()) return true;
     const Command* command = FindCommand(words[0]);
     if (command == nullptr) {
-        throw CommandError("unknown command " + QuoteWord(words[0]) +
-                           " (\"help\" lists the commands)");
+        throw CommandError(UnknownCommand(words[0], "\"help\" lists the commands"));
     }
     Args args(words, *command, world);
     pendingFailure.clear();
     Lines produced;
     (this->*command->handler)(args, produced);
-    if (!command->quiet) {
-        lastOutput = Join(produced);
-        haveOutput = true;
-    }
+    if (!command->quiet) SetOutput(Join(produced));
     out.insert(out.end(), produced.begin(), produced.end());
     if (!pendingFailure.empty()) {
         failure = pendingFailure;
@@ -125,9 +132,22 @@ void Session::CmdHelp(Args& a, Lines& out) {
             return;
         }
         const Command* c = FindCommand(name);
-        if (c == nullptr) throw CommandError("unknown command " + QuoteWord(name));
+        if (c == nullptr) throw CommandError(UnknownCommand(name, ""));
         out.push_back(std::string(c->usage));
         out.push_back(std::string("  ") + c->summary);
+        if (c->handler == &Session::CmdExpect || c->handler == &Session::CmdExpectContains ||
+            c->handler == &Session::CmdExpectOutput) {
+            static const char* const kExpectHelp[] = {
+                "  expect and expect-contains read TEXT as words: quotes group words and are",
+                "  taken away, \\\" \\\\ \\n are escapes, # starts a comment; an output of several",
+                "  lines is TEXT with \\n between them.",
+                "  expect-output takes the rest of its line after one blank as printed: blanks,",
+                "  quotes and all. It checks the next line of the latest output, so the output",
+                "  of a command pasted under it, each line after expect-output, checks line by",
+                "  line (a hud line with its quotes, for one).",
+            };
+            out.insert(out.end(), std::begin(kExpectHelp), std::end(kExpectHelp));
+        }
         if (c->handler == &Session::CmdCensus) {
             out.push_back("  NAME aboard SHIP          a member on a ship's roster");
             out.push_back("  NAME outside VESSEL       a member on EVA, as that crew vessel");

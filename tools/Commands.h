@@ -32,6 +32,7 @@ class Session::Args {
     Args(const std::vector<std::string>& words, const Command& command, hostsim::World& world)
         : words(words), command(command), world(world) {}
 
+    const char* CommandName() const { return command.name; }
     bool More() const { return next < words.size(); }
     std::size_t Left() const { return words.size() - next; }
     const std::string& Peek() const { return words[next]; }
@@ -61,6 +62,24 @@ class Session::Args {
     std::size_t next = 1;  // words[0] is the command's name
 };
 
+// The candidate nearest to a mistyped word: one equal to it but for letter case, else one
+// that a single edit makes of it (two for a word of more than five bytes), an edit being a
+// byte put in, left out, changed, or two neighbours swapped. Empty when none is that near, and
+// for a word of one or two bytes or of more than kNearestBytes, unless letter case alone
+// differs.
+constexpr std::size_t kNearestBytes = 64;
+std::string Nearest(const std::string& word, const std::vector<std::string>& candidates);
+// A hint in parentheses: "(did you mean X? more)" when nearest is not empty, "(more)"
+// otherwise, "" when both are empty. nearest is written as QuoteWord writes it.
+std::string Hint(const std::string& nearest, const std::string& more);
+
+// "unknown vessel NAME", followed by the vessel nearest to it and a list of the vessels there
+// are, or, in a world without vessels, by how to make one or load the demo.
+std::string UnknownVesselText(const hostsim::World& world, const std::string& name);
+// What to do in a world without vessels: "the world holds no vessel yet (create Halvorn
+// Halvorn makes one; load ... loads the crew demo)", the demo named where the root has it.
+std::string NoVesselYetText(const hostsim::World& world);
+
 // What "help fail" adds to the usage: the forms and every name a fault can be armed on.
 Lines FailHelp();
 
@@ -76,8 +95,10 @@ std::string Triple(const VECTOR3& v);
 // Why the host refuses a path of the root folder, worded to follow the path: "does not lie
 // inside the root folder", "is empty or holds a control character"; "" for kNone.
 std::string PathRefusalText(hostsim::Refusal why);
-// Throws unless the path lies inside the root folder, by the host's rule.
-void CheckRootPath(const std::string& path);
+// Throws unless the path names a file inside the root folder, by the host's rule (symbolic
+// links followed): "the path PATH does not lie inside the root folder", "... names a folder,
+// not a file", ...
+void CheckRootPath(const hostsim::World& world, const std::string& path);
 // Throws unless the name can stand as one word in the tool's outputs ("INDEX NAME CLASS") and
 // in a scenario header: not empty, without blanks, ':' or control characters.
 void CheckVesselName(const std::string& name);

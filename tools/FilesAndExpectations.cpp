@@ -1,4 +1,7 @@
 // Files of the root folder (write, delete, read) and the expectations that check outputs.
+#include <filesystem>
+#include <system_error>
+
 #include "tools/Commands.h"
 
 namespace hsim {
@@ -7,33 +10,79 @@ namespace {
 // How much of an output and an expected text a failed expectation shows: enough for the
 // outputs of every inspection command, cut only for runaway texts.
 constexpr std::size_t kShownOutputBytes = 20000;
+// Entries of a folder looked at for the name nearest to a missing file's.
+constexpr std::size_t kLookedAtEntries = 1000;
+
+// Line `index` (from 0) of an output whose lines are joined by '\n'; false beyond its last.
+bool OutputLine(const std::string& output, std::size_t index, std::string& line) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < index; ++i) {
+        start = output.find('\n', start);
+        if (start == std::string::npos) return false;
+        ++start;
+    }
+    const std::size_t end = output.find('\n', start);
+    line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    return true;
+}
+
+// The name in the folder of path that is nearest to the last component of path, as the path
+// with that name ("Scenarios/Halvorn crew demo.scn"); empty when none is near.
+std::string NearestFile(const hostsim::World& world, const std::string& path) {
+    const std::size_t cut = path.find_last_of("/\\");
+    const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut);
+    const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    const std::string where = folder.empty() ? world.Root() : world.ResolvePath(folder);
+    std::vector<std::string> entries;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(where, ec), end;
+         !ec && it != end && entries.size() < kLookedAtEntries; it.increment(ec)) {
+        entries.push_back(it->path().filename().string());
+    }
+    const std::string nearest = Nearest(name, entries);
+    if (nearest.empty()) return std::string();
+    return folder.empty() ? nearest : folder + path[cut] + nearest;
+}
+
 }  // namespace
+
+std::string Session::RootNote() const {
+    return rootNote.empty() ? "the root folder " + world.Root() : rootNote;
+}
+
+std::string Session::UnreadableText(const std::string& path, const char* action) {
+    const std::string head = std::string(action) + " " + QuoteWord(path);
+    const hostsim::Refusal why = world.FileRefusal(path);
+    if (why != hostsim::Refusal::kNone) return head + ": the path " + PathRefusalText(why);
+    if (world.FileExists(path)) return head;  // there, but the system would not read it
+    const std::string nearest = NearestFile(world, path);
+    return head + ": no such file in " + RootNote() +
+           (nearest.empty() ? "" : "; did you mean " + QuoteWord(nearest) + "?");
+}
 
 void Session::CmdFile(Args& a, Lines& out) {
     const std::string action = a.Word("write|delete|read");
     if (action == "write") {
         const std::string path = a.Word("PATH");
         const std::string content = a.Rest("TEXT");
-        CheckRootPath(path);
+        CheckRootPath(world, path);
         if (!world.WriteFile(path, content)) throw CommandError("cannot write " + QuoteWord(path));
         return;
     }
     if (action == "delete") {
         const std::string path = a.Word("PATH");
         a.End();
-        CheckRootPath(path);
-        if (!world.FileExists(path)) throw CommandError("no file " + QuoteWord(path));
+        CheckRootPath(world, path);
+        if (!world.FileExists(path)) throw CommandError(UnreadableText(path, "cannot delete"));
         if (!world.RemoveFile(path)) throw CommandError("cannot delete " + QuoteWord(path));
         return;
     }
     if (action == "read") {
         const std::string path = a.Word("PATH");
         a.End();
-        CheckRootPath(path);
+        CheckRootPath(world, path);
         std::string content;
-        if (!world.ReadFile(path, content)) {
-            throw CommandError("cannot read " + QuoteWord(path));
-        }
+        if (!world.ReadFile(path, content)) throw CommandError(UnreadableText(path, "cannot read"));
         std::size_t start = 0;
         while (start < content.size()) {
             std::size_t end = content.find('\n', start);
@@ -45,7 +94,14 @@ void Session::CmdFile(Args& a, Lines& out) {
         }
         return;
     }
-    throw CommandError("unknown file action " + QuoteWord(action) + " (write, delete or read)");
+    throw CommandError("unknown file action " + QuoteWord(action) +
+                       Hint(Nearest(action, {"write", "delete", "read"}), "write, delete or read"));
+}
+
+void Session::SetOutput(const std::string& text) {
+    lastOutput = text;
+    haveOutput = true;
+    linesChecked = 0;
 }
 
 void Session::Expectation(bool held, const std::string& what, const std::string& expected) {
@@ -63,7 +119,20 @@ void Session::Expectation(bool held, const std::string& what, const std::string&
 void Session::CmdExpect(Args& a, Lines& out) {
     (void)out;
     const std::string text = a.Rest("TEXT");
-    Expectation(haveOutput && lastOutput == text, "expected: ", text);
+    const bool held = haveOutput && lastOutput == text;
+    Expectation(held, "expected: ", text);
+    // Output pasted after expect loses its quotes to the reading of words: say what holds.
+    std::string asWritten;
+    std::string first;
+    if (held || !haveOutput || !LiteralRest(rawLine, "expect", asWritten)) return;
+    if (asWritten == lastOutput) {
+        pendingFailure.push_back(
+            "the line as written is the output: expect-output takes it as printed");
+    } else if (OutputLine(lastOutput, 0, first) && asWritten == first) {
+        pendingFailure.push_back(
+            "the line as written is the output's first line: expect-output takes the lines as "
+            "printed, one by one");
+    }
 }
 
 void Session::CmdExpectContains(Args& a, Lines& out) {
@@ -71,6 +140,30 @@ void Session::CmdExpectContains(Args& a, Lines& out) {
     const std::string text = a.Rest("TEXT");
     Expectation(haveOutput && lastOutput.find(text) != std::string::npos,
                 "expected to contain: ", text);
+}
+
+void Session::CmdExpectOutput(Args& a, Lines& out) {
+    (void)out;
+    const std::string line = a.More() ? a.Rest("LINE") : std::string();
+    const std::size_t index = linesChecked++;
+    std::string actual;
+    const bool there = haveOutput && OutputLine(lastOutput, index, actual);
+    if (there && actual == line) {
+        ++passed;
+        return;
+    }
+    ++failed;
+    const std::string number = std::to_string(index + 1);
+    pendingFailure.push_back("expected line " + number + ": " + QuoteWord(line, kShownOutputBytes));
+    if (!haveOutput) {
+        pendingFailure.push_back("actual:   (no command has run)");
+    } else if (!there) {
+        pendingFailure.push_back("actual:   (the output has " + std::to_string(index) +
+                                 (index == 1 ? " line)" : " lines)"));
+    } else {
+        pendingFailure.push_back("actual line " + number + ":   " +
+                                 QuoteWord(actual, kShownOutputBytes));
+    }
 }
 
 void Session::CmdFails(Args& a, Lines& out) {
@@ -89,8 +182,7 @@ void Session::CmdFails(Args& a, Lines& out) {
         error = e.what();
     }
     if (!error.empty()) {
-        lastOutput = error;
-        haveOutput = true;
+        SetOutput(error);
         out.push_back("error: " + error);
         ++passed;
         return;

@@ -242,9 +242,9 @@ void Session::CmdSounds(Args& a, Lines& out) {
 void Session::CmdHandover(Args& a, Lines& out) {
     const std::string path = a.Word("PATH");
     a.End();
-    CheckRootPath(path);
+    CheckRootPath(world, path);
     std::string content;
-    if (!world.ReadFile(path, content)) throw CommandError("cannot read " + QuoteWord(path));
+    if (!world.ReadFile(path, content)) throw CommandError(UnreadableText(path, "cannot read"));
     crewaddon::HandoverFields r;
     if (!crewaddon::DecodeHandover(content.data(), content.size(), r)) {
         throw CommandError(QuoteWord(path) + " holds " + std::to_string(content.size()) +

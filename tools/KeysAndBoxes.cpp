@@ -4,19 +4,45 @@
 
 namespace hsim {
 
+namespace {
+
+const std::vector<std::string>& ModifierNames() {
+    static const std::vector<std::string> names = {"shift", "rshift", "ctrl", "rctrl"};
+    return names;
+}
+
+// A bad key: when it is a modifier and a key follows among the rest, the command written
+// with the key first ("key Halvorn 1 shift").
+std::string BadKeyText(const char* command, const std::string& name, const std::string& key,
+                       const std::vector<std::string>& rest) {
+    const std::string bad = "bad key " + QuoteWord(key);
+    if (hostsim::ModifierFromName(key) != 0) {
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+            if (hostsim::KeyCodeFromName(rest[i]) < 0) continue;
+            std::string fixed = std::string(command) + " " + name + " " + rest[i] + " " + key;
+            for (std::size_t k = 0; k < rest.size(); ++k) {
+                if (k != i) fixed += " " + rest[k];
+            }
+            return bad + " (the key comes before its modifiers: " + fixed + ")";
+        }
+    }
+    return bad + " (a digit, a letter or #N, N 0..255)";
+}
+
+}  // namespace
+
 void Session::KeyEvent(Args& a, Lines& out, bool down) {
     const std::string name = a.Vessel("NAME");
     const std::string key = a.Word("KEY");
     const int code = hostsim::KeyCodeFromName(key);
-    if (code < 0) {
-        throw CommandError("bad key " + QuoteWord(key) + " (a digit, a letter or #N, N 0..255)");
-    }
+    if (code < 0) throw CommandError(BadKeyText(a.CommandName(), name, key, a.RestWords()));
     unsigned modifiers = hostsim::kModNone;
     while (a.More()) {
         const std::string mod = a.Word("MOD");
         const unsigned bit = hostsim::ModifierFromName(mod);
         if (bit == 0) {
-            throw CommandError("bad modifier " + QuoteWord(mod) + " (shift, rshift, ctrl, rctrl)");
+            throw CommandError("bad modifier " + QuoteWord(mod) +
+                               Hint(Nearest(mod, ModifierNames()), "shift, rshift, ctrl, rctrl"));
         }
         modifiers |= bit;
     }

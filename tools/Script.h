@@ -31,6 +31,10 @@ class CommandError : public std::runtime_error {
 // as written); outside quotes, '#' starts a comment, except where it begins a word and is
 // followed by a digit (a scan code such as #18). Throws CommandError for an unterminated quote.
 std::vector<std::string> SplitWords(const std::string& line);
+// When line is the command `name` (blanks before it aside) followed by a blank or by nothing,
+// the rest of the line after that one blank, as written: no quotes, escapes or comments are
+// read, and further blanks belong to the rest.
+bool LiteralRest(const std::string& line, const char* name, std::string& rest);
 
 // A text quoted for a message, written the way the script language writes it (\" \\ \n),
 // with every other byte that is not printable ASCII (0x80-0xFF included) shown as \xNN. A text
@@ -38,17 +42,22 @@ std::vector<std::string> SplitWords(const std::string& line);
 constexpr std::size_t kQuotedBytes = 120;  // texts in error messages
 std::string QuoteWord(const std::string& text, std::size_t limit = kQuotedBytes);
 
+// The longest line a script may have, in bytes: a longer one is refused.
+constexpr std::size_t kLineBytes = 65536;
+
 // Where the lines of a script come from.
 class LineSource {
   public:
     virtual ~LineSource() = default;
-    // The next line without its line end; false at the end.
+    // The next line without its line end; false at the end. A source may stop reading a line
+    // that is longer than kLineBytes once it holds more: the session refuses it.
     virtual bool Next(std::string& line) = 0;
     // Whether a person types the lines (errors then do not end the session).
     virtual bool Interactive() const { return false; }
 };
 
-// Lines end at "\n", "\r\n" or a "\r" alone.
+// Lines end at "\n", "\r\n" or a "\r" alone. A line longer than kLineBytes comes as its first
+// kLineBytes + 1 bytes, the rest unread; a stop signal ends the line being read.
 class StreamSource : public LineSource {
   public:
     explicit StreamSource(std::istream& in) : in(in) {}
@@ -76,10 +85,13 @@ class Session {
     // about no problem in the census (census::Check), and no member may stay in transit for
     // more than 60 scan chances; otherwise the command fails like an expectation.
     void SetCensusCheck(bool on) { censusCheck = on; }
+    // What messages call the root folder, where they say a file was looked for ("the
+    // temporary root folder /tmp/x (a copy of ...)"); "the root folder ROOT" when not set.
+    void SetRootNote(const std::string& note) { rootNote = note; }
 
     // Runs every line of a source. A script stops at its first error or failed expectation;
-    // an interactive session reports it and goes on. Prints "N passed, M failed" at the end.
-    // Returns the worst status seen.
+    // an interactive session reports it and goes on. Prints "N passed, M failed" at the end
+    // when the source held expectations. Returns the worst status seen.
     int Run(LineSource& source, const std::string& sourceName);
 
     int Passed() const { return passed; }
@@ -95,6 +107,8 @@ class Session {
     struct Command;
     class Args;
     static const Command* FindCommand(const std::string& name);
+    // "unknown command NAME", with the nearest command and `more` in a hint.
+    static std::string UnknownCommand(const std::string& name, const char* more);
     // Expectations and narration: not echoed, and they keep the output expectations look at.
     static bool Quiet(const std::string& name);
     static const std::vector<Command>& Commands();
@@ -145,6 +159,7 @@ class Session {
     void CmdFile(Args& a, std::vector<std::string>& out);
     void CmdExpect(Args& a, std::vector<std::string>& out);
     void CmdExpectContains(Args& a, std::vector<std::string>& out);
+    void CmdExpectOutput(Args& a, std::vector<std::string>& out);
     void CmdFails(Args& a, std::vector<std::string>& out);
     // --- pictures (Pictures.cpp; the drawing itself in Draw.cpp and Report.cpp)
     void CmdDraw(Args& a, std::vector<std::string>& out);
@@ -157,6 +172,12 @@ class Session {
     std::vector<std::string> SavedLines(const std::string& name);
     // Counts an expectation; when it did not hold, explains it in pendingFailure.
     void Expectation(bool held, const std::string& what, const std::string& expected);
+    // Makes text the output that expectations look at.
+    void SetOutput(const std::string& text);
+    // Why a file of the root folder cannot be read: it names a folder, it is missing (where
+    // it was looked for, and the nearest name in its folder), or it cannot be read.
+    std::string UnreadableText(const std::string& path, const char* action);
+    std::string RootNote() const;
 
     hostsim::World& world;
     bool echo = false;
@@ -165,6 +186,9 @@ class Session {
     bool enrolmentPending = false;  // an answer was given; a step may enrol its member
     bool haveOutput = false;        // some command has produced the output below
     std::string lastOutput;         // output of the latest command that is not an expectation
+    std::size_t linesChecked = 0;   // lines of it that expect-output has looked at
+    std::string rawLine;            // the line being run, as written (empty outside Run)
+    std::string rootNote;
     int passed = 0;
     int failed = 0;
     std::vector<std::string> pendingFailure;  // set by a failed expectation

@@ -44,16 +44,27 @@ int Session::Run(LineSource& source, const std::string& sourceName) {
     int status = kStatusOk;
     int lineNumber = 0;
     std::string line;
-    // A stop signal (SIGINT outside the prompt, SIGTERM, SIGHUP) ends the run between commands.
-    while (StopSignal() == 0 && source.Next(line)) {
+    // A stop signal (SIGINT outside the prompt, SIGTERM, SIGHUP) ends the run between commands,
+    // and a line that it cut short does not run.
+    while (StopSignal() == 0 && source.Next(line) && StopSignal() == 0) {
         ++lineNumber;
         std::vector<std::string> out;
         std::vector<std::string> failure;
         bool held = true;
         std::string error;
         try {
-            const std::vector<std::string> words = SplitWords(line);
+            if (line.size() > kLineBytes) {
+                throw CommandError("the line is longer than " + std::to_string(kLineBytes) +
+                                   " bytes");
+            }
+            // expect-output takes the rest of its line as written, quotes and all.
+            std::string literal;
+            const std::vector<std::string> words =
+                LiteralRest(line, "expect-output", literal)
+                    ? std::vector<std::string>{"expect-output", literal}
+                    : SplitWords(line);
             if (words.empty()) continue;
+            rawLine = line;
             if (words[0] == "quit" || words[0] == "exit") {
                 if (words.size() == 1) break;
                 throw CommandError(words[0] + " takes no argument");
@@ -87,6 +98,7 @@ int Session::Run(LineSource& source, const std::string& sourceName) {
         } catch (const std::exception& e) {
             error = MessageText(std::string("the host failed: ") + e.what());
         }
+        rawLine.clear();
         TheObserver().Look(world);
         PrintLines(out);
         if (!error.empty()) {
@@ -103,8 +115,11 @@ int Session::Run(LineSource& source, const std::string& sourceName) {
             if (!source.Interactive()) break;
         }
     }
-    std::cout << (passed - passedBefore) << " passed, " << (failed - failedBefore) << " failed"
-              << std::endl;
+    if (passed != passedBefore || failed != failedBefore) {
+        std::cout << (passed - passedBefore) << " passed, " << (failed - failedBefore) << " failed"
+                  << std::endl;
+    }
+    std::cout.flush();
     return status;
 }
 

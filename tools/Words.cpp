@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "tools/Commands.h"
+#include "tools/Signals.h"
 
 namespace hsim {
 
@@ -119,6 +120,121 @@ std::string MessageText(const std::string& text) {
     return out;
 }
 
+namespace {
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualButCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    }
+    return true;
+}
+
+// The edits (see Nearest) that make b of a, letter case aside, when at most `limit`; limit + 1
+// when more. Both are at most kNearestBytes long.
+std::size_t Edits(const std::string& a, const std::string& b, std::size_t limit) {
+    const std::size_t n = a.size();
+    const std::size_t m = b.size();
+    if ((n > m ? n - m : m - n) > limit) return limit + 1;
+    // Three rows of the table of distances between the prefixes.
+    std::size_t rows[3][kNearestBytes + 1];
+    std::size_t* before = rows[0];
+    std::size_t* last = rows[1];
+    std::size_t* row = rows[2];
+    for (std::size_t j = 0; j <= m; ++j) last[j] = j;
+    for (std::size_t i = 1; i <= n; ++i) {
+        row[0] = i;
+        std::size_t best = row[0];
+        for (std::size_t j = 1; j <= m; ++j) {
+            const bool same = Lower(a[i - 1]) == Lower(b[j - 1]);
+            std::size_t d = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (same ? 0 : 1)});
+            if (i > 1 && j > 1 && Lower(a[i - 1]) == Lower(b[j - 2]) &&
+                Lower(a[i - 2]) == Lower(b[j - 1])) {
+                d = std::min(d, before[j - 2] + 1);  // two neighbours swapped
+            }
+            row[j] = d;
+            best = std::min(best, d);
+        }
+        if (best > limit) return limit + 1;
+        std::size_t* const oldest = before;
+        before = last;
+        last = row;
+        row = oldest;
+    }
+    return std::min(last[m], limit + 1);
+}
+
+}  // namespace
+
+std::string Nearest(const std::string& word, const std::vector<std::string>& candidates) {
+    for (const std::string& c : candidates) {
+        if (EqualButCase(word, c)) return c;
+    }
+    if (word.size() < 3 || word.size() > kNearestBytes) return std::string();
+    const std::size_t limit = word.size() > 5 ? 2 : 1;
+    std::string best;
+    std::size_t bestEdits = limit + 1;
+    for (const std::string& c : candidates) {
+        if (c.size() > kNearestBytes) continue;
+        const std::size_t e = Edits(word, c, limit);
+        if (e < bestEdits) {
+            best = c;
+            bestEdits = e;
+        }
+    }
+    return best;
+}
+
+std::string Hint(const std::string& nearest, const std::string& more) {
+    if (nearest.empty()) return more.empty() ? std::string() : " (" + more + ")";
+    return " (did you mean " + QuoteWord(nearest) + "?" + (more.empty() ? "" : " " + more) + ")";
+}
+
+namespace {
+constexpr const char* kDemoScenario = "Scenarios/Halvorn crew demo.scn";
+constexpr std::size_t kListedVessels = 8;  // named in a message; "vessels" lists them all
+}  // namespace
+
+std::string NoVesselYetText(const hostsim::World& world) {
+    std::string text = "the world holds no vessel yet (create Halvorn Halvorn makes one";
+    if (world.FileExists(kDemoScenario)) {
+        text += std::string("; load \"") + kDemoScenario + "\" loads the crew demo";
+    }
+    return text + ")";
+}
+
+std::string UnknownVesselText(const hostsim::World& world, const std::string& name) {
+    const std::string unknown = "unknown vessel " + QuoteWord(name);
+    const std::vector<std::string> names = world.VesselNames();
+    if (names.empty()) return unknown + ": " + NoVesselYetText(world);
+    const std::string nearest = Nearest(name, names);
+    std::string more;
+    if (!nearest.empty() && EqualButCase(name, nearest)) more = "names keep their letter case; ";
+    more += names.size() == 1 ? "the vessel: " : "the vessels: ";
+    for (std::size_t i = 0; i < names.size() && i < kListedVessels; ++i) {
+        more += (i == 0 ? "" : ", ") + names[i];
+    }
+    if (names.size() > kListedVessels) {
+        more += ", ... (" + std::to_string(names.size()) + " in all; \"vessels\" lists them)";
+    }
+    return unknown + Hint(nearest, more);
+}
+
+bool LiteralRest(const std::string& line, const char* name, std::string& rest) {
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) return false;
+    const std::string command(name);
+    if (line.compare(start, command.size(), command) != 0) return false;
+    const std::size_t end = start + command.size();
+    if (end < line.size() && !IsBlank(line[end])) return false;
+    rest = end < line.size() ? line.substr(end + 1) : std::string();
+    return true;
+}
+
 std::string Session::Args::Word(const char* what) {
     if (!More()) Missing(what);
     return words[next++];
@@ -164,8 +280,12 @@ long long Session::Args::Integer(const char* what, long long lo, long long hi) {
 }
 
 std::string Session::Args::Vessel(const char* what) {
+    if (!More() && world.VesselCount() == 0) {
+        throw CommandError(std::string("missing argument ") + what + " (usage: " + command.usage +
+                           "): " + NoVesselYetText(world));
+    }
     const std::string name = Word(what);
-    if (world.Find(name) == nullptr) throw CommandError("unknown vessel " + QuoteWord(name));
+    if (world.Find(name) == nullptr) throw CommandError(UnknownVesselText(world, name));
     return name;
 }
 
@@ -222,13 +342,22 @@ std::string Triple(const VECTOR3& v) {
 }
 
 std::string PathRefusalText(hostsim::Refusal why) {
-    if (why == hostsim::Refusal::kOutsideRoot) return "does not lie inside the root folder";
-    if (why == hostsim::Refusal::kBadPath) return "is empty or holds a control character";
-    return std::string();
+    switch (why) {
+        case hostsim::Refusal::kOutsideRoot:
+            return "does not lie inside the root folder";
+        case hostsim::Refusal::kBadPath:
+            return "is empty or holds a control character";
+        case hostsim::Refusal::kThroughLink:
+            return "leads out of the root folder through a symbolic link";
+        case hostsim::Refusal::kFolderPath:
+            return "names a folder, not a file";
+        default:
+            return std::string();
+    }
 }
 
-void CheckRootPath(const std::string& path) {
-    const hostsim::Refusal why = hostsim::RootPathRefusal(path);
+void CheckRootPath(const hostsim::World& world, const std::string& path) {
+    const hostsim::Refusal why = world.FileRefusal(path);
     if (why != hostsim::Refusal::kNone) {
         throw CommandError("the path " + QuoteWord(path) + " " + PathRefusalText(why));
     }
@@ -256,6 +385,8 @@ bool StreamSource::Next(std::string& line) {
             break;
         }
         line.push_back(std::istream::traits_type::to_char_type(c));
+        // An endless line (a device read as a file) ends at the bound, or at a stop signal.
+        if (line.size() > kLineBytes || StopSignal() != 0) break;
     }
     return true;
 }

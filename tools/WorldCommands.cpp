@@ -5,6 +5,7 @@
 
 #include "hostsim/ScenarioFile.h"
 #include "tools/Commands.h"
+#include "tools/Signals.h"
 
 namespace hsim {
 
@@ -32,7 +33,16 @@ void Session::CmdStep(Args& a, Lines& out) {
         if (dt < 0) throw CommandError("bad number for DT: it must not be negative");
     }
     a.End();
-    world.Steps(static_cast<int>(n), dt);
+    // Ctrl+C at the prompt, or a stop signal, ends a long run of steps between two of them.
+    for (long long i = 0; i < n; ++i) {
+        const bool stop = StopSignal() != 0;
+        if (stop || TakeInterrupt()) {
+            throw CommandError(std::string(stop ? "stopped by a signal" : "interrupted (Ctrl+C)") +
+                               " after " + std::to_string(i) + " of " + std::to_string(n) +
+                               " steps");
+        }
+        world.Step(dt);
+    }
 }
 
 void Session::CmdClear(Args& a, Lines& out) {
@@ -45,14 +55,26 @@ namespace {
 
 // Words the host's refusal to create a vessel of a class. In a scenario file (file not empty)
 // the message starts with the file's name and names the vessel of an unknown class.
-std::string CreateRefusal(hostsim::Refusal why, const std::string& name,
-                          const std::string& className, const std::string& module,
-                          const std::string& file) {
+std::string CreateRefusal(const hostsim::World& world, hostsim::Refusal why,
+                          const std::string& name, const std::string& className,
+                          const std::string& module, const std::string& file) {
     const std::string in = file.empty() ? std::string() : QuoteWord(file) + ": ";
+    // A configuration that is there but refused: a link out of the root folder, or a folder.
+    const std::string config = "Config/Vessels/" + className + ".cfg";
+    const hostsim::Refusal configWhy = className.find_first_of("/\\") == std::string::npos
+                                           ? world.FileRefusal(config)
+                                           : hostsim::Refusal::kNone;
+    const bool refusedConfig =
+        configWhy == hostsim::Refusal::kThroughLink || configWhy == hostsim::Refusal::kFolderPath;
     switch (why) {
         case hostsim::Refusal::kNameTaken:
             return in + "a vessel named " + QuoteWord(name) + " exists already";
         case hostsim::Refusal::kUnknownClass:
+            if (refusedConfig) {
+                return in + "unknown vessel class " + QuoteWord(className) +
+                       (file.empty() ? "" : " of " + QuoteWord(name)) + ": the path " +
+                       QuoteWord(config) + " " + PathRefusalText(configWhy);
+            }
             if (!file.empty()) {
                 return in + "unknown vessel class " + QuoteWord(className) + " of " +
                        QuoteWord(name);
@@ -98,9 +120,10 @@ std::string ScenarioRefusal(const hostsim::ScenarioFileBlocks& file, const hosts
     }
 }
 
-// Throws unless a scenario path lies inside the root folder: "cannot read|write PATH: ...".
-void CheckScenarioPath(const std::string& path, const char* action) {
-    const hostsim::Refusal why = hostsim::RootPathRefusal(path);
+// Throws unless a scenario path names a file inside the root folder: "cannot read|write PATH:
+// the path ...".
+void CheckScenarioPath(const hostsim::World& world, const std::string& path, const char* action) {
+    const hostsim::Refusal why = world.FileRefusal(path);
     if (why != hostsim::Refusal::kNone) {
         throw CommandError(std::string("cannot ") + action + " " + QuoteWord(path) + ": the path " +
                            PathRefusalText(why));
@@ -120,7 +143,7 @@ void Session::CmdCreate(Args& a, Lines& out) {
     std::string module;
     const hostsim::Refusal why = world.CanCreate(name, className, &module);
     if (why != hostsim::Refusal::kNone) {
-        throw CommandError(CreateRefusal(why, name, className, module, std::string()));
+        throw CommandError(CreateRefusal(world, why, name, className, module, std::string()));
     }
     if (world.Create(name, className, pos) == nullptr) {
         throw CommandError("the host created no vessel " + QuoteWord(name) + ": " +
@@ -139,9 +162,9 @@ void Session::CmdLoad(Args& a, Lines& out) {
     (void)out;
     const std::string path = a.Word("FILE");
     a.End();
-    CheckScenarioPath(path, "read");
+    CheckScenarioPath(world, path, "read");
     std::string content;
-    if (!world.ReadScenario(path, content)) throw CommandError("cannot read " + QuoteWord(path));
+    if (!world.ReadScenario(path, content)) throw CommandError(UnreadableText(path, "cannot read"));
     // The whole file must be well formed, and every vessel of it creatable, before the first
     // one is made.
     const hostsim::ScenarioFileBlocks file = hostsim::ParseScenarioFile(content);
@@ -166,8 +189,8 @@ void Session::CmdLoad(Args& a, Lines& out) {
             case hostsim::Refusal::kNameTwice:
                 throw CommandError(ScenarioRefusal(file, check, path));
             default:
-                throw CommandError(
-                    CreateRefusal(check.why, ships[i].name, ships[i].className, module, path));
+                throw CommandError(CreateRefusal(world, check.why, ships[i].name,
+                                                 ships[i].className, module, path));
         }
     }
     const int created = world.LoadScenarioText(content);
@@ -182,7 +205,7 @@ void Session::CmdSave(Args& a, Lines& out) {
     (void)out;
     const std::string path = a.Word("FILE");
     a.End();
-    CheckScenarioPath(path, "write");
+    CheckScenarioPath(world, path, "write");
     if (!world.SaveScenario(path)) throw CommandError("cannot write " + QuoteWord(path));
 }
 
@@ -320,8 +343,10 @@ void Session::CmdFail(Args& a, Lines& out) {
         return;
     }
     if (!hostsim::IsFallibleCall(call)) {
+        std::vector<std::string> words = hostsim::FallibleCalls();
+        words.push_back("clear");
         throw CommandError("no host call or file operation can fail as " + QuoteWord(call) +
-                           " (\"help fail\" lists the names)");
+                           Hint(Nearest(call, words), "\"help fail\" lists the names"));
     }
     if (a.More() && a.Peek() == "at") {
         (void)a.Word("at");
@@ -342,8 +367,9 @@ void Session::CmdFired(Args& a, Lines& out) {
     const std::string call = a.Word("CALL");
     a.End();
     if (!hostsim::IsFallibleCall(call)) {
-        throw CommandError("no host call or file operation can fail as " + QuoteWord(call) +
-                           " (\"help fail\" lists the names)");
+        throw CommandError(
+            "no host call or file operation can fail as " + QuoteWord(call) +
+            Hint(Nearest(call, hostsim::FallibleCalls()), "\"help fail\" lists the names"));
     }
     out.push_back(std::to_string(world.FaultsFired(call)));
 }

@@ -20,6 +20,9 @@ else()
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 endif()
 string(REPLACE "\r" "" err "${err}")  # a Windows build ends its lines with \r\n
+# Where a missing file was looked for names a temporary folder of this run: written alike.
+string(REGEX REPLACE "temporary root folder [^ ]+ \\(a copy of [^)]+\\)"
+       "temporary root folder TEMP (a copy of ROOT)" err "${err}")
 string(STRIP "${err}" err)
 set(problems "")
 if(NOT "${status}" STREQUAL "2")

@@ -1,17 +1,39 @@
 # Runs halvorn-sim once and checks its exit status and output (see tests/scripts/CMakeLists.txt).
 # -DTOOL, -DEMULATOR (what runs TOOL in a cross build, or empty), -DARGS (|-separated),
 # -DSTATUS, -DSTDIN (a file or empty), -DSTDOUT and -DSTDERR (|-separated texts that must each
-# appear).
+# appear), -DABSENT (|-separated texts that must appear in neither), -DTEMP (a folder of this
+# check's own: in a native build the tool's temporary folder, which it must leave empty).
 string(REPLACE "|" ";" args "${ARGS}")
 set(input)
 if(STDIN)
   set(input INPUT_FILE ${STDIN})
+endif()
+if(TEMP AND NOT EMULATOR)
+  file(REMOVE_RECURSE ${TEMP})
+  file(MAKE_DIRECTORY ${TEMP})
+  set(ENV{TMPDIR} ${TEMP})
 endif()
 execute_process(COMMAND ${EMULATOR} ${TOOL} ${args} ${input}
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(problems "")
 if(NOT "${status}" STREQUAL "${STATUS}")
   string(APPEND problems "exit status ${status}, expected ${STATUS}\n")
+endif()
+if(TEMP AND NOT EMULATOR)
+  file(GLOB left ${TEMP}/*)
+  if(left)
+    string(APPEND problems "left in the temporary folder: ${left}\n")
+  endif()
+  file(REMOVE_RECURSE ${TEMP})
+endif()
+if(NOT "${ABSENT}" STREQUAL "")
+  string(REPLACE "|" ";" texts "${ABSENT}")
+  foreach(text IN LISTS texts)
+    string(FIND "${out}${err}" "${text}" at)
+    if(NOT at EQUAL -1)
+      string(APPEND problems "the output holds: ${text}\n")
+    endif()
+  endforeach()
 endif()
 foreach(stream out err)
   string(TOUPPER "STD${stream}" var)

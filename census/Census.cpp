@@ -218,43 +218,6 @@ Member FromTransferVessel(hostsim::World& world, const hostsim::VesselRecord& v)
     return m;
 }
 
-// Whether the transfer file holds the record of this member (crew vessel name "UMmu_" and the
-// crew tag, and the figures), and no crew vessel in the world may be them: a transfer vessel,
-// or a crew vessel named after them, carrying their figures.
-bool FileHoldsMember(hostsim::World& world, const CrewValue& member,
-                     const std::vector<hostsim::VesselRecord*>& vessels) {
-    std::string bytes;
-    crewaddon::HandoverFields record = {};
-    if (!world.FileExists(crewaddon::kTransferHandoverFile) ||
-        !world.ReadFile(crewaddon::kTransferHandoverFile, bytes) ||
-        !crewaddon::DecodeHandover(bytes.data(), bytes.size(), record)) {
-        return false;
-    }
-    const std::string tag =
-        (member.function.empty() ? std::string() : member.function + "-") + member.name;
-    char recordName[crewaddon::kHandoverTextBytes];
-    crewaddon::HandoverText(record.crewVesselName, recordName);
-    if (std::string(recordName) != crewaddon::kEvaNamePrefix + tag || record.age != member.age ||
-        record.pulse != member.pulse || record.weight != member.weight) {
-        return false;
-    }
-    std::string crewName = crewaddon::kEvaNamePrefix + tag;
-    std::replace(crewName.begin(), crewName.end(), ' ', '_');
-    for (const hostsim::VesselRecord* v : vessels) {
-        if (!StartsWith(v->className, crewaddon::kCrewClassPrefix)) continue;
-        if (!StartsWith(v->name, crewaddon::kTransferNamePrefix) &&
-            v->name.compare(0, crewName.size(), crewName) != 0) {
-            continue;
-        }
-        Member m;
-        if (IdentityFigures(*v, m) && m.age == member.age && m.pulse == member.pulse &&
-            m.weight == member.weight) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::string FigureText(int figure) {
     return figure == kUnknownFigure ? std::string("?") : std::to_string(figure);
 }
@@ -343,6 +306,8 @@ std::vector<Entry> Take(hostsim::World& world) {
 
     std::vector<Entry> entries;
     std::set<std::string> covered;  // transfer vessels that a transit line names
+    // Transfer vessels that a transit line names but whose figures are not the line's.
+    std::map<std::string, std::string> disagreements;
     std::vector<hostsim::VesselRecord*> order;
     for (std::size_t i = 0; i < world.VesselCount(); ++i) {
         hostsim::VesselRecord* v = world.VesselAt(i);
@@ -374,30 +339,30 @@ std::vector<Entry> Take(hostsim::World& world) {
                 e.where = t.addressee;
                 e.vessel = t.vesselName;
                 e.sender = v->name;
-                // A line holds its member only while the member's token is there: the transfer
-                // vessel it names, carrying the member's figures; or, without that vessel, the
-                // transfer file's record of the member while no crew vessel may be them. A line
-                // without either names nobody: its ship drops it. A crew vessel of that name
-                // that carries other figures is not the line's; the line then holds its member
-                // only through the file, and says that it and the vessel disagree.
+                // A line holds its member only while the transfer vessel it names is there,
+                // of the crew vessel class and carrying the member's figures, and no earlier
+                // line holds that vessel: the vessel is the member's one token, and a line
+                // without it names nobody (its ship drops it). A crew vessel of that name with
+                // other figures is not the line's: that is a problem, and the vessel counts as
+                // a member of its own.
                 const hostsim::VesselRecord* carrier = world.Find(t.vesselName);
                 Member onBoard;
-                const bool crewClass =
-                    carrier != nullptr &&
-                    StartsWith(carrier->className, crewaddon::kCrewClassPrefix);
+                const bool crewClass = carrier != nullptr &&
+                                       StartsWith(carrier->className, crewaddon::kCrewClassPrefix);
                 if (crewClass) (void)IdentityFigures(*carrier, onBoard);
                 const bool carries = crewClass && onBoard.age == e.age &&
                                      onBoard.pulse == e.pulse && onBoard.weight == e.weight;
-                if (!carries && !FileHoldsMember(world, t.member, order)) continue;
                 if (crewClass && !carries) {
-                    e.problem = "the transit line of " + v->name + " and its transfer vessel " +
-                                t.vesselName + " disagree: " + FigureText(e.age) + ", " +
-                                FigureText(e.pulse) + ", " + FigureText(e.weight) +
-                                " in the line, " + FigureText(onBoard.age) + ", " +
-                                FigureText(onBoard.pulse) + ", " + FigureText(onBoard.weight) +
-                                " on the vessel";
+                    disagreements[t.vesselName] =
+                        "the transit line of " + v->name + " for " + e.name +
+                        " and its transfer vessel " + t.vesselName +
+                        " disagree: " + FigureText(e.age) + ", " + FigureText(e.pulse) + ", " +
+                        FigureText(e.weight) + " in the line, " + FigureText(onBoard.age) + ", " +
+                        FigureText(onBoard.pulse) + ", " + FigureText(onBoard.weight) +
+                        " on the vessel";
                 }
-                if (carries) covered.insert(t.vesselName);
+                if (!carries || covered.count(t.vesselName) > 0) continue;
+                covered.insert(t.vesselName);
                 held.push_back(e);
             } else if (seated < kShipSeats &&
                        ItemValue(line, crewaddon::kScenarioItem, false, value)) {
@@ -444,6 +409,8 @@ std::vector<Entry> Take(hostsim::World& world) {
         e.place = transfer ? Place::kInTransit : Place::kOutside;
         e.where = transfer ? v->name.substr(kCrewNamePrefixChars) : v->name;
         e.vessel = v->name;
+        const auto disagreement = disagreements.find(v->name);
+        if (transfer && disagreement != disagreements.end()) e.problem = disagreement->second;
         entries.push_back(e);
     }
     return entries;

@@ -224,6 +224,10 @@ bool FindSent(OBJHANDLE v, const char* name, int& linkIndex, int& slot);
 // addressee's airlock. False when a position or the vessel list cannot be read in full.
 bool NearestAddressee(OBJHANDLE self, OBJHANDLE v, const char* transferName);
 
+// The figures on the crew vessel's identity point (its last point to a parent, behind at least
+// one other): age, pulse and weight, truncated toward zero. False when the point or its figures
+// cannot be read (not a number, or all zero as a host that cannot answer hands them back).
+bool IdentityFiguresOf(const VESSEL& crewVessel, int& age, int& pulse, int& weight);
 // Whether the crew vessel carries, on its identity point (its last point to a parent, behind at
 // least one other), exactly these figures. False when the point or its figures cannot be read.
 bool CarriesFigures(const VESSEL& crewVessel, int age, int pulse, int weight);
@@ -247,9 +251,9 @@ void Received(CrewLink& receiver, OBJHANDLE arriving);
 // another ship of this library that keeps it in its own transit lines from now on (the
 // addressee first). The addressee takes the member when it is still there; otherwise the new
 // keeper brings them back once the transfer is found undeliverable. A record that no ship has
-// room for is written to the transfer file, while no receiver still needs the record there, so
-// that the addressee can still take the member; the transfer vessel holds them either way.
-// leaving keeps no record afterwards.
+// room for is delivered at once to an addressee of this library with a free seat; otherwise the
+// transfer vessel holds the member, named to an addressee of another library by the transfer
+// file. leaving keeps no record afterwards.
 void HandOver(CrewLink& leaving);
 
 }  // namespace transit

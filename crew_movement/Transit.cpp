@@ -60,6 +60,11 @@ void CrewVesselNameOf(const SentTransfer& sent, char (&name)[kSize]) {
 }
 
 // The record bound to the vessel v, with its entry and index, or null.
+SentTransfer* BoundTo(OBJHANDLE v, int& linkIndex, int& slot);
+SentTransfer* BoundTo(OBJHANDLE v) {
+    int l = -1, s = -1;
+    return BoundTo(v, l, s);
+}
 SentTransfer* BoundTo(OBJHANDLE v, int& linkIndex, int& slot) {
     for (int l = 0; l < kCrewLinkCapacity; ++l) {
         if (crewLinks[l].inUse != 1) continue;
@@ -120,31 +125,6 @@ bool FileHolds(const SentTransfer& sent) {
     CrewVesselNameOf(sent, expected);
     return std::strncmp(onDisk.crewVesselName, expected, sizeof onDisk.crewVesselName) == 0 &&
            onDisk.age == sent.age && onDisk.pulse == sent.pulse && onDisk.weight == sent.weight;
-}
-
-// Whether some crew vessel in the world may be this member: a transfer vessel, or a crew vessel
-// named after them, carrying their figures. True as well when the list cannot be read in full,
-// so that nothing is done on a guess.
-bool MemberMayBeOutThere(const SentTransfer& sent) {
-    char crewName[kCrewVesselNameSize];
-    CrewVesselNameOf(sent, crewName);
-    const std::size_t crewNameChars = std::strlen(crewName);
-    const DWORD count = oapiGetVesselCount();
-    for (DWORD i = 0; i < count; ++i) {
-        OBJHANDLE h = oapiGetVesselByIndex(static_cast<int>(i));
-        VESSEL* vi = oapiGetVesselInterface(h);
-        if (h == nullptr || vi == nullptr) return true;
-        if (!IsCrewVessel(*vi)) continue;
-        char name[kObjectNameSize];
-        ObjectName(h, name);
-        const bool transfer =
-            std::strncmp(name, crewaddon::kTransferNamePrefix, kTransferNamePrefixChars) == 0;
-        if ((transfer || std::strncmp(name, crewName, crewNameChars) == 0) &&
-            transit::CarriesFigures(*vi, sent.age, sent.pulse, sent.weight)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // The next word of p (at most maxChars characters) into word; p moves past it and the
@@ -223,6 +203,20 @@ CrewLink* Successor(const CrewLink& leaving, const SentTransfer& sent) {
     return best;
 }
 
+// Whether no vessel of the host bears the name, from a whole walk of its list: a list the host
+// does not give in full leaves the vessel possibly there.
+bool Gone(const char* name) {
+    const DWORD count = oapiGetVesselCount();
+    for (DWORD i = 0; i < count; ++i) {
+        OBJHANDLE h = oapiGetVesselByIndex(static_cast<int>(i));
+        if (h == nullptr) return false;
+        char other[kObjectNameSize];
+        ObjectName(h, other);
+        if (other[0] == '\0' || std::strcmp(other, name) == 0) return false;
+    }
+    return true;
+}
+
 // Whether a ship of this library that can take members in is named name: a receiver that finds
 // its members by their records, not by the transfer file.
 bool ReceiverOfThisLibrary(const char* name) {
@@ -263,24 +257,24 @@ namespace transit {
 void HandOver(CrewLink& leaving) {
     auto& records = leaving.sentTransfers;
     while (!records.Empty()) {
-        const SentTransfer sent = *records.At(records.Size() - 1);
+        SentTransfer sent = *records.At(records.Size() - 1);
         (void)records.EraseAt(records.Size() - 1);
+        // A record loaded from a scenario is tied to its vessel here, if it has not been yet.
+        OBJHANDLE named = sent.vessel == nullptr ? oapiGetObjectByName(sent.vesselName) : nullptr;
+        if (named != nullptr && BoundTo(named) == nullptr && Names(sent, named, sent.vesselName)) {
+            sent.vessel = named;
+        }
         CrewLink* successor = Successor(leaving, sent);
         if (successor != nullptr) {
             (void)successor->sentTransfers.PushBack(sent);  // not full
             continue;
         }
-        if (DeliverNow(leaving, sent)) continue;
-        // No ship has room for the record: the transfer vessel still holds the member, and the
-        // transfer file names them to their addressee, unless a receiver still needs the
-        // record the file holds now. A record not tied to a vessel here may name nobody: it
-        // must not become a member's record.
-        if (sent.vessel == nullptr || oapiGetVesselInterface(sent.vessel) == nullptr) continue;
-        if (TransferFileInUse()) continue;
-        CrewHandoverRecord record = {};
-        CrewVesselNameOf(sent, record.crewVesselName);
-        handover::SetFigures(record, sent.age, sent.pulse, kTransferEvaParameter, sent.weight);
-        (void)handover::WriteFile(crewaddon::kTransferHandoverFile, record);  // best effort
+        // No ship has room for the record: the transfer vessel still holds the member. An
+        // addressee of this library with a seat takes them in now; one of another library reads
+        // the transfer file, which holds the member's record while it waits (no transfer may
+        // overwrite it then). The file is not written here: ships also go when the world is
+        // cleared or the simulator stops, and the file outlives them.
+        (void)DeliverNow(leaving, sent);
     }
 }
 
@@ -323,20 +317,28 @@ bool NearestAddressee(OBJHANDLE self, OBJHANDLE v, const char* transferName) {
     return true;
 }
 
-bool CarriesFigures(const VESSEL& crewVessel, int age, int pulse, int weight) {
+bool IdentityFiguresOf(const VESSEL& crewVessel, int& age, int& pulse, int& weight) {
     const DWORD k = crewVessel.AttachmentCount(true);
     if (k < 2) return false;
     ATTACHMENTHANDLE point = crewVessel.GetAttachmentHandle(true, k - 1);
     if (point == nullptr) return false;
     const char* id = crewVessel.GetAttachmentId(point);
     if (id == nullptr || std::strcmp(id, crewaddon::kIdentityPointId) != 0) return false;
-    // A read the host does not answer leaves the figures not-a-number, which match nobody.
+    // A read the host does not answer leaves the figures not-a-number, or zeroes them.
     const double unknown = std::numeric_limits<double>::quiet_NaN();
     VECTOR3 pos = {unknown, unknown, unknown}, dir = {}, rot = {};
     crewVessel.GetAttachmentParams(point, pos, dir, rot);
     if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z)) return false;
-    return text::TruncToInt32(pos.x) == age && text::TruncToInt32(pos.y) == pulse &&
-           text::TruncToInt32(pos.z) == weight;
+    if (pos.x == 0.0 && pos.y == 0.0 && pos.z == 0.0) return false;
+    age = text::TruncToInt32(pos.x);
+    pulse = text::TruncToInt32(pos.y);
+    weight = text::TruncToInt32(pos.z);
+    return true;
+}
+
+bool CarriesFigures(const VESSEL& crewVessel, int age, int pulse, int weight) {
+    int a = 0, p = 0, w = 0;
+    return IdentityFiguresOf(crewVessel, a, p, w) && a == age && p == pulse && w == weight;
 }
 
 bool CarriesFigures(const VESSEL& crewVessel, const CrewHandoverRecord& record) {
@@ -364,19 +366,23 @@ bool TransferFileInUse() {
         OBJHANDLE h = oapiGetVesselByIndex(static_cast<int>(i));
         VESSEL* vi = oapiGetVesselInterface(h);
         if (h == nullptr || vi == nullptr) return true;  // not seen whole: keep the record
-        if (!IsCrewVessel(*vi) || !CarriesFigures(*vi, onDisk)) continue;
+        if (!IsCrewVessel(*vi)) continue;
         char name[kObjectNameSize];
         ObjectName(h, name);
+        if (name[0] == '\0') return true;
         if (std::strncmp(name, crewaddon::kTransferNamePrefix, kTransferNamePrefixChars) != 0) {
             continue;
         }
+        // A transfer vessel whose figures cannot be read may be the file's member.
+        int age = 0, pulse = 0, weight = 0;
+        if (!IdentityFiguresOf(*vi, age, pulse, weight)) return true;
+        if (age != onDisk.age || pulse != onDisk.pulse || weight != onDisk.weight) continue;
         int l = -1, s = -1;
         if (!FindSent(h, name, l, s)) return true;  // only the file names this member
         const SentTransfer& sent = *crewLinks[l].sentTransfers.At(static_cast<std::size_t>(s));
         // An addressee of another library reads the file; one that is gone reads nothing, and
         // the member comes back with their vessel.
-        if (!ReceiverOfThisLibrary(sent.addressee) && oapiGetObjectByName(sent.addressee) != nullptr)
-            return true;
+        if (!ReceiverOfThisLibrary(sent.addressee) && !Gone(sent.addressee)) return true;
     }
     return false;
 }
@@ -401,11 +407,11 @@ void Received(CrewLink& receiver, OBJHANDLE arriving) {
 }  // namespace transit
 
 // Brings a member back aboard, or delivers them when the record is addressed to this very ship
-// (handed over by a sender that has gone), once the token of their flight is used up by this
-// ship: the transfer vessel deleted, or, when the vessel is gone, the transfer file that still
-// holds their record deleted. Without a free seat the member stays in flight and is tried
-// again; a record whose vessel and file record are both gone names nobody (whoever deleted
-// them holds the member now) and is dropped.
+// (handed over by a sender that has gone), once this ship has deleted their transfer vessel,
+// the one token of their flight. Without a free seat the member stays in flight and is tried
+// again. A record whose vessel is gone names nobody (whoever deleted the vessel holds the
+// member now, and a saved transfer file may hold a record of another flight of theirs) and is
+// dropped.
 int CrewManager::TendTransfers() {
     CrewLink* link = Link();
     if (!IsReady() || link == nullptr) return kNotReady;
@@ -422,40 +428,24 @@ int CrewManager::TendTransfers() {
             ++i;
             continue;
         }
-        bool tokenUsed = false;
-        if (sighting == Sighting::kFound) {
-            sent.missingChecks = 0;
-            if (++sent.checks < kUndeliverableChecks || RoomAboard() < 1) {
-                ++i;
-                continue;
-            }
-            tokenUsed = oapiDeleteVessel(sent.vessel);
-            if (tokenUsed && FileHolds(sent)) {
-                (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
-            }
-        } else {
-            if (++sent.missingChecks < kMissingChecksForGone) {
-                ++i;
-                continue;
-            }
-            // The vessel is gone (deleted by the receiver that took the member in, or by
-            // somebody else), or was never loaded. The member is then only in the transfer file,
-            // if it still holds their record and no crew vessel may be them: a receiver of
-            // another library that took them used the file up.
-            if (!FileHolds(sent) || MemberMayBeOutThere(sent)) {
+        if (sighting == Sighting::kMissing) {
+            // The vessel is gone: deleted by the receiver that took the member in, or by
+            // somebody else, or never loaded. Whoever deleted it holds the member now; a
+            // record without its vessel names nobody, and is dropped.
+            if (++sent.missingChecks >= kMissingChecksForGone) {
                 (void)sentTransfers.EraseAt(i);
-                continue;
-            }
-            if (RoomAboard() < 1) {
+            } else {
                 ++i;
-                continue;
             }
-            tokenUsed = platform::FileDelete(crewaddon::kTransferHandoverFile);
+            continue;
         }
-        if (!tokenUsed) {
+        sent.missingChecks = 0;
+        if (++sent.checks < kUndeliverableChecks || RoomAboard() < 1 ||
+            !oapiDeleteVessel(sent.vessel)) {
             ++i;  // still in flight; tried again at the next check
             continue;
         }
+        if (FileHolds(sent)) (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
         const SentTransfer back = sent;
         (void)sentTransfers.EraseAt(i);
         (void)AddMember(back.name, back.age, back.pulse, back.weight, back.function);  // seat free

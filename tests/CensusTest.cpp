@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <sstream>
 
 #include "tests/support/MovementFixture.h"
 
@@ -162,10 +163,10 @@ TEST_F(CensusTest, TransitLineAndTransferVesselThatDisagreeAreAProblem) {
     SetIdentity("UMmuTHabitat", VECTOR3{41, 65, 80});
     const std::vector<census::Problem> problems = census::FindProblems(census::Take(*world));
     ASSERT_EQ(problems.size(), 2u);
-    EXPECT_EQ(problems[1].text, "an unknown member: ? in transit to Habitat by UMmuTHabitat");
-    EXPECT_EQ(problems[0].name, "Oren Thale");
-    EXPECT_EQ(problems[0].text,
-              "Oren Thale: the transit line of Ship and its transfer vessel UMmuTHabitat "
+    EXPECT_EQ(problems[0].text, "an unknown member: ? in transit to Habitat by UMmuTHabitat");
+    EXPECT_EQ(problems[1].name, "?");
+    EXPECT_EQ(problems[1].text,
+              "?: the transit line of Ship for Oren Thale and its transfer vessel UMmuTHabitat "
               "disagree: 41, 65, 74 in the line, 41, 65, 80 on the vessel");
 }
 
@@ -182,19 +183,27 @@ TEST_F(CensusTest, KeptLinesCountOnlyWhenTheShipWillHoldThem) {
         crowdCounted.push_back("Crew " + std::to_string(i) +
                                " aboard Keeper: function -, age 30, pulse 70, weight 70");
     }
-    // The 25th line's member is named by the transfer file, but a ship files only 24.
-    std::vector<std::string> flights;
+    // 25 members in flight, each in a vessel of their own; a ship files only 24 of them, and the
+    // 25th vessel carries a member that nothing names.
+    std::vector<std::string> flights, flightsCounted, flightVessels;
     for (int i = 0; i < 25; ++i) {
-        flights.push_back(transit + "-Flier_" + std::to_string(i) + "-30-70-70 Tarsis");
+        const std::string n = std::to_string(i);
+        flights.push_back("HALVORN_TRANSIT UMmuTTarsis" + n + " -Flier_" + n + "-30-70-70 Tarsis");
+        flightVessels.push_back("UMmuTTarsis" + n + " 30 70");
+        if (i < 24) {
+            flightsCounted.push_back("Flier " + n + " in transit to Tarsis by UMmuTTarsis" + n +
+                                     ": function -, age 30, pulse 70, weight 70");
+        }
     }
-    // A kept transit line holds its member while the transfer file holds their record (its
-    // transfer vessel cannot be there: the crew vessel class is the crew add-on's).
+    flightsCounted.push_back(
+        "? in transit to Tarsis24 by UMmuTTarsis24: function ?, age 30, pulse 70, weight 70");
+    // A kept transit line holds its member while its transfer vessel is there with the member's
+    // figures (the crew vessel class is loaded before the add-on's library goes).
     const struct {
         const char* what;
         std::vector<std::string> lines;
         std::vector<std::string> counted;
-        std::string fileRecord = "";  // the crew vessel name in the transfer file
-        int fileAge = 0, fileWeight = 0;  // its figures, pulse 70
+        std::vector<std::string> vessels = {};  // transfer vessels: name, age, weight (pulse 70)
     } cases[] = {
         {"valid lines, any letter case",
          {"UMMUCREW Capt-Ada_Ro-33-71-62", "ummucrew -Bo_Lind-20-60-80",
@@ -217,19 +226,28 @@ TEST_F(CensusTest, KeptLinesCountOnlyWhenTheShipWillHoldThem) {
           transit + "Doc--36-70-45 Tarsis"},
          {"Lis Sen in transit to Tarsis by UMmuTTarsis: function Doc, age 36, pulse 70, weight "
           "45"},
-         "UMmu_Doc-Lis Sen", 36, 45},
-        {"a transit line without its record", {transit + "Doc-Lis_Sen-36-70-45 Tarsis"}, {}},
-        {"more transit lines than a ship files", flights, {}, "UMmu_Flier 24", 30, 70},
+         {"UMmuTTarsis 36 45"}},
+        {"a transit line without its transfer vessel",
+         {transit + "Doc-Lis_Sen-36-70-45 Tarsis"},
+         {}},
+        {"more transit lines than a ship files", flights, flightsCounted, flightVessels},
     };
     for (const auto& c : cases) {
         RestartWorld();
-        (void)root.Remove(kTransferFile);
-        if (!c.fileRecord.empty()) {
-            ASSERT_TRUE(root.Write(kTransferFile,
-                                   HandoverBytes(c.fileRecord, c.fileAge, 70, c.fileWeight)));
+        std::string text = testsupport::ShipScenario("Keeper", c.lines);
+        for (const std::string& vessel : c.vessels) {
+            std::istringstream in(vessel);
+            std::string name, age, weight;
+            in >> name >> age >> weight;
+            text.insert(text.rfind("END_SHIPS"),
+                        name + ":UMmu\n  STATUS Orbiting Earth\n  RPOS 0 0 " +
+                            std::to_string(9000 + 10 * text.size()) + "\n  UMMUAGE " + age +
+                            "\n  UMMUPULSE 70\n  UMMUWEIGHT " + weight + "\nEND\n");
         }
+        ASSERT_NE(Create("Loader", "UMmu", VECTOR3{0, -1e6, 0}), nullptr);  // the class loaded
+        ASSERT_TRUE(world->Delete("Loader"));
         ASSERT_TRUE(root.Remove(kCrewAddOnLibrary));
-        ASSERT_EQ(LoadText(testsupport::ShipScenario("Keeper", c.lines)), 1) << c.what;
+        ASSERT_EQ(LoadText(text), static_cast<int>(1 + c.vessels.size())) << c.what;
         // The crew features are off: every line comes back as it was read.
         const std::vector<std::string> saved = SavedLines("Keeper");
         for (const std::string& line : c.lines) {
@@ -237,12 +255,12 @@ TEST_F(CensusTest, KeptLinesCountOnlyWhenTheShipWillHoldThem) {
                 << c.what << ": " << line << " is not kept";
         }
         EXPECT_EQ(Figures(), c.counted) << c.what;
-        const std::string text = world->ScenarioText();
+        const std::string savedText = world->ScenarioText();
 
         // Loaded with the crew features on, the ship holds exactly what the census counted.
         ASSERT_TRUE(root.Write(kCrewAddOnLibrary, library));
         RestartWorld();
-        ASSERT_EQ(LoadText(text), 1) << c.what;
+        ASSERT_EQ(LoadText(savedText), static_cast<int>(1 + c.vessels.size())) << c.what;
         EXPECT_EQ(Figures(), c.counted) << c.what << ", loaded again:\n"
                                         << Joined(SavedLines("Keeper"));
     }
@@ -330,11 +348,10 @@ TEST_F(CensusTest, CheckFailsForMembersReplacedChangedOrMisnamed) {
          [this] {
              SetIdentity("UMmuTHabitat", VECTOR3{40, 65, 74});
          },
-         {"the census gained ? (?, 40, 65, 74)",
-          "the census has a problem: Oren Thale: the transit line of Ship and its transfer "
-          "vessel UMmuTHabitat disagree: 41, 65, 74 in the line, 40, 65, 74 on the vessel",
-          "the census has a problem: an unknown member: ? in transit to Habitat by UMmuTHabitat"},
-         1},
+         {"the census lost Oren Thale (Capt, 41, 65, 74)", "the census gained ? (?, 40, 65, 74)",
+          "the census has a problem: an unknown member: ? in transit to Habitat by UMmuTHabitat",
+          "the census has a problem: ?: the transit line of Ship for Oren Thale and its transfer "
+          "vessel UMmuTHabitat disagree: 41, 65, 74 in the line, 40, 65, 74 on the vessel"}},
     };
     for (const auto& c : cases) {
         RestartWorld();

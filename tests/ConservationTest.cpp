@@ -8,6 +8,7 @@
 //
 // HALVORN_CONSERVATION_SEQUENCES (24) and HALVORN_CONSERVATION_SEED (1000) set the number of
 // sequences and the seed of the first; HALVORN_CONSERVATION_ACTIONS (120) the actions of each.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -33,6 +34,7 @@ VECTOR3 BoxCentre(int airlock) {
 }
 
 const char* const kShips[3] = {"Alpha", "Relay 2", "Relay_2"};
+const char* const kCourier = "Wren";  // the crew ship of another library
 
 // Host calls that may fail while the crew system acts.
 const char* const kFallibleCalls[] = {
@@ -43,6 +45,17 @@ const char* const kFallibleCalls[] = {
     "oapiSetFocusObject",  "oapiGetEmptyMass",    "oapiSetEmptyMass",       "Local2Rel",
     "GetAngularVel",
 };
+
+// Whether path is the test's link to a full disk (reading it would never end).
+bool LinkToFullDisk(const std::string& path) {
+#if !defined(_WIN32)
+    struct stat st = {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+#else
+    (void)path;
+    return false;
+#endif
+}
 
 // A count from the environment, or the fallback when unset or not a positive number.
 long FromEnvironment(const char* name, long fallback) {
@@ -65,25 +78,58 @@ class ConservationTest : public testsupport::MovementFixture {
                 lines.push_back(std::string("UMMUCREW ") + functions[n % 5] + "-Person_" +
                                 static_cast<char>('A' + n) + "-" + std::to_string(20 + n) + "-70-" +
                                 std::to_string(50 + n));
-                everyone.push_back(std::string("Person ") + static_cast<char>('A' + n));
+                everyone.push_back({std::string("Person ") + static_cast<char>('A' + n),
+                                    functions[n % 5], 20 + n, 70, 50 + n});
             }
             ships.push_back({kShips[s], lines});
         }
         LoadShips(ships);
+        // A crew ship of another library, which follows only the crew add-on's conventions.
+        ASSERT_EQ(LoadText("BEGIN_SHIPS\n" + std::string(kCourier) +
+                           ":Courier\n  STATUS Orbiting Earth\n  UMMUCREW Nav-Person_X-44-66-60\n"
+                           "  UMMUCREW -Person_Y-45-67-61\nEND\nEND_SHIPS\n"),
+                  1);
+        everyone.push_back({"Person X", "Nav", 44, 66, 60});
+        everyone.push_back({"Person Y", "", 45, 67, 61});
         for (int s = 0; s < 3; ++s) {
             ASSERT_TRUE(world->Place(kShips[s], VECTOR3{s * 10000.0, 0, 0}));
         }
+        ASSERT_TRUE(world->Place(kCourier, VECTOR3{30000.0, 0, 0}));
     }
 
-    // Every member is in exactly one place, and nobody else (nor anyone unknown) exists.
+    // Every member is in exactly one place with their own figures, and nobody else (nor anyone
+    // unknown) exists.
     void CheckEveryoneOnce(const std::string& after) {
-        const auto census = Census({});
-        for (const std::string& who : everyone) {
-            auto it = census.find(who);
-            const std::size_t places = it == census.end() ? 0 : it->second.size();
-            ASSERT_EQ(places, 1u) << who << " after " << after << "\n" << CensusText();
+        std::multiset<census::Member> expected(everyone.begin(), everyone.end());
+        std::multiset<census::Member> found;
+        for (const census::Entry& e : census::Take(*world)) found.insert(census::Identity(e));
+        if (found == expected) return;
+        std::string want, have;
+        for (const census::Member& m : expected) want += "  " + census::Describe(m) + "\n";
+        for (const census::Member& m : found) have += "  " + census::Describe(m) + "\n";
+        FAIL() << "after " << after << "\nexpected:\n"
+               << want << "found:\n"
+               << have << "census:\n"
+               << CensusText();
+    }
+
+    bool AnyoneInFlight() {
+        for (const census::Entry& e : census::Take(*world)) {
+            if (e.place == census::Place::kInTransit) return true;
         }
-        ASSERT_EQ(census.size(), everyone.size()) << "after " << after << "\n" << CensusText();
+        return false;
+    }
+
+    // Whether a member in flight is known by the transfer file alone (sent by a ship of another
+    // library) or goes to a receiver that knows them only by it (the Courier): deleting or
+    // replacing the file then would make the member nameless or another member, a loss by hand
+    // that a ship of another library cannot tell from the real thing.
+    bool FileNamesAMember() {
+        for (const census::Entry& e : census::Take(*world)) {
+            if (e.place == census::Place::kInTransit && (e.sender.empty() || e.where == kCourier))
+                return true;
+        }
+        return false;
     }
 
     std::string CensusText() {
@@ -92,29 +138,50 @@ class ConservationTest : public testsupport::MovementFixture {
         return t;
     }
 
-    // Deletes ship t, steps (transfers addressed to it come back to their senders; members it
-    // has in flight go on to another ship, which takes them in or brings them back), checks the
-    // census without its crew aboard, and loads it again empty.
+    // Deletes ship t (3: the Courier), steps (transfers addressed to it come back to their
+    // senders; members it has in flight go on to another ship, which takes them in or brings
+    // them back), checks the census without its crew aboard, and loads it again empty.
     void DeleteAndRecreate(int t, int steps) {
-        const std::string ship = kShips[t];
+        const std::string ship = t == 3 ? kCourier : kShips[t];
         bool sending = false;
-        const std::vector<std::string> gone = AboardByCensus(ship, sending);
+        const std::vector<census::Member> gone = AboardByCensus(ship, sending);
         if (sending) ++sendersDeleted;
+        // A ship whose crew features are off (it publishes no presence point) only keeps the
+        // lines it read: the members it named in flight stay in their transfer vessels, named
+        // by nothing once the ship is gone.
+        const bool couldAct = Presence(ship).present;
+        std::vector<census::Member> namedOnlyByIt;
+        for (const census::Entry& e : census::Take(*world)) {
+            if (!couldAct && e.place == census::Place::kInTransit && e.sender == ship) {
+                namedOnlyByIt.push_back(census::Identity(e));
+            }
+        }
         ASSERT_TRUE(world->Delete(ship));
-        for (const std::string& who : gone) {
+        for (const census::Member& who : gone) {
             everyone.erase(std::find(everyone.begin(), everyone.end(), who));
         }
         for (int i = 0; i < steps; ++i) {
             Step(1, 0.02);
             Tally();
         }
-        CheckEveryoneOnce("deleting " + ship);
+        // Unless the transfer file still names them to their addressee, which then took them.
+        std::multiset<census::Member> now;
+        for (const census::Entry& e : census::Take(*world)) now.insert(census::Identity(e));
+        for (const census::Member& who : namedOnlyByIt) {
+            auto it = std::find(everyone.begin(), everyone.end(), who);
+            if (it == everyone.end() || now.count(who) > 0) continue;
+            census::Member nameless = who;
+            nameless.name = nameless.function = "?";
+            *it = nameless;
+        }
+        CheckEveryoneOnce("deleting " + ship + " (seed " + std::to_string(currentSeed) + ")");
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_EQ(LoadText("BEGIN_SHIPS\n" + ship +
-                           ":Halvorn\n  STATUS Orbiting Earth\nEND\nEND_SHIPS\n"),
+        const std::string cls = t == 3 ? "Courier" : "Halvorn";
+        ASSERT_EQ(LoadText("BEGIN_SHIPS\n" + ship + ":" + cls +
+                           "\n  STATUS Orbiting Earth\nEND\nEND_SHIPS\n"),
                   1);
         ASSERT_TRUE(world->Place(ship, VECTOR3{t * 10000.0, 0, 0}));
-        airlock[t] = 0;
+        if (t < 3) airlock[t] = 0;
     }
 
     // Loads a saved world with its first ship apart: while the crew add-on is missing (its
@@ -125,8 +192,8 @@ class ConservationTest : public testsupport::MovementFixture {
         const std::size_t first = begin == std::string::npos ? begin : begin + 12;
         const std::size_t end = first == std::string::npos ? first : text.find("\nEND\n", first);
         if (end == std::string::npos) return LoadText(text);
-        const std::string firstShip = "BEGIN_SHIPS\n" + text.substr(first, end + 5 - first) +
-                                      "END_SHIPS\n";
+        const std::string firstShip =
+            "BEGIN_SHIPS\n" + text.substr(first, end + 5 - first) + "END_SHIPS\n";
         const std::string rest = text.substr(0, first) + text.substr(end + 5);
         int n = LoadText(firstShip);
         world->ClearFaults();
@@ -138,19 +205,21 @@ class ConservationTest : public testsupport::MovementFixture {
     }
 
     // Members aboard a ship, and whether the ship has members in flight.
-    std::vector<std::string> AboardByCensus(const std::string& ship, bool& sending) {
-        std::vector<std::string> names;
+    std::vector<census::Member> AboardByCensus(const std::string& ship, bool& sending) {
+        std::vector<census::Member> members;
         sending = false;
         for (const census::Entry& e : census::Take(*world)) {
-            if (e.place == census::Place::kAboard && e.where == ship) names.push_back(e.name);
+            if (e.place == census::Place::kAboard && e.where == ship) {
+                members.push_back(census::Identity(e));
+            }
             if (e.place == census::Place::kInTransit && e.sender == ship) sending = true;
         }
-        return names;
+        return members;
     }
 
     // Counts the movements the ships report on their status lines.
     void Tally() {
-        for (const char* ship : kShips) {
+        for (const char* ship : {kShips[0], kShips[1], kShips[2], kCourier}) {
             if (Record(ship) == nullptr) continue;
             const std::string line = HudLine(ship);
             if (line == lastLine[ship]) continue;
@@ -162,6 +231,7 @@ class ConservationTest : public testsupport::MovementFixture {
     }
 
     std::map<std::string, int> seen = {{"EVA OK", 0},
+                                       {"Courier: ", 0},
                                        {"Transfer to docked ship Ok", 0},
                                        {"entered into our ship", 0},
                                        {"was transfered to our ship", 0},
@@ -169,7 +239,8 @@ class ConservationTest : public testsupport::MovementFixture {
     std::map<std::string, std::string> lastLine;
     int faultsFired = 0;
     int sendersDeleted = 0;  // ships deleted while members they sent were in flight
-    std::vector<std::string> everyone;
+    unsigned currentSeed = 0;
+    std::vector<census::Member> everyone;
     int airlock[3] = {0, 0, 0};  // the selection as the keys moved it
 };
 
@@ -180,11 +251,12 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
     const std::string evaFull = root.Path() + "/" + testsupport::kEvaFile;
     const std::string transferFull = root.Path() + "/" + testsupport::kTransferFile;
     (void)evaFull;  // a full disk is a link to /dev/full, where the system has one
-    (void)transferFull;
+
     long actionsRun = 0, reloads = 0, staleLoads = 0, fileTampering = 0, shipsGone = 0;
     long reloadsWithFeaturesOff = 0, handEdited = 0;
     for (long seq = 0; seq < sequences; ++seq) {
         const unsigned seed = static_cast<unsigned>(firstSeed + seq);
+        currentSeed = seed;
         RestartWorld();
         root.Remove(testsupport::kEvaFile);
         root.Remove(testsupport::kTransferFile);
@@ -198,8 +270,9 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
         auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
         // An older save and who was in the world then; an older transfer file.
         std::string snapshot = world->ScenarioText();
-        std::vector<std::string> snapshotEveryone = everyone;
+        std::vector<census::Member> snapshotEveryone = everyone;
         std::string oldTransferFile;
+        std::string snapshotFile;  // the transfer file when the older save was kept, "" none
         bool diskFull = false;
 
         for (long step = 0; step < actions; ++step, ++actionsRun) {
@@ -213,7 +286,7 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
                 ASSERT_TRUE(world->FailCall(call, 1 + pick(3))) << call << " cannot fail";
                 what = std::string("[") + call + "] ";
             }
-            switch (pick(18)) {
+            switch (pick(21)) {
                 case 0:
                 case 1:
                 case 2: {  // E, most often
@@ -228,8 +301,8 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
                         if (e.place != census::Place::kInTransit) continue;
                         const bool sender = !e.sender.empty() && pick(2) == 0;
                         const std::string& gone = sender ? e.sender : e.where;
-                        for (int t = 0; t < 3; ++t) {
-                            if (gone == kShips[t]) {
+                        for (int t = 0; t < 4; ++t) {
+                            if (gone == (t == 3 ? kCourier : kShips[t])) {
                                 DeleteAndRecreate(t, 300);
                                 what += (sender ? ", its sender " : ", its addressee ") + gone +
                                         " deleted";
@@ -305,6 +378,17 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
                 case 7: {  // an older save is loaded again: its crew, as it was then
                     world->ClearFaults();
                     world->Clear();
+                    // With the transfer file of that time: a ship of another library reads the
+                    // file blindly, so a later record in it would give that ship another member
+                    // in place of the one it was sent (the Halvorn's receivers go by their
+                    // records, not by the file).
+                    // The disk has room again, so that the file can hold that record.
+                    root.Remove(testsupport::kEvaFile);
+                    root.Remove(testsupport::kTransferFile);
+                    diskFull = false;
+                    if (!snapshotFile.empty()) {
+                        ASSERT_TRUE(root.Write(testsupport::kTransferFile, snapshotFile));
+                    }
                     ASSERT_GE(LoadText(snapshot), 3) << snapshot;
                     everyone = snapshotEveryone;
                     for (int& a : airlock) a = 0;
@@ -316,6 +400,12 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
                     world->ClearFaults();
                     snapshot = world->ScenarioText();
                     snapshotEveryone = everyone;
+                    // The file as it is: a failed write may have deleted the link to the full
+                    // disk, so the file may hold a record even while the disk is "full".
+                    snapshotFile =
+                        root.Exists(testsupport::kTransferFile) && !LinkToFullDisk(transferFull)
+                            ? root.Read(testsupport::kTransferFile)
+                            : std::string();
                     if (root.Exists(testsupport::kTransferFile) && !diskFull) {
                         oldTransferFile = root.Read(testsupport::kTransferFile);
                     }
@@ -323,7 +413,7 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
                     break;
                 }
                 case 9: {  // the transfer file is used up, or an older one comes back
-                    if (diskFull) break;
+                    if (diskFull || FileNamesAMember()) break;
                     if (pick(2) == 0 || oldTransferFile.empty()) {
                         root.Remove(testsupport::kTransferFile);
                         what += "transfer file deleted";
@@ -335,6 +425,7 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
                     break;
                 }
                 case 10: {  // the disk fills up, or has room again
+                    if (FileNamesAMember()) break;
                     root.Remove(testsupport::kEvaFile);
                     root.Remove(testsupport::kTransferFile);
                     diskFull = !diskFull;
@@ -392,12 +483,43 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
                         lines += "  HALVORN_TRANSIT " + vessel + " -Ghost_" + std::to_string(g) +
                                  "-30-70-70 Nowhere\n";
                     }
-                    text.insert(at + header.size(), lines);
+                    // After the ship's own lines, which its list files first.
+                    text.insert(text.find("\nEND\n", at) + 1, lines);
                     world->Clear();
                     ASSERT_GE(LoadText(text), 3) << text;
                     for (int& a : airlock) a = 0;
                     what += std::to_string(ghosts) + " hand-edited transit lines on " + ship;
                     ++handEdited;
+                    break;
+                }
+                case 14: {  // the Courier sends its selected member to the ship at its port
+                    // A ship that follows only the conventions overwrites the one transfer file
+                    // whoever still needs it: like a careful user, it sends only while nobody
+                    // is in flight.
+                    if (AnyoneInFlight()) break;
+                    if (pick(2) == 0) (void)Key(kCourier, pick(2) == 0 ? OAPI_KEY_1 : OAPI_KEY_2);
+                    Key(kCourier, OAPI_KEY_E);
+                    what += "E on the Courier";
+                    break;
+                }
+                case 15: {  // the Courier docks at a ship's selected airlock, or undocks
+                    world->ClearFaults();
+                    if (pick(2) == 0) {
+                        (void)world->Dock(ship, airlock[s], kCourier, 0);
+                        what += "dock the Courier at " + ship;
+                    } else {
+                        (void)world->Undock(kCourier, 0);
+                        what += "undock the Courier";
+                    }
+                    break;
+                }
+                case 16: {  // the Courier is deleted and comes back empty
+                    if (pick(4) != 0) break;
+                    world->ClearFaults();
+                    DeleteAndRecreate(3, 1 + pick(300));
+                    ASSERT_FALSE(HasFatalFailure());
+                    what += "delete and recreate the Courier";
+                    ++shipsGone;
                     break;
                 }
                 default: {
@@ -413,6 +535,10 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
             if (fault) faultsFired += world->FaultsFired();
             world->ClearFaults();
             Tally();
+            // HALVORN_CONSERVATION_TRACE set: every action and the census after it.
+            if (std::getenv("HALVORN_CONSERVATION_TRACE") != nullptr) {
+                std::cerr << step << ": " << what << "\n" << CensusText();
+            }
             CheckEveryoneOnce(what + " (seed " + std::to_string(seed) + ", action " +
                               std::to_string(step) + ")");
             ASSERT_FALSE(HasFatalFailure());

@@ -15,7 +15,8 @@ using testsupport::kTransferFile;
 constexpr const char* kOren = "UMMUCREW Capt-Oren_Thale-41-65-74";
 // Members in flight a Halvorn keeps records of.
 constexpr int kShipTransitRecords = 24;
-constexpr const char* kOrenInFlight = "HALVORN_TRANSIT UMmuTHabitat Capt-Oren_Thale-41-65-74 Habitat";
+constexpr const char* kOrenInFlight =
+    "HALVORN_TRANSIT UMmuTHabitat Capt-Oren_Thale-41-65-74 Habitat";
 
 class OneOwnerTest : public testsupport::MovementFixture {
   protected:
@@ -53,8 +54,8 @@ class OneOwnerTest : public testsupport::MovementFixture {
     static std::string CrewVesselBlock(const std::string& name, int age, int pulse, int weight,
                                        const std::string& rpos = "0 0 5000") {
         return name + ":UMmu\n  STATUS Orbiting Earth\n  RPOS " + rpos + "\n  UMMUAGE " +
-               std::to_string(age) + "\n  UMMUPULSE " + std::to_string(pulse) +
-               "\n  UMMUWEIGHT " + std::to_string(weight) + "\nEND\n";
+               std::to_string(age) + "\n  UMMUPULSE " + std::to_string(pulse) + "\n  UMMUWEIGHT " +
+               std::to_string(weight) + "\nEND\n";
     }
 
     static std::string ShipBlock(const std::string& name, const std::vector<std::string>& lines,
@@ -85,8 +86,8 @@ TEST_F(OneOwnerTest, EveryStepLengthMovesEveryMemberOnce) {
         // Transfer to a docked ship of this library.
         RestartWorld();
         Create("Ship");
-        ASSERT_EQ(LoadText(Ships(ShipBlock("Habitat", {"UMMUCREW -Kai_Moor-30-70-70"}, "0 0 5000"))),
-                  1);
+        ASSERT_EQ(
+            LoadText(Ships(ShipBlock("Habitat", {"UMMUCREW -Kai_Moor-30-70-70"}, "0 0 5000"))), 1);
         ASSERT_TRUE(world->Dock("Ship", 0, "Habitat", 0));
         ASSERT_EQ(Key("Ship", OAPI_KEY_E), 1);
         ASSERT_EQ(HudLine("Ship"), "Transfer to docked ship Ok - Oren Thale transfered");
@@ -130,8 +131,8 @@ TEST_F(OneOwnerTest, ShipThatCannotActNeverMakesASecondCopy) {
         const std::string rest = Ships(ShipBlock("Habitat", {}, "0 0 5000") +
                                        CrewVesselBlock("UMmuTHabitat", 41, 65, 74, "81 -64 6230"));
         if (off == Off::kNoLinkLeft) {
-            for (int i = 0; i < 100; ++i) Create("Filler" + std::to_string(i), "Halvorn",
-                                                 VECTOR3{0, 1e5 + 1e4 * i, 0});
+            for (int i = 0; i < 100; ++i)
+                Create("Filler" + std::to_string(i), "Halvorn", VECTOR3{0, 1e5 + 1e4 * i, 0});
         }
         std::string dll;
         if (off == Off::kAddOnMissing) {
@@ -189,33 +190,37 @@ TEST_F(OneOwnerTest, TransferUsedUpByAnotherLibraryIsNotBroughtBack) {
 }
 
 // A member-in-flight line names a transfer vessel that is missing; a vessel of another class, or
-// a crew vessel carrying someone else's figures, bears that name. Neither is deleted. The member
-// comes back only while the transfer file still holds their record, the one token left.
+// a crew vessel carrying someone else's figures, bears that name. Neither is deleted, and the
+// member does not come back: their transfer vessel was their one token, and a transfer file that
+// holds their record (from this flight, or from a later one of theirs that another ship sent)
+// proves nothing about where they are now.
 TEST_F(OneOwnerTest, RecordIsNeverTiedToAVesselByItsNameAlone) {
     struct Case {
         std::string bearer;  // the block of the vessel that bears the name
         bool fileHoldsRecord;
-        bool comesBack;
     };
     const Case cases[] = {
-        {ShipBlock("UMmuTHabitat", {"UMMUCREW -Kai_Moor-30-70-70"}, "0 9000 0"), false, false},
-        {ShipBlock("UMmuTHabitat", {"UMMUCREW -Kai_Moor-30-70-70"}, "0 9000 0"), true, true},
-        {CrewVesselBlock("UMmuTHabitat", 30, 70, 70, "0 9000 0"), true, true},
-        {CrewVesselBlock("UMmuTHabitat", 30, 70, 70, "0 9000 0"), false, false},
+        {ShipBlock("UMmuTHabitat", {"UMMUCREW -Kai_Moor-30-70-70"}, "0 9000 0"), false},
+        {ShipBlock("UMmuTHabitat", {"UMMUCREW -Kai_Moor-30-70-70"}, "0 9000 0"), true},
+        {CrewVesselBlock("UMmuTHabitat", 30, 70, 70, "0 9000 0"), true},
+        {CrewVesselBlock("UMmuTHabitat", 30, 70, 70, "0 9000 0"), false},
+        {"", true},  // the vessel missing, the file holding the member's record
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bearer + (c.fileHoldsRecord ? " with the record" : ""));
         RestartWorld();
         if (c.fileHoldsRecord) WriteTransferRecord("UMmu_Capt-Oren Thale", 41, 65, 74);
-        ASSERT_EQ(LoadText(Ships(ShipBlock("Ship", {kOrenInFlight}) + c.bearer)), 2);
+        ASSERT_EQ(LoadText(Ships(ShipBlock("Ship", {kOrenInFlight}) + c.bearer)),
+                  c.bearer.empty() ? 1 : 2);
         Chances(40);
+        EXPECT_EQ(TimesAboard(kOren, {"Ship"}), 0);
+        EXPECT_EQ(SavedLines("Ship").back().rfind("HALVORN_TRANSIT", 0), std::string::npos);
+        if (c.bearer.empty()) continue;
         ASSERT_NE(Record("UMmuTHabitat"), nullptr);
-        EXPECT_EQ(TimesAboard(kOren, {"Ship"}), c.comesBack ? 1 : 0);
         if (Record("UMmuTHabitat")->className == "Halvorn") {
             EXPECT_EQ(CrewLines("UMmuTHabitat"),
                       std::vector<std::string>{"UMMUCREW -Kai_Moor-30-70-70"});
         }
-        EXPECT_EQ(root.Exists(kTransferFile), c.fileHoldsRecord && !c.comesBack);
     }
 }
 

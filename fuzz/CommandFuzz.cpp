@@ -181,6 +181,9 @@ void RestoreClasses(const std::string& root,
 }
 
 void Run(fuzz::Session& session, const std::string& input) {
+    // libFuzzer's own files (a crashing input) are written where its options say.
+    static const bool artifactsAllowed = (guard::AllowArtifacts(fuzz::Arguments()), true);
+    (void)artifactsAllowed;
     fuzz::Checker check(session, input);
     // A fresh copy of the root folder and a fresh World for every input: a script changes
     // both, and each input must run alike however often it is run.
@@ -239,11 +242,3 @@ void Run(fuzz::Session& session, const std::string& input) {
 }  // namespace
 
 HALVORN_FUZZ_TARGET(kMaxLength, Run)
-
-#if defined(HALVORN_LIBFUZZER)
-// libFuzzer's own files (a crashing input) are written where its options say.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    guard::AllowArtifacts(*argc, *argv);
-    return 0;
-}
-#endif

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 #include "census/Census.h"
 #include "fuzz/Coverage.h"
@@ -352,6 +354,78 @@ void Checker::RoundTrip(bool anew) {
 }
 
 // ---------------------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> arguments;
+std::vector<char*> argumentPointers;
+
+// The options whose value is a path, and those whose value is a list of paths.
+constexpr const char* kPathOptions[] = {"-artifact_prefix=",
+                                        "-exact_artifact_path=",
+                                        "-dict=",
+                                        "-features_dir=",
+                                        "-merge_control_file=",
+                                        "-data_flow_trace=",
+                                        "-mutation_graph_file=",
+                                        "-stop_file="};
+constexpr const char* kPathListOption = "-seed_inputs=";
+
+std::string Absolute(const std::string& path, const std::string& folder) {
+    if (path.empty() || std::filesystem::path(path).is_absolute()) return path;
+    return folder + "/" + path;
+}
+
+bool StartsWith(const std::string& s, const char* prefix) {
+    return s.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+}  // namespace
+
+void RewriteOptions(int* argc, char*** argv, std::size_t maxLength) {
+    std::error_code ec;
+    const std::string folder = std::filesystem::current_path(ec).string();
+    arguments.assign(1, (*argv)[0]);
+    arguments.push_back("-max_len=" + std::to_string(maxLength));
+    arguments.emplace_back("-len_control=0");
+    bool prefixGiven = false;
+    for (int i = 1; i < *argc; ++i) {
+        std::string arg = (*argv)[i];
+        if (arg.empty() || arg[0] != '-') {
+            arg = Absolute(arg, folder);  // a corpus folder or an input file
+        } else if (StartsWith(arg, kPathListOption)) {
+            // Files separated by commas, or @ and a file that lists them.
+            const std::string list = arg.substr(std::strlen(kPathListOption));
+            arg = kPathListOption;
+            if (!list.empty() && list[0] == '@') {
+                arg += "@" + Absolute(list.substr(1), folder);
+            } else {
+                for (std::size_t at = 0; at <= list.size();) {
+                    const std::size_t comma = std::min(list.find(',', at), list.size());
+                    arg += (at > 0 ? "," : "") + Absolute(list.substr(at, comma - at), folder);
+                    at = comma + 1;
+                }
+            }
+        } else {
+            for (const char* option : kPathOptions) {
+                if (!StartsWith(arg, option)) continue;
+                arg = option + Absolute(arg.substr(std::strlen(option)), folder);
+                prefixGiven = prefixGiven || StartsWith(arg, "-artifact_prefix=");
+            }
+        }
+        arguments.push_back(arg);
+    }
+    if (!prefixGiven) arguments.insert(arguments.begin() + 1, "-artifact_prefix=" + folder + "/");
+    argumentPointers.clear();
+    for (std::string& a : arguments) argumentPointers.push_back(&a[0]);
+    argumentPointers.push_back(nullptr);
+    *argc = static_cast<int>(arguments.size());
+    *argv = argumentPointers.data();
+}
+
+const std::vector<std::string>& Arguments() {
+    return arguments;
+}
 
 int RunInput(const std::uint8_t* data, std::size_t size, std::size_t maxLength,
              TargetFunction target) {

@@ -133,12 +133,29 @@ int RunInput(const std::uint8_t* data, std::size_t size, std::size_t maxLength,
 // The longest input of the target linked into this program (for the corpus runner's mutator).
 extern const std::size_t targetMaxLength;
 
+// libFuzzer's options as the program was started, rewritten before libFuzzer reads them:
+// - every path (a corpus folder, -artifact_prefix, -exact_artifact_path, -dict, ...) made
+//   absolute against the starting folder, since the World works in its root folder and a
+//   relative path would then name a place inside it; a missing -artifact_prefix becomes the
+//   starting folder, so that a crashing input is kept there and not in the temporary root;
+// - -max_len set to the target's longest input and -len_control=0 put first, so that long
+//   fields are tried from the start (options given on the command line still win).
+// Arguments() gives the options after the rewrite.
+void RewriteOptions(int* argc, char*** argv, std::size_t maxLength);
+const std::vector<std::string>& Arguments();
+
 }  // namespace fuzz
 
-// The entry point of a target, the same for libFuzzer and for the corpus runner.
+// The entry points of a target, the same for libFuzzer and for the corpus runner (which calls
+// only the first).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 #define HALVORN_FUZZ_TARGET(maxLength, function)                                        \
     const std::size_t fuzz::targetMaxLength = (maxLength);                              \
     extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) { \
         return fuzz::RunInput(data, size, (maxLength), (function));                     \
+    }                                                                                   \
+    extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {                      \
+        fuzz::RewriteOptions(argc, argv, (maxLength));                                  \
+        return 0;                                                                       \
     }

@@ -143,9 +143,11 @@ bool Heading(const std::string& line, const char* what) {
 }
 
 // Lays the session's root folder out afresh as a copy of the build's (with the guard disarmed).
-// The first call copies everything and notes each file's size and time of change; later calls
-// remove what is not the build's and copy again only the files that are missing or changed, so
-// that the module libraries, most of the folder, are not copied for every input.
+// The first call copies everything, each copy with its original's time of change (long past,
+// so that any write by a script gives a newer one, however coarse the clock), and notes each
+// file's size and that time; later calls remove what is not the build's and copy again only
+// the files that are missing or changed, so that the module libraries, most of the folder, are
+// not copied for every input.
 void LayOutRoot(fuzz::Session& session, fuzz::Checker& check) {
     guard::Disarm();
     struct Copied {
@@ -184,6 +186,7 @@ void LayOutRoot(fuzz::Session& session, fuzz::Checker& check) {
         }
         if (fs::exists(target, ec)) continue;
         fs::copy_file(it->path(), target, ec);
+        if (!ec) fs::last_write_time(target, it->last_write_time(ec), ec);
         if (ec) break;
         files[relative] = {fs::file_size(target, ec), fs::last_write_time(target, ec)};
     }

@@ -1,7 +1,8 @@
 # The crew add-on's download address, a setting of the build (HALVORN_UMMU_DOWNLOAD_URL), goes
-# into the module as a generated header holding it as a C string literal. A compile definition
-# cannot carry every text (a '#' starts a comment in the generated build files); the header
-# keeps any text, byte for byte.
+# into each module library as a generated source file that defines one constant, the address
+# as a C string literal. The rest of the module is compiled once for every library built from
+# it; only this file differs. A compile definition cannot carry every text (a '#' starts a
+# comment in the generated build files); the literal keeps any text, byte for byte.
 
 # Sets out_var to text written as the body of a C string literal: printable ASCII stays as it
 # is except '\' and '"', which are escaped; every other byte becomes a three-digit octal escape
@@ -32,24 +33,23 @@ function(halvorn_c_string_body text out_var)
   set(${out_var} "${body}" PARENT_SCOPE)
 endfunction()
 
-# Gives a target the header HalvornDownloadUrl.h, defining HALVORN_UMMU_DOWNLOAD_URL as the
-# string literal of url, in a folder of its own on its include path.
-function(halvorn_download_url_header target url)
+# Adds to a module library the source that defines kUmmuDownloadUrl, the address url as a
+# string literal, written into a folder of the library's own.
+function(halvorn_download_url_source target url)
   halvorn_c_string_body("${url}" literal)
-  set(dir "${CMAKE_CURRENT_BINARY_DIR}/${target}-generated")
-  set(header "${dir}/HalvornDownloadUrl.h")
+  set(source "${CMAKE_CURRENT_BINARY_DIR}/${target}-generated/DownloadUrl.cpp")
   set(content "// Written by the build from the setting HALVORN_UMMU_DOWNLOAD_URL: the crew add-on's
 // download address that the setup notice shows.
-#pragma once
-#define HALVORN_UMMU_DOWNLOAD_URL \"${literal}\"
+extern const char kUmmuDownloadUrl[];
+const char kUmmuDownloadUrl[] = \"${literal}\";
 ")
   # Written only when it changes, so that a new configure rebuilds nothing needlessly.
   set(old "")
-  if(EXISTS "${header}")
-    file(READ "${header}" old)
+  if(EXISTS "${source}")
+    file(READ "${source}" old)
   endif()
   if(NOT old STREQUAL content)
-    file(WRITE "${header}" "${content}")
+    file(WRITE "${source}" "${content}")
   endif()
-  target_include_directories(${target} PRIVATE "${dir}")
+  target_sources(${target} PRIVATE "${source}")
 endfunction()

@@ -8,8 +8,11 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "HalvornDownloadUrl.h"  // the download address, a setting written by the build
 #include "crew/CrewManager.h"
+
+// The crew add-on's download address: a setting of the build, defined in a source file that
+// the build writes for each module library (cmake/DownloadUrl.cmake).
+extern const char kUmmuDownloadUrl[];
 
 float cachedUmmuVersion = 0.0f;
 std::int32_t identityProfilesBuilt = 0;
@@ -150,7 +153,7 @@ void CrewManager::ShowSetupNotice(const char* vesselName) {
     if (remaining > kBlinkPhase) {
         if (std::fmod(now, kNoticeCycle) < kDownloadShare) {
             WriteDebugLine("%s require \"Universal MMU\" ver 2.0 or higher. Download at %s (%0.0f)",
-                           name, HALVORN_UMMU_DOWNLOAD_URL, remaining);
+                           name, kUmmuDownloadUrl, remaining);
         } else if (versionOutdated == 1) {
             WriteDebugLine("Your version of UMMU is outdated (%0.0f)", remaining);
         } else {

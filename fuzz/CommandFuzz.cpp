@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -140,15 +142,54 @@ bool Heading(const std::string& line, const char* what) {
     return at > name.size() && line.compare(at, std::strlen(what), what) == 0;
 }
 
-// Lays the session's root folder out afresh from the build's (with the guard disarmed).
+// Lays the session's root folder out afresh as a copy of the build's (with the guard disarmed).
+// The first call copies everything, each copy with its original's time of change (long past,
+// so that any write by a script gives a newer one, however coarse the clock), and notes each
+// file's size and that time; later calls remove what is not the build's and copy again only
+// the files that are missing or changed, so that the module libraries, most of the folder, are
+// not copied for every input.
 void LayOutRoot(fuzz::Session& session, fuzz::Checker& check) {
     guard::Disarm();
-    const std::string& folder = session.Root().Path();
+    struct Copied {
+        std::uintmax_t size;
+        fs::file_time_type changed;
+    };
+    static std::map<std::string, Copied> files;  // relative path: as copied
+    static std::set<std::string> folders;        // relative paths
+    const fs::path root = session.Root().Path();
+    const fs::path built = HALVORN_BUILD_ROOT;
     std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
-        fs::remove_all(e.path(), ec);
+    // What is not as copied goes: unknown entries, changed files, anything else in a file's place.
+    std::vector<fs::path> stale;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string relative = it->path().lexically_relative(root).generic_string();
+        const fs::file_type type = it->symlink_status(ec).type();
+        const auto file = files.find(relative);
+        if (type == fs::file_type::directory && folders.count(relative) > 0) continue;
+        if (type == fs::file_type::regular && file != files.end() &&
+            fs::file_size(it->path(), ec) == file->second.size &&
+            fs::last_write_time(it->path(), ec) == file->second.changed) {
+            continue;
+        }
+        stale.push_back(it->path());
+        if (type == fs::file_type::directory) it.disable_recursion_pending();
     }
-    fs::copy(HALVORN_BUILD_ROOT, folder, fs::copy_options::recursive, ec);
+    for (const fs::path& p : stale) fs::remove_all(p, ec);
+    // Then the build's files that are missing.
+    for (fs::recursive_directory_iterator it(built, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string relative = it->path().lexically_relative(built).generic_string();
+        const fs::path target = root / relative;
+        if (it->is_directory(ec)) {
+            fs::create_directories(target, ec);
+            folders.insert(relative);
+            continue;
+        }
+        if (fs::exists(target, ec)) continue;
+        fs::copy_file(it->path(), target, ec);
+        if (!ec) fs::last_write_time(target, it->last_write_time(ec), ec);
+        if (ec) break;
+        files[relative] = {fs::file_size(target, ec), fs::last_write_time(target, ec)};
+    }
     if (ec) check.Fail("cannot lay out the root folder again: " + ec.message());
 }
 
@@ -181,6 +222,9 @@ void RestoreClasses(const std::string& root,
 }
 
 void Run(fuzz::Session& session, const std::string& input) {
+    // libFuzzer's own files (a crashing input) are written where its options say.
+    static const bool artifactsAllowed = (guard::AllowArtifacts(fuzz::Arguments()), true);
+    (void)artifactsAllowed;
     fuzz::Checker check(session, input);
     // A fresh copy of the root folder and a fresh World for every input: a script changes
     // both, and each input must run alike however often it is run.
@@ -248,11 +292,3 @@ void Run(fuzz::Session& session, const std::string& input) {
 }  // namespace
 
 HALVORN_FUZZ_TARGET(kMaxLength, Run)
-
-#if defined(HALVORN_LIBFUZZER)
-// libFuzzer's own files (a crashing input) are written where its options say.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    guard::AllowArtifacts(*argc, *argv);
-    return 0;
-}
-#endif

@@ -156,11 +156,10 @@ void SetContext(const std::string& what) {
     context = what;
 }
 
-void AllowArtifacts(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (std::strncmp(arg, "-artifact_prefix=", 17) == 0) artifactPrefix = arg + 17;
-        if (std::strncmp(arg, "-exact_artifact_path=", 21) == 0) exactArtifact = arg + 21;
+void AllowArtifacts(const std::vector<std::string>& options) {
+    for (const std::string& arg : options) {
+        if (arg.compare(0, 17, "-artifact_prefix=") == 0) artifactPrefix = arg.substr(17);
+        if (arg.compare(0, 21, "-exact_artifact_path=") == 0) exactArtifact = arg.substr(21);
     }
 }
 

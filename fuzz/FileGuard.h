@@ -16,6 +16,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace fuzz::fileguard {
 
@@ -26,8 +27,8 @@ void Disarm();
 void SetContext(const std::string& what);
 // Files libFuzzer writes when an input crashes (crash-, timeout-, leak-, oom-, slow-unit-
 // followed by the input's hash) in this folder or as this exact path are its own, not the
-// input's; the target passes the options it was started with.
-void AllowArtifacts(int argc, char** argv);
+// input's; the target passes libFuzzer's options (the last of each option counts).
+void AllowArtifacts(const std::vector<std::string>& options);
 
 // A path as the guard resolves it: absolute, the longest existing leading part by its real
 // path, the rest appended as written with "." and ".." taken lexically.

@@ -6,11 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 #include "census/Census.h"
 #include "fuzz/Coverage.h"
-#include "module/Halvorn.h"
 
 namespace fuzz {
 
@@ -198,64 +199,102 @@ void Checker::Fail(const std::string& why) {
     std::abort();
 }
 
+namespace {
+
+bool Digits(const std::string& s) {
+    return !s.empty() && s.size() <= 9 && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// What is wrong with a saved crew line "UMMUCREW FUNCTION-NAME-AGE-PULSE-WEIGHT" (blanks as
+// underscores), "" when nothing: a name of letters, digits and blanks within its length, a
+// function code within its length, and the figures within their ranges.
+std::string CrewLineProblem(const std::string& line) {
+    std::vector<std::string> pieces;
+    std::size_t at = 9;  // after "UMMUCREW "
+    for (;;) {
+        const std::size_t hyphen = line.find('-', at);
+        pieces.push_back(line.substr(at, hyphen == std::string::npos ? hyphen : hyphen - at));
+        if (hyphen == std::string::npos) break;
+        at = hyphen + 1;
+    }
+    if (pieces.size() < 5) return "fewer than five pieces";
+    const std::size_t n = pieces.size();
+    std::string function = pieces[0];
+    for (std::size_t i = 1; i + 4 < n; ++i) function += "-" + pieces[i];  // a hyphen inside
+    const std::string& name = pieces[n - 4];
+    if (function.size() > kMemberFunctionChars) return "function code too long";
+    if (name.empty() || name.size() > kMemberNameChars) return "name length";
+    for (unsigned char c : name) {
+        const bool ok =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) return "name holds byte " + std::to_string(c);
+    }
+    if (!Digits(pieces[n - 3]) || !Digits(pieces[n - 2]) || !Digits(pieces[n - 1])) {
+        return "figures not whole numbers";
+    }
+    const long age = std::atol(pieces[n - 3].c_str());
+    const long pulse = std::atol(pieces[n - 2].c_str());
+    const long weight = std::atol(pieces[n - 1].c_str());
+    if (age < kMinAge || age > kMaxAge || pulse > kMaxPulse || weight < kMinWeight ||
+        weight > kMaxWeight) {
+        return "figures out of range";
+    }
+    return "";
+}
+
+// The ship's "UMmu" presence points for children, and the free seats the first one gives.
+struct Presence {
+    int count = 0;
+    double freeSeats = 0.0;
+};
+
+Presence PresenceOf(const VESSEL& v) {
+    Presence p;
+    for (DWORD i = 0; i < v.AttachmentCount(false); ++i) {
+        const ATTACHMENTHANDLE point = v.GetAttachmentHandle(false, i);
+        const char* id = v.GetAttachmentId(point);
+        if (id == nullptr || std::strcmp(id, "UMmu") != 0) continue;
+        if (++p.count > 1) continue;
+        VECTOR3 pos, dir, rot;
+        v.GetAttachmentParams(point, pos, dir, rot);
+        p.freeSeats = rot.z;
+    }
+    return p;
+}
+
+}  // namespace
+
 void Checker::Ship(const std::string& name) {
     hostsim::World& world = session.World();
-    VESSEL* v = world.Interface(name);
+    const VESSEL* v = world.Interface(name);
     if (v == nullptr) Fail("no interface for " + name);
-    // The object the module made for this vessel; its fields are read as the module laid
-    // them out (the same compiler and header).
-    const Halvorn& ship = *static_cast<const Halvorn*>(v);
-    const CrewManager& crew = ship.crew;
     const std::string who = name + ": ";
-    if (crew.seatCount < 0 || crew.seatCount > kCrewCapacity) {
-        Fail(who + "seats " + std::to_string(crew.seatCount));
+    // The roster as the ship saves it.
+    const std::vector<std::string> lines = CrewLines(world, name);
+    if (lines.size() > kCrewCapacity) Fail(who + "saves " + std::to_string(lines.size()));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string problem = CrewLineProblem(lines[i]);
+        if (!problem.empty()) Fail(who + "crew line \"" + Escape(lines[i]) + "\": " + problem);
     }
-    if (crew.memberCount < 0 || crew.memberCount > crew.seatCount) {
-        Fail(who + "members " + std::to_string(crew.memberCount) + " of seats " +
-             std::to_string(crew.seatCount));
-    }
-    for (int i = 0; i < crew.memberCount; ++i) {
-        const CrewMember& m = crew.members[i];
-        const std::string slot = who + "slot " + std::to_string(i) + " ";
-        if (!Terminated(m.name, sizeof m.name)) Fail(slot + "name not terminated");
-        const std::size_t length = std::strlen(m.name);
-        if (length == 0 || length > static_cast<std::size_t>(kMemberNameChars)) {
-            Fail(slot + "name length " + std::to_string(length));
-        }
-        for (std::size_t k = 0; k < length; ++k) {
-            const unsigned char c = static_cast<unsigned char>(m.name[k]);
-            const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                            (c >= '0' && c <= '9') || c == ' ';
-            if (!ok) Fail(slot + "name holds byte " + std::to_string(c));
-        }
-        if (!Terminated(m.function, sizeof m.function) ||
-            std::strlen(m.function) > static_cast<std::size_t>(kMemberFunctionChars)) {
-            Fail(slot + "function code");
-        }
-        if (m.age < kMinAge || m.age > kMaxAge || m.pulse < 0 || m.pulse > kMaxPulse ||
-            !(m.weight >= kMinWeight && m.weight <= kMaxWeight)) {
-            Fail(slot + "figures out of range");
+    // The free seats that the presence point tells others: the seats beyond the members, once
+    // published (a new point shows a placeholder until the first figure).
+    const Presence p = PresenceOf(*v);
+    if (p.count > 1) Fail(who + std::to_string(p.count) + " presence points");
+    if (p.count == 1 && p.freeSeats != kNewPointFigure) {
+        const double free = p.freeSeats;
+        if (!(free >= 0.0) || free != std::floor(free) ||
+            free + static_cast<double>(lines.size()) > kCrewCapacity) {
+            Fail(who + std::to_string(free) + " free seats for " + std::to_string(lines.size()) +
+                 " members");
         }
     }
-    if (!Terminated(ship.messageText, sizeof ship.messageText)) Fail(who + "status line");
-    if (!Terminated(ship.enrolName, sizeof ship.enrolName) ||
-        !Terminated(ship.enrolAge, sizeof ship.enrolAge) ||
-        !Terminated(ship.enrolFunction, sizeof ship.enrolFunction)) {
-        Fail(who + "dialog texts");
-    }
-    if (!Terminated(crew.lastArrivalName, sizeof crew.lastArrivalName) ||
-        !Terminated(crew.lastDepartureName, sizeof crew.lastDepartureName)) {
-        Fail(who + "arrival or departure name");
-    }
-    if (!std::isfinite(ship.messageTimer)) Fail(who + "status timer");
+    // Every text the ship shows fits the status line's field; so does an input box's.
     for (const hostsim::HudText& t : world.DrawHud(name)) {
-        if (t.text.size() >= sizeof ship.messageText) Fail(who + "HUD text too long");
+        if (t.text.size() >= kStatusLineSize) Fail(who + "HUD text too long: " + Escape(t.text));
     }
-    if (crew.IsReady()) {
-        const std::vector<std::string> lines = CrewLines(world, name);
-        if (lines.size() != static_cast<std::size_t>(crew.memberCount)) {
-            Fail(who + "saves " + std::to_string(lines.size()) + " crew lines for " +
-                 std::to_string(crew.memberCount) + " members");
+    for (const hostsim::InputBoxRecord& box : world.InputBoxes()) {
+        if (box.title.size() >= kStatusLineSize || box.initialText.size() >= kDialogTextSize) {
+            Fail(who + "input box texts too long");
         }
     }
 }
@@ -271,12 +310,12 @@ void Checker::AllShips() {
 
 void Checker::RoundTrip(bool anew) {
     hostsim::World& world = session.World();
+    // The crew lines of each ship whose crew system is ready, as its presence point shows: one
+    // that is not keeps the lines it read as they were, and a reload may read them anew.
     std::map<std::string, std::vector<std::string>> before;
     for (const std::string& name : Ships(world)) {
         const VESSEL* v = world.Interface(name);
-        if (v != nullptr && static_cast<const Halvorn*>(v)->crew.IsReady()) {
-            before[name] = CrewLines(world, name);
-        }
+        if (v != nullptr && PresenceOf(*v).count > 0) before[name] = CrewLines(world, name);
     }
     // Everyone the world holds, aboard, outside or in flight: the reload must give back each of
     // them exactly as often, so that nobody is lost or cloned by a save and reload.
@@ -315,6 +354,78 @@ void Checker::RoundTrip(bool anew) {
 }
 
 // ---------------------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> arguments;
+std::vector<char*> argumentPointers;
+
+// The options whose value is a path, and those whose value is a list of paths.
+constexpr const char* kPathOptions[] = {"-artifact_prefix=",
+                                        "-exact_artifact_path=",
+                                        "-dict=",
+                                        "-features_dir=",
+                                        "-merge_control_file=",
+                                        "-data_flow_trace=",
+                                        "-mutation_graph_file=",
+                                        "-stop_file="};
+constexpr const char* kPathListOption = "-seed_inputs=";
+
+std::string Absolute(const std::string& path, const std::string& folder) {
+    if (path.empty() || std::filesystem::path(path).is_absolute()) return path;
+    return folder + "/" + path;
+}
+
+bool StartsWith(const std::string& s, const char* prefix) {
+    return s.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+}  // namespace
+
+void RewriteOptions(int* argc, char*** argv, std::size_t maxLength) {
+    std::error_code ec;
+    const std::string folder = std::filesystem::current_path(ec).string();
+    arguments.assign(1, (*argv)[0]);
+    arguments.push_back("-max_len=" + std::to_string(maxLength));
+    arguments.emplace_back("-len_control=0");
+    bool prefixGiven = false;
+    for (int i = 1; i < *argc; ++i) {
+        std::string arg = (*argv)[i];
+        if (arg.empty() || arg[0] != '-') {
+            arg = Absolute(arg, folder);  // a corpus folder or an input file
+        } else if (StartsWith(arg, kPathListOption)) {
+            // Files separated by commas, or @ and a file that lists them.
+            const std::string list = arg.substr(std::strlen(kPathListOption));
+            arg = kPathListOption;
+            if (!list.empty() && list[0] == '@') {
+                arg += "@" + Absolute(list.substr(1), folder);
+            } else {
+                for (std::size_t at = 0; at <= list.size();) {
+                    const std::size_t comma = std::min(list.find(',', at), list.size());
+                    arg += (at > 0 ? "," : "") + Absolute(list.substr(at, comma - at), folder);
+                    at = comma + 1;
+                }
+            }
+        } else {
+            for (const char* option : kPathOptions) {
+                if (!StartsWith(arg, option)) continue;
+                arg = option + Absolute(arg.substr(std::strlen(option)), folder);
+                prefixGiven = prefixGiven || StartsWith(arg, "-artifact_prefix=");
+            }
+        }
+        arguments.push_back(arg);
+    }
+    if (!prefixGiven) arguments.insert(arguments.begin() + 1, "-artifact_prefix=" + folder + "/");
+    argumentPointers.clear();
+    for (std::string& a : arguments) argumentPointers.push_back(&a[0]);
+    argumentPointers.push_back(nullptr);
+    *argc = static_cast<int>(arguments.size());
+    *argv = argumentPointers.data();
+}
+
+const std::vector<std::string>& Arguments() {
+    return arguments;
+}
 
 int RunInput(const std::uint8_t* data, std::size_t size, std::size_t maxLength,
              TargetFunction target) {

@@ -20,6 +20,19 @@
 
 namespace fuzz {
 
+// The limits that every Halvorn keeps, whatever came from outside, as its interface shows them.
+constexpr std::size_t kCrewCapacity = 100;        // members and seats of a ship
+constexpr std::size_t kMemberNameChars = 25;      // characters of a member's name
+constexpr std::size_t kMemberFunctionChars = 4;   // characters of a function code
+constexpr long kMinAge = 1, kMaxAge = 140;        // years
+constexpr long kMaxPulse = 180;                   // beats a minute, from 0
+constexpr long kMinWeight = 5, kMaxWeight = 300;  // kg
+constexpr std::size_t kStatusLineSize = 256;      // bytes of the status line, with its end
+constexpr std::size_t kDialogTextSize = 40;       // bytes of a dialog answer, with its end
+constexpr double kNewPointFigure = 1000.0;        // free seats of a presence point not set yet
+// Crew link entries shared by the Halvorns of one module load: every ship takes one for good.
+constexpr int kCrewLinkCapacity = 100;
+
 // A small deterministic generator (splitmix64): the same seed gives the same run everywhere.
 class Rng {
   public:
@@ -88,10 +101,10 @@ std::vector<std::string> CrewLines(hostsim::World& world, const std::string& nam
 class Checker {
   public:
     Checker(Session& s, const std::string& in) : session(s), input(in) {}
-    // The roster and texts of one Halvorn: members <= seats <= 100, names of at most 25
-    // characters of letters, digits and blanks, function codes of at most 4 characters, the
-    // status line and the dialog's texts terminated within their fields, every HUD text shorter
-    // than the status line's field.
+    // The roster and texts of one Halvorn, as its saved lines, its presence point, its HUD and
+    // its input boxes give them: at most 100 members, each crew line well formed (a name of at
+    // most 25 letters, digits and blanks, a function code of at most 4 characters, the figures
+    // in range), free seats that leave room for the members, every text within its field.
     void Ship(const std::string& name);
     // The host's debug line is terminated within its size.
     void DebugLine();
@@ -120,12 +133,29 @@ int RunInput(const std::uint8_t* data, std::size_t size, std::size_t maxLength,
 // The longest input of the target linked into this program (for the corpus runner's mutator).
 extern const std::size_t targetMaxLength;
 
+// libFuzzer's options as the program was started, rewritten before libFuzzer reads them:
+// - every path (a corpus folder, -artifact_prefix, -exact_artifact_path, -dict, ...) made
+//   absolute against the starting folder, since the World works in its root folder and a
+//   relative path would then name a place inside it; a missing -artifact_prefix becomes the
+//   starting folder, so that a crashing input is kept there and not in the temporary root;
+// - -max_len set to the target's longest input and -len_control=0 put first, so that long
+//   fields are tried from the start (options given on the command line still win).
+// Arguments() gives the options after the rewrite.
+void RewriteOptions(int* argc, char*** argv, std::size_t maxLength);
+const std::vector<std::string>& Arguments();
+
 }  // namespace fuzz
 
-// The entry point of a target, the same for libFuzzer and for the corpus runner.
+// The entry points of a target, the same for libFuzzer and for the corpus runner (which calls
+// only the first).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 #define HALVORN_FUZZ_TARGET(maxLength, function)                                        \
     const std::size_t fuzz::targetMaxLength = (maxLength);                              \
     extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) { \
         return fuzz::RunInput(data, size, (maxLength), (function));                     \
+    }                                                                                   \
+    extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {                      \
+        fuzz::RewriteOptions(argc, argv, (maxLength));                                  \
+        return 0;                                                                       \
     }

@@ -1,19 +1,20 @@
 #!/bin/sh
 # Installs what building and testing Halvorn needs on a Debian machine: the compiler, CMake,
-# Ninja, GoogleTest/GoogleMock, Google Benchmark, CLI11, clang-format, clang with its runtime
-# libraries (libFuzzer and the sanitizers, in libclang-rt-14-dev) for the fuzz targets, the line
-# editor and ncurses of halvorn-sim's prompt and live session, and what the picture and session
-# tests use (xmllint, python3, headless Chromium, tmux). Works as root or through sudo.
+# Ninja, GoogleTest/GoogleMock, Google Benchmark, CLI11, clang with its runtime libraries
+# (libFuzzer and the sanitizers, in libclang-rt-dev: the distribution's default clang, whichever
+# version that is) for the fuzz targets, clang-format, clang-tidy and cppcheck for the format
+# check and the lint, the line editor and ncurses of halvorn-sim's prompt and live session, and
+# what the picture and session tests use (xmllint, python3, headless Chromium, tmux). Works as
+# root or through sudo.
 # Packages already installed are left alone; with --force (or when anything is missing) the
 # package lists are updated first.
 #
 #   scripts/setup-deps.sh [--force] [PACKAGE ...]   also installs the packages named
-#                                                   (scripts/lint.sh: clang-tidy cppcheck)
 set -eu
 
 PACKAGES="build-essential g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev
-libcli11-dev clang-format clang libclang-rt-14-dev libedit-dev libncurses-dev libxml2-utils
-python3 chromium tmux"
+libcli11-dev clang libclang-rt-dev clang-format clang-tidy cppcheck libedit-dev libncurses-dev
+libxml2-utils python3 chromium tmux"
 
 force=0
 if [ "${1:-}" = "--force" ]; then

@@ -1,9 +1,10 @@
 // Class setup as the host records it: size, masses, inertia, cross sections, the propellant
-// tank, what each thruster group does to the ship, the flames, the camera and the mesh, and the
-// order of the host calls.
+// tank, what each thruster group does to the ship, the flames, the camera and the mesh, how
+// often each host call is made and the orders among them that matter.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -191,45 +192,63 @@ TEST_F(ClassSetupTest, EightFlamesOnTheMainEngine) {
     }
 }
 
-// The physical model's calls come in their fixed order after the crew block: the crew block
-// may change the empty mass, and SetEmptyMass must come after it.
-TEST_F(ClassSetupTest, HostCallsInOrder) {
+// How often class setup makes each host call: once for each part of the physical model, one
+// per thruster, group, flame and beacon, and one empty-mass change per default member in the
+// crew block.
+TEST_F(ClassSetupTest, EachSetupCallAsOftenAsTheShipHasParts) {
     world->ClearCalls();
     ASSERT_NE(Create("Halvorn-1"), nullptr);
-    const std::vector<std::string> watched = {"SetSize",
-                                              "SetEmptyMass",
-                                              "SetPMI",
-                                              "SetCrossSections",
-                                              "CreatePropellantResource",
-                                              "CreateThruster",
-                                              "CreateThrusterGroup",
-                                              "AddExhaust",
-                                              "AddBeacon",
-                                              "SetCameraOffset",
-                                              "AddMesh"};
-    std::vector<std::string> seen;
-    bool started = false;
-    for (const hostsim::CallRecord& c : world->Calls()) {
-        if (c.name == "SetSize") started = true;
-        if (!started) continue;
-        for (const std::string& w : watched) {
-            if (c.name == w) seen.push_back(c.name);
+    const struct {
+        const char* call;
+        std::size_t count;
+    } kCounts[] = {
+        {"oapiSetEmptyMass", 4}, {"SetSize", 1},
+        {"SetEmptyMass", 1},     {"SetPMI", 1},
+        {"SetCrossSections", 1}, {"CreatePropellantResource", 1},
+        {"CreateThruster", 15},  {"CreateThrusterGroup", 13},
+        {"AddExhaust", 8},       {"AddBeacon", 132},
+        {"SetCameraOffset", 1},  {"AddMesh", 1},
+    };
+    for (const auto& c : kCounts) EXPECT_EQ(world->CallCount(c.call), c.count) << c.call;
+}
+
+// Only a few orders of class setup matter, and those are asserted: the crew manager is bound
+// and its airlock published before the default crew is enrolled (enrolment acts only on a
+// ready crew manager), and the whole crew block, whose enrolments add each weight to the empty
+// mass, comes before the physical model's SetEmptyMass, which leaves exactly 1e8.
+TEST_F(ClassSetupTest, CrewBlockBeforeThePhysicalModel) {
+    world->ClearCalls();
+    ASSERT_NE(Create("Halvorn-1"), nullptr);
+    const std::deque<hostsim::CallRecord>& calls = world->Calls();
+    // The position of the first or last call of a name; calls.size() when there is none.
+    const auto first = [&calls](const std::string& name) {
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            if (calls[i].name == name) return i;
         }
+        return calls.size();
+    };
+    const auto last = [&calls](const std::string& name) {
+        for (std::size_t i = calls.size(); i > 0; --i) {
+            if (calls[i - 1].name == name) return i - 1;
+        }
+        return calls.size();
+    };
+    const struct {
+        std::size_t earlier, later;
+        const char* why;
+    } kOrders[] = {
+        {first("CreateAttachment"), first("oapiSetEmptyMass"),
+         "the presence point is published before the first member is enrolled"},
+        {last("oapiSetEmptyMass"), first("SetEmptyMass"),
+         "the crew's weights are added before SetEmptyMass sets 1e8"},
+        {last("SetAttachmentParams"), first("SetSize"),
+         "the crew block ends before the physical model starts"},
+    };
+    for (const auto& o : kOrders) {
+        ASSERT_LT(o.earlier, calls.size()) << o.why;
+        ASSERT_LT(o.later, calls.size()) << o.why;
+        EXPECT_LT(o.earlier, o.later) << o.why;
     }
-    std::vector<std::string> expected = {"SetSize",
-                                         "SetEmptyMass",
-                                         "SetPMI",
-                                         "SetCrossSections",
-                                         "CreatePropellantResource",
-                                         "CreateThruster",
-                                         "CreateThrusterGroup"};
-    for (int i = 0; i < 8; ++i) expected.push_back("AddExhaust");
-    for (int i = 0; i < 14; ++i) expected.push_back("CreateThruster");
-    for (int i = 0; i < 12; ++i) expected.push_back("CreateThrusterGroup");
-    for (int i = 0; i < 132; ++i) expected.push_back("AddBeacon");
-    expected.push_back("SetCameraOffset");
-    expected.push_back("AddMesh");
-    EXPECT_EQ(seen, expected);
 }
 
 // The figures of a class setup record, as text, so that two records compare whole.

@@ -45,9 +45,6 @@ struct Story {
 constexpr int kSettleSteps = 60;
 constexpr double kSettleStep = 0.26;  // s
 
-// Every call some story made, over the sweeps run so far in this program.
-std::set<std::string> sweptCalls;
-
 std::multiset<std::string> Names(const std::vector<census::Entry>& entries) {
     std::multiset<std::string> names;
     for (const census::Entry& e : entries) names.insert(e.name);
@@ -82,7 +79,6 @@ class FaultSweepTest : public testsupport::MovementFixture {
         for (const std::string& call : hostsim::FallibleCalls()) {
             const std::size_t n = world->CallCount(call);
             if (n > 0) counts[call] = n;
-            if (n > 0) sweptCalls.insert(call);
         }
         if (story.check) story.check();
         return counts;
@@ -212,6 +208,21 @@ class FaultSweepTest : public testsupport::MovementFixture {
         for (int i = 0; i < index; ++i) (void)Key(ship, OAPI_KEY_2, hostsim::kModShift);
     }
 
+    // The stories, one for each sweep.
+    Story EvaStory();
+    Story TransferStory();
+    Story UndeliverableStory();
+    Story EnrolmentStory();
+    Story WheelStory();
+    Story SaveStory();
+    Story LoadStory();
+    Story SetupNoticeStory();
+    Story ProfilesStory();
+    // A world with a member outside and one in flight (the save and load stories).
+    void BusyWorld();
+    std::string saved;                     // the save story's text, the load story's input
+    std::vector<std::string> savedCensus;  // the census of the load story's saved world
+
     std::vector<std::pair<std::string, std::vector<std::string>>> TwoShips() {
         return {{"Aster", testsupport::DefaultCrewLines()},
                 {"Borea", {"UMMUCREW Tech-Ilse_Marr-33-68-61"}}};
@@ -219,7 +230,7 @@ class FaultSweepTest : public testsupport::MovementFixture {
 };
 
 // EVA through airlock 1, walking out and back in, then an EVA through a lower airlock.
-TEST_F(FaultSweepTest, EvaAndWalkingBackIn) {
+Story FaultSweepTest::EvaStory() {
     Story s;
     s.prepare = [this] { Create("Halvorn"); };
     s.act = [this] {
@@ -250,11 +261,15 @@ TEST_F(FaultSweepTest, EvaAndWalkingBackIn) {
             ExpectLatestEvaInBox("Wide", now.back());
         }
     };
-    EXPECT_GT(Sweep("EVA", s), 0);
+    return s;
+}
+
+TEST_F(FaultSweepTest, EvaAndWalkingBackIn) {
+    EXPECT_GT(Sweep("EVA", EvaStory()), 0);
 }
 
 // A transfer between two docked ships, taken in by the addressee.
-TEST_F(FaultSweepTest, Transfer) {
+Story FaultSweepTest::TransferStory() {
     Story s;
     s.prepare = [this] {
         LoadShips(TwoShips());
@@ -269,12 +284,16 @@ TEST_F(FaultSweepTest, Transfer) {
         EXPECT_EQ(Aboard("Borea"), (std::vector<std::string>{"Ilse Marr", "Oren Thale"}));
         EXPECT_FALSE(root.Exists(kTransferFile));
     };
-    EXPECT_GT(Sweep("transfer", s), 0);
+    return s;
+}
+
+TEST_F(FaultSweepTest, Transfer) {
+    EXPECT_GT(Sweep("transfer", TransferStory()), 0);
 }
 
 // A transfer whose addressee (without a crew of its own) is gone before it takes the member
 // in: the sender brings the member back once the transfer is found undeliverable.
-TEST_F(FaultSweepTest, UndeliverableTransfer) {
+Story FaultSweepTest::UndeliverableStory() {
     Story s;
     s.prepare = [this] {
         LoadShips({{"Aster", testsupport::DefaultCrewLines()}, {"Borea", {}}});
@@ -291,11 +310,15 @@ TEST_F(FaultSweepTest, UndeliverableTransfer) {
         EXPECT_TRUE(CrewVessels().empty());
         EXPECT_FALSE(root.Exists(kTransferFile));
     };
-    EXPECT_GT(Sweep("undeliverable transfer", s), 0);
+    return s;
+}
+
+TEST_F(FaultSweepTest, UndeliverableTransfer) {
+    EXPECT_GT(Sweep("undeliverable transfer", UndeliverableStory()), 0);
 }
 
 // Enrolment through the three input boxes.
-TEST_F(FaultSweepTest, Enrolment) {
+Story FaultSweepTest::EnrolmentStory() {
     Story s;
     s.prepare = [this] { Create("Halvorn"); };
     s.act = [this] {
@@ -312,11 +335,15 @@ TEST_F(FaultSweepTest, Enrolment) {
         Step(5);
     };
     s.check = [this] { EXPECT_EQ(Aboard("Halvorn").size(), 5u); };
-    EXPECT_GT(Sweep("enrolment", s), 0);
+    return s;
+}
+
+TEST_F(FaultSweepTest, Enrolment) {
+    EXPECT_GT(Sweep("enrolment", EnrolmentStory()), 0);
 }
 
 // The habitat wheel started and stopped.
-TEST_F(FaultSweepTest, Wheel) {
+Story FaultSweepTest::WheelStory() {
     Story s;
     s.prepare = [this] { Create("Halvorn"); };
     s.act = [this] {
@@ -326,55 +353,64 @@ TEST_F(FaultSweepTest, Wheel) {
         Step(40);
     };
     s.finish = [this] { Step(5); };
-    EXPECT_GT(Sweep("wheel", s), 0);
+    return s;
+}
+
+TEST_F(FaultSweepTest, Wheel) {
+    EXPECT_GT(Sweep("wheel", WheelStory()), 0);
 }
 
 // A world with a member outside and one in flight, saved; the save is loaded afterwards.
-TEST_F(FaultSweepTest, SaveAndLoad) {
-    auto busyWorld = [this] {
-        LoadShips(TwoShips());
-        ASSERT_TRUE(world->Dock("Aster", 0, "Borea", 0));
-        SelectAirlock("Aster", 1);
-        (void)Key("Aster", OAPI_KEY_E);  // EVA through airlock 2
-        SelectAirlock("Aster", 23);      // back to airlock 1, docked to Borea
-        (void)Key("Aster", OAPI_KEY_E);  // a transfer, not yet taken in
-    };
-    std::string saved;
+void FaultSweepTest::BusyWorld() {
+    LoadShips(TwoShips());
+    ASSERT_TRUE(world->Dock("Aster", 0, "Borea", 0));
+    SelectAirlock("Aster", 1);
+    (void)Key("Aster", OAPI_KEY_E);  // EVA through airlock 2
+    SelectAirlock("Aster", 23);      // back to airlock 1, docked to Borea
+    (void)Key("Aster", OAPI_KEY_E);  // a transfer, not yet taken in
+}
+
+Story FaultSweepTest::SaveStory() {
     Story save;
-    save.prepare = busyWorld;
-    save.act = [this, &saved] { saved = world->ScenarioText(); };
+    save.prepare = [this] { BusyWorld(); };
+    save.act = [this] { saved = world->ScenarioText(); };
     // The reload is part of the story, in the same World so that the armed fault reaches it
     // (the check then reloads in a new World, as a new process would).
-    save.finish = [this, &saved] {
+    save.finish = [this] {
         world->Clear();
         (void)LoadText(saved);
         Step(300);
     };
-    EXPECT_GT(Sweep("save", save), 0);
+    return save;
+}
 
-    std::string text;
-    std::vector<std::string> savedCensus;
+Story FaultSweepTest::LoadStory() {
     Story load;
-    load.prepare = [this, &busyWorld, &text, &savedCensus] {
-        busyWorld();
+    load.prepare = [this] {
+        BusyWorld();
         savedCensus = census::Lines(*world);
-        text = world->ScenarioText();
+        saved = world->ScenarioText();
         world->Clear();
     };
-    load.act = [this, &text] {
-        (void)LoadText(text);
+    load.act = [this] {
+        (void)LoadText(saved);
         Step(5);
     };
     load.finish = [this] { Step(300); };
-    load.check = [this, &savedCensus] {
+    load.check = [this] {
         ASSERT_EQ(savedCensus.size(), 5u);
         EXPECT_EQ(census::Lines(*world).size(), 5u);
     };
-    EXPECT_GT(Sweep("load", load), 0);
+    return load;
+}
+
+TEST_F(FaultSweepTest, SaveAndLoad) {
+    EXPECT_GT(Sweep("save", SaveStory()), 0);
+    EXPECT_GT(Sweep("load", LoadStory()), 0);
 }
 
 // The setup notice of an outdated crew add-on, read when the first ship starts.
-TEST_F(FaultSweepTest, SetupNotice) {
+Story FaultSweepTest::SetupNoticeStory() {
     Story s;
     s.prepare = [this] { ASSERT_TRUE(root.Write("Meshes/UMmu/ver.dtf", "1.5\n")); };
     s.act = [this] {
@@ -384,12 +420,16 @@ TEST_F(FaultSweepTest, SetupNotice) {
     };
     s.finish = [this] { Step(5); };
     s.check = [this] { EXPECT_EQ(Debug(), "Your version of UMMU is outdated (20)"); };
-    EXPECT_GT(Sweep("setup notice", s), 0);
+    return s;
+}
+
+TEST_F(FaultSweepTest, SetupNotice) {
+    EXPECT_GT(Sweep("setup notice", SetupNoticeStory()), 0);
 }
 
 // An identity profile file that gives a pilot's crew vessel its mesh, read when the first
 // ship starts; the pilot then leaves on EVA.
-TEST_F(FaultSweepTest, Profiles) {
+Story FaultSweepTest::ProfilesStory() {
     Story s;
     s.prepare = [this] {
         ASSERT_TRUE(root.Write("Config/UMMUIdConfig/ummuPILOT-pilot-Pil.cfg", ""));
@@ -401,18 +441,25 @@ TEST_F(FaultSweepTest, Profiles) {
     };
     s.finish = [this] { Step(5); };
     s.check = [this] { EXPECT_EQ(Handover(kEvaFile).meshName, "ummu/ummuPILOT"); };
-    EXPECT_GT(Sweep("profiles", s), 0);
+    return s;
 }
 
-}  // namespace
+TEST_F(FaultSweepTest, Profiles) {
+    EXPECT_GT(Sweep("profiles", ProfilesStory()), 0);
+}
 
-namespace {
-
-// Runs after the sweeps: every name a fault can be armed on was made by some story, so that a
-// call the host gates under another name than its list gives (a fault entry that would never
-// fire) shows. The calls the stories do not reach are named here.
-TEST(FaultSweepCoverage, EveryFallibleCallIsSwept) {
-    if (sweptCalls.empty()) GTEST_SKIP() << "the sweeps did not run in this program";
+// Every name a fault can be armed on is made by some story, so that a call the host gates
+// under another name than its list gives (a fault entry that would never fire) shows. It runs
+// each story once without faults, the run every sweep starts with, so that it stands alone.
+// The calls the stories do not reach are named here.
+TEST_F(FaultSweepTest, EveryFallibleCallIsSwept) {
+    std::set<std::string> sweptCalls;
+    for (const Story& story :
+         {EvaStory(), TransferStory(), UndeliverableStory(), EnrolmentStory(), WheelStory(),
+          SaveStory(), LoadStory(), SetupNoticeStory(), ProfilesStory()}) {
+        for (const auto& entry : Counts(story)) sweptCalls.insert(entry.first);
+        if (HasFatalFailure()) return;
+    }
     const std::set<std::string> notReached = {"oapiGetVesselByName", "DefSetState",  "GetGlobalVel",
                                               "SetAngularVel",       "GetGlobalPos", "GetEmptyMass",
                                               "Local2Global"};

@@ -6,7 +6,6 @@
 #include <random>
 #include <system_error>
 
-
 #if defined(_WIN32)
 #include <io.h>
 #include <windows.h>

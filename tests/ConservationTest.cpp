@@ -149,7 +149,10 @@ class ConservationTest : public testsupport::MovementFixture {
         // A ship whose crew features are off (it publishes no presence point) only keeps the
         // lines it read: the members it named in flight stay in their transfer vessels, named
         // by nothing once the ship is gone.
-        const bool couldAct = Presence(ship).present;
+        // So do those of a ship that can act when no other ship can keep their records (every
+        // other ship's list full, or its crew features off) and their addressee cannot take
+        // them in at once.
+        const bool couldAct = Presence(ship).present && SomeKeeperHasRoom(ship);
         std::vector<census::Member> namedOnlyByIt;
         for (const census::Entry& e : census::Take(*world)) {
             if (!couldAct && e.place == census::Place::kInTransit && e.sender == ship) {
@@ -202,6 +205,20 @@ class ConservationTest : public testsupport::MovementFixture {
         }
         n += LoadText(rest);
         return n;
+    }
+
+    // Whether another ship of this library can keep a member-in-flight record of ship: its crew
+    // features on, and fewer than 24 records of its own.
+    bool SomeKeeperHasRoom(const std::string& ship) {
+        for (const char* other : kShips) {
+            if (ship == other || Record(other) == nullptr || !Presence(other).present) continue;
+            int records = 0;
+            for (const std::string& line : SavedLines(other)) {
+                records += line.rfind("HALVORN_TRANSIT ", 0) == 0 ? 1 : 0;
+            }
+            if (records < 24) return true;
+        }
+        return false;
     }
 
     // Members aboard a ship, and whether the ship has members in flight.

@@ -360,7 +360,7 @@ std::string World::ScenarioText(const std::string& description) {
     out += "END_ENVIRONMENT\n\n";
     if (focus != nullptr) out += "BEGIN_FOCUS\n  Ship " + focus->name + "\nEND_FOCUS\n\n";
     out += "BEGIN_SHIPS\n";
-    const std::vector<VesselRecord*> all = vessels;
+    const std::vector<VesselRecord*> all = Listed();
     for (VesselRecord* v : all) {
         if (v->deleted) continue;
         std::vector<std::string> lines;

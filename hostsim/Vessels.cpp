@@ -300,9 +300,15 @@ VesselRecord* World::FirstListed() const {
     return leadingHoles < vessels.size() ? vessels[leadingHoles] : nullptr;
 }
 
+// Holes that all lie before the first live vessel (the vessels deleted from the front of the
+// list) are counted past without closing them.
 VesselRecord* World::VesselAt(std::size_t index) const {
     if (index >= listedCount) return nullptr;
-    if (holes > 0 && index >= firstHole) CloseHoles();
+    if (holes > 0 && index >= firstHole) {
+        (void)FirstListed();  // counts the leading holes
+        if (holes == leadingHoles) return vessels[leadingHoles + index];
+        CloseHoles();
+    }
     return vessels[index];
 }
 

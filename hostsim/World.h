@@ -18,16 +18,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "host/FileSystemCalls.h"
 #include "host/OrbiterApi.h"
-#include "hostsim/ModuleMarks.h"
 #include "hostsim/Records.h"
 #include "hostsim/WorldState.h"
 

@@ -217,11 +217,9 @@ void World::Destroy(VesselRecord* v) {
     }
     v->iface = nullptr;
     v->destroyed = true;
-    // Everything handed out for the vessel goes; the record itself stays so that a stale
-    // handle never matches a later vessel.
+    // The record and its attachment points stay until the World ends, so that a stale
+    // handle of either never matches a later vessel or point; the rest goes.
     v->caps = ClassCaps();
-    v->parentPoints.clear();
-    v->childPoints.clear();
     v->ports.clear();
 }
 

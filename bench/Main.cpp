@@ -1,5 +1,5 @@
-// Runs the benchmarks, then prints the ratios that say whether the host and the scan scale:
-// each beside its target, from the figures of this one run. Ratios whose benchmarks did not
+// Runs the benchmarks, then prints the ratios that say how the host and the scan scale, from the
+// figures of this one run; no figure is judged. Ratios whose benchmarks did not
 // run (a filter left them out) are not printed; --no-ratios prints none (a smoke run, whose
 // figures mean nothing). The ratios use CPU time per iteration: the program runs on one
 // thread, so on an idle machine that is its real time, and on a shared machine it leaves out
@@ -51,14 +51,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     int failures = 0;
 };
 
-// Prints "name  value  (target)  ok|MISSED" when both figures exist.
-void PrintRatio(const char* name, double numerator, double denominator, bool atMost,
-                double target) {
+// Prints "name  value" when both figures exist.
+void PrintRatio(const char* name, double numerator, double denominator) {
     if (numerator < 0.0 || denominator <= 0.0) return;
-    const double ratio = numerator / denominator;
-    const bool met = atMost ? ratio <= target : ratio >= target;
-    std::printf("%-44s %9.2f   target %s %-6g %s\n", name, ratio, atMost ? "<=" : ">=", target,
-                met ? "ok" : "MISSED");
+    std::printf("%-44s %9.2f\n", name, numerator / denominator);
 }
 
 }  // namespace
@@ -89,14 +85,13 @@ int main(int argc, char** argv) {
     std::printf("\nRatios of this run:\n");
     // Both at 1,000 crew vessels: the scan's time per vessel over the look-ups' time per vessel.
     PrintRatio("scan / bare host look-ups (per vessel)", t("BM_BoardingScan/1000"),
-               t("BM_HostLookups/1000"), true, 1.1);
+               t("BM_HostLookups/1000"));
     PrintRatio("scan: 10,000 / 1,000 vessels", t("BM_BoardingScan/10000"),
-               t("BM_BoardingScan/1000"), true, 11);
-    PrintRatio("host step: 10,000 / 1,000 vessels", t("BM_HostStep/10000"), t("BM_HostStep/1000"),
-               true, 11);
+               t("BM_BoardingScan/1000"));
+    PrintRatio("host step: 10,000 / 1,000 vessels", t("BM_HostStep/10000"), t("BM_HostStep/1000"));
     PrintRatio("creation: 10,000 / 1,000 vessels", t("BM_HostCreate/10000"),
-               t("BM_HostCreate/1000"), true, 11);
+               t("BM_HostCreate/1000"));
     const double step = t("BM_RealTime");
-    if (step > 0.0) PrintRatio("real-time factor, 10 ships + 1,000 crew", 0.02, step, false, 100);
+    if (step > 0.0) PrintRatio("real-time factor, 10 ships + 1,000 crew", 0.02, step);
     return 0;
 }

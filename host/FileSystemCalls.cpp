@@ -8,8 +8,8 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -136,41 +136,22 @@ bool SystemRemove(const char* path) {
     return ::unlink(path) == 0;
 }
 
-// The entries of a folder read with getdents64 into a fixed buffer: no allocation, unlike
-// opendir.
 bool SystemListFolder(const char* folder, FolderVisitor visit, void* context) {
-    const int fd = ::open(folder[0] != '\0' ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    alignas(8) unsigned char entries[4096];
-    constexpr std::size_t kLengthOffset = 16;  // d_reclen, after d_ino and d_off
-    constexpr std::size_t kNameOffset = 19;    // d_name, after d_reclen and d_type
+    DIR* dir = ::opendir(folder[0] != '\0' ? folder : ".");
+    if (dir == nullptr) return false;
     bool ok = true;
-    bool more = true;
-    while (more) {
-        const long got = ::syscall(SYS_getdents64, fd, entries, sizeof entries);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ok = got == 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            ok = errno == 0;  // the end of the folder, or an error reading it
             break;
         }
-        std::size_t at = 0;
-        while (more && at + kNameOffset < static_cast<std::size_t>(got)) {
-            unsigned short length;
-            std::memcpy(&length, entries + at + kLengthOffset, sizeof length);
-            if (length <= kNameOffset || at + length > static_cast<std::size_t>(got)) {
-                ok = false;  // not a record the kernel writes: stop rather than misread
-                more = false;
-                break;
-            }
-            // The kernel pads each name with at least one terminating zero.
-            const char* name = reinterpret_cast<const char*>(entries + at + kNameOffset);
-            const bool terminated = std::memchr(name, '\0', length - kNameOffset) != nullptr;
-            const bool dots = std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
-            if (terminated && !dots && !visit(context, name)) more = false;
-            at += length;
-        }
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        if (!visit(context, name)) break;
     }
-    (void)::close(fd);  // a folder only read
+    (void)::closedir(dir);  // a folder only read
     return ok;
 }
 

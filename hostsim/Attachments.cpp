@@ -1,5 +1,8 @@
 // Attachment points: per vessel a list of points to a parent and one of points for children,
 // in creation order, with their identifier and three vectors stored exactly as given.
+#include <memory>
+#include <utility>
+
 #include "hostsim/Internal.h"
 
 namespace hostsim {
@@ -57,14 +60,15 @@ ATTACHMENTHANDLE VESSEL::CreateAttachment(bool toparent, const VECTOR3& pos, con
                        loose ? "loose" : "fixed");
         }))
         return nullptr;
-    AttachmentRecord* a = hostsim::Host(World::Current()).NewPoint();
+    auto point = std::make_unique<AttachmentRecord>();
+    AttachmentRecord* a = point.get();
     a->toParent = toparent;
     a->id = id != nullptr ? id : "";
     a->pos = pos;
     a->dir = dir;
     a->rot = rot;
     a->loose = loose;
-    (toparent ? v->parentPoints : v->childPoints).emplace_back(a);
+    (toparent ? v->parentPoints : v->childPoints).push_back(std::move(point));
     return a;
 }
 

@@ -207,25 +207,35 @@ void World::StartCallEpoch() {
     callEpoch = ++lastCallEpoch;
 }
 
-// Out of line: a site's first call since the epoch began puts its count back to 0, and the
-// first call ever made there lists the site.
-[[gnu::noinline]] void World::Restart(CallSite& site) {
-    if (site.epoch == 0) {
-        site.next = usedSites;
-        usedSites = &site;
+bool World::Gate(CallSite& call, const CallArgs& args) {
+    if (faultHolds > 0) {
+        MarkHostCall(call.name);  // still a host call for the allocation check
+        return false;
     }
-    site.epoch = callEpoch;
-    site.count = 0;
+    Record(call, args);
+    return !faults.empty() && FaultFires(call);
 }
 
-// Out of line, so that a host call made while nothing records stays a short function.
-[[gnu::noinline]] void World::KeepCall(const char* call, const CallArgs& args) {
+void World::Record(CallSite& call, const CallArgs& args) {
+    MarkHostCall(call.name);
+    // A site's first call in this epoch puts its count back to 0; the first call ever made
+    // there lists the site.
+    if (call.epoch != callEpoch) {
+        if (call.epoch == 0) {
+            call.next = usedSites;
+            usedSites = &call;
+        }
+        call.epoch = callEpoch;
+        call.count = 0;
+    }
+    ++call.count;
+    if (!recording) return;
     if (calls.size() >= kMaxCallRecords) calls.pop_front();
-    calls.push_back(CallRecord{call, args.Text(), false});
+    calls.push_back(CallRecord{call.name, args.Text(), false});
 }
 
-// Out of line: whether the fault armed on a call's name fires for this call.
-[[gnu::noinline]] bool World::FaultFires(const CallSite& call) {
+// Whether the fault armed on a call's name fires for this call.
+bool World::FaultFires(const CallSite& call) {
     auto it = faults.find(call.name);
     if (it == faults.end() || it->second.remaining == 0) return false;
     if (it->second.skip > 0) {

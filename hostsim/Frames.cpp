@@ -80,16 +80,7 @@ void World::Move(double dt) {
         m.pos = Add(m.pos, Scale(m.vel, dt));
         m.rot = Turned(m.rot, m.angVel, dt);
     };
-    for (std::size_t at = 0; at < vessels.size(); ++at) {
-        ReadAhead(vessels, at, Walk::kMotion);
-        VesselRecord* v = vessels[at];
-        if (v->deleted) continue;
-        // A vessel without docking ports is never docked: it moves alone, no cluster holds it,
-        // and its step mark is never asked for.
-        if (!v->hasPorts) {
-            moveAlone(*v);
-            continue;
-        }
+    for (VesselRecord* v : Listed()) {
         if (v->movedInStep == step) continue;
         if (!Docked(*v)) {
             v->movedInStep = step;

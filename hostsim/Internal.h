@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,6 +134,18 @@ class CallArgs {
     std::string (*build)(const void*) = nullptr;
 };
 
+// A place in the host that makes a host call, with its own count of the calls made there
+// (HOST_CALL makes one per call site). A count belongs to the count epoch it was made in: a
+// new World and ClearCalls start a new epoch, so that every count starts again from 0
+// without visiting the sites. The same name may stand at more than one site;
+// World::CallCount adds them up.
+struct CallSite {
+    const char* name;     // the call's name, a literal
+    std::uint64_t epoch;  // the epoch of count; 0: never used
+    std::size_t count;    // calls made here in that epoch
+    CallSite* next;       // the sites used so far, in a list the World walks to count by name
+};
+
 // The call site of a host call named by a literal: a counter of its own, made once, with no
 // guard and no look-up (a constant-initialised static), so that counting a call costs one
 // increment.
@@ -151,28 +165,19 @@ class HostSide {
     // Records a call and tells whether a fault fires for it.
     // The call is named by its call site (HOST_CALL); its arguments are built only when the
     // World records calls.
-    [[gnu::always_inline]] bool Gate(CallSite& call, const CallArgs& args) {
-        return w.Gate(call, args);
-    }
-    [[gnu::always_inline]] void Record(CallSite& call, const CallArgs& args) {
-        w.Record(call, args);
-    }
+    bool Gate(CallSite& call, const CallArgs& args) { return w.Gate(call, args); }
+    void Record(CallSite& call, const CallArgs& args) { w.Record(call, args); }
     bool IsBody(OBJHANDLE h) const { return w.IsBody(h); }
-    [[gnu::always_inline]] VesselRecord* LiveRecord(OBJHANDLE h) const { return w.LiveRecord(h); }
-    // A module walks the list by index (oapiGetVesselByIndex).
-    void ReadAheadOfIndexWalk(std::size_t index) const {
-        World::ReadAhead(w.vessels, index, World::Walk::kLookups);
-    }
-    AttachmentRecord* NewPoint() { return w.NewPoint(); }
-    [[gnu::always_inline]] VesselRecord* FromHandleIncludingDeleted(OBJHANDLE h) const {
+    VesselRecord* LiveRecord(OBJHANDLE h) const { return w.FromHandle(h); }
+    VesselRecord* FromHandleIncludingDeleted(OBJHANDLE h) const {
         return w.FromHandleIncludingDeleted(h);
     }
     void OpenInputBox(const char* title, InputBoxCallback clbk, const char* buf, int vislen,
                       void* usrdata) {
         w.OpenInputBox(title, clbk, buf, vislen, usrdata);
     }
-    void CountDate2Int() { w.CountDate2Int(); }
-    void RecordInitLib(HINSTANCE h) { w.RecordInitLib(h); }
+    void CountDate2Int() { ++w.date2IntCalls; }
+    void RecordInitLib(HINSTANCE h) { w.initLibCalls.push_back(h); }
     void ApplyStatus(VesselRecord& v, const VESSELSTATUS& status) { w.ApplyStatus(v, status); }
     void FillStatus(const VesselRecord& v, VESSELSTATUS& status) const { w.FillStatus(v, status); }
     void MoveCluster(VesselRecord& v, const VECTOR3& newPos, const MATRIX3& newRot) {
@@ -212,7 +217,7 @@ struct CallbackScope {
 
 // The record behind a VESSEL's handle in the current World (deleted vessels not yet destroyed
 // included), or null.
-[[gnu::always_inline]] inline VesselRecord* RecordOf(OBJHANDLE h) {
+inline VesselRecord* RecordOf(OBJHANDLE h) {
     World* w = World::Current();
     return w != nullptr ? Host(w).FromHandleIncludingDeleted(h) : nullptr;
 }

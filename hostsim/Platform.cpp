@@ -1,15 +1,11 @@
-// The stand-in host's operating-system calls: loading and unloading libraries, and regions of
-// memory for the record blocks.
+// The stand-in host's operating-system calls: loading and unloading libraries.
 #include "hostsim/Internal.h"
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <dlfcn.h>
-#include <sys/mman.h>
 #endif
-
-#include <new>
 
 namespace hostsim {
 namespace os {
@@ -54,22 +50,6 @@ std::string LibraryError() {
 }
 
 #endif
-
-// Regions come from the heap, aligned; on Linux a large region is then marked for
-// transparent huge pages (a hint: where the system has none to give, it keeps plain pages).
-// Large pages need a privilege on Windows, so there every region keeps plain pages.
-void* MemoryRegion(std::size_t bytes, bool large) {
-    const std::align_val_t alignment{large ? kLargePageBytes : kPlainAlignment};
-    void* region = ::operator new(bytes, alignment, std::nothrow);
-#if !defined(_WIN32)
-    if (region != nullptr && large) (void)madvise(region, bytes, MADV_HUGEPAGE);
-#endif
-    return region;
-}
-
-void FreeMemoryRegion(void* region, bool large) {
-    ::operator delete (region, std::align_val_t{large ? kLargePageBytes : kPlainAlignment});
-}
 
 }  // namespace os
 }  // namespace hostsim

@@ -3,8 +3,8 @@
 // read them through the World; the host functions fill them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -96,9 +96,8 @@ struct ClassCaps {
     std::vector<std::unique_ptr<AnimationRecord>> animations;  // identifier = index
 };
 
-// A cache line holds the identifier and the position of a point, which another vessel's
-// scan reads together.
-struct alignas(64) AttachmentRecord {
+// An attachment point. Its address is the point's ATTACHMENTHANDLE.
+struct AttachmentRecord {
     bool toParent = false;
     std::string id;  // as given (null id: empty)
     VECTOR3 pos{};   // stored bit for bit
@@ -107,52 +106,8 @@ struct alignas(64) AttachmentRecord {
     bool loose = false;
 };
 
-// The attachment points of a World are made in blocks that live as long as the World (see
-// World::NewPoint), one after the other, so that a vessel's points lie together and after the
-// previous vessel's. A vessel's lists own none of them: dropping a list entry frees nothing.
-struct PointInBlock {
-    void operator()(AttachmentRecord*) const {}
-};
-
-// A vessel's points of one direction, in creation order, used as a vector of them. The first
-// two are kept inside the list itself (a crew vessel has two points to a parent), so that the
-// look-ups another vessel makes of them read nothing outside the vessel's record; a longer
-// list moves into a vector of its own.
-class PointList {
-  public:
-    using Element = std::unique_ptr<AttachmentRecord, PointInBlock>;
-
-    std::size_t size() const { return count; }
-    bool empty() const { return count == 0; }
-    const Element* begin() const { return data(); }
-    const Element* end() const { return data() + count; }
-    const Element& operator[](std::size_t i) const { return data()[i]; }
-    const Element& back() const { return data()[count - 1]; }
-    void emplace_back(AttachmentRecord* a) {
-        if (count < kInside && more.empty()) {
-            inside[count].reset(a);
-        } else {
-            if (more.empty()) {
-                more.reserve(2 * kInside);
-                for (std::size_t i = 0; i < count; ++i) more.emplace_back(std::move(inside[i]));
-            }
-            more.emplace_back(a);
-        }
-        ++count;
-    }
-    void clear() {
-        for (Element& e : inside) e.reset();
-        more.clear();
-        count = 0;
-    }
-
-  private:
-    static constexpr std::size_t kInside = 2;
-    const Element* data() const { return more.empty() ? inside : more.data(); }
-    std::uint32_t count = 0;
-    Element inside[kInside];
-    std::vector<Element> more;  // every point, once there are more than kInside
-};
+// A vessel's points of one direction, in creation order.
+using PointList = std::vector<std::unique_ptr<AttachmentRecord>>;
 
 struct VesselRecord;
 
@@ -176,70 +131,37 @@ struct ClassConfig {
 
 struct ModuleRecord;
 
-// A text kept inside the record that holds it when it fits (the common case), on the heap
-// when it does not: reading it then touches no memory beyond the record. The host hands some
-// out as writable char* (GetName, GetClassName), as the simulator's are.
-template <std::size_t kInlineSize>
-class InlineText {
-  public:
-    void Set(const std::string& text) {
-        if (text.size() < kInlineSize) {
-            std::memcpy(inlineChars, text.c_str(), text.size() + 1);
-            spill.reset();
-        } else {
-            spill = std::make_unique<char[]>(text.size() + 1);
-            std::memcpy(spill.get(), text.c_str(), text.size() + 1);
-        }
-        size = static_cast<std::uint32_t>(text.size());
-    }
-    char* Data() { return spill ? spill.get() : inlineChars; }
-    const char* Data() const { return spill ? spill.get() : inlineChars; }
-    std::size_t Size() const { return size; }  // as set (a module may write a zero into it)
-
-  private:
-    char inlineChars[kInlineSize] = {};
-    std::uint32_t size = 0;
-    std::unique_ptr<char[]> spill;  // a longer text
-};
-
 // One vessel as the host holds it. Its address is the vessel's OBJHANDLE.
-struct alignas(64) VesselRecord {
-    // The record starts with what the host's step reads (the interface, the state and the
-    // motion of a vessel that moves alone: cache lines 0 to 2), then what the look-ups of
-    // another vessel read besides (the points to a parent and the texts, with the texts
-    // inside: lines 3 to 5). Walking many vessels thus touches few lines of each, and the
-    // same ones of every record (the World makes records one after the other in blocks, and
-    // reads the next ones ahead of a walk).
+struct VesselRecord {
+    std::string name;
+    std::string className;
+    // The texts GetName and GetClassName hand out, writable as the simulator's are: copies,
+    // so that what a module writes into them changes neither the name nor the class.
+    std::string nameText;
+    std::string classText;
     VESSEL* iface = nullptr;   // what ovcInit returned
     int interfaceVersion = 0;  // iface->Version(), asked once: 1 VESSEL2, 2 VESSEL3
+    ModuleRecord* module = nullptr;
+    int flightModel = 1;
+    std::uint64_t serial = 0;  // creation order within the World
     bool deleted = false;      // taken out of the list, destroyed after the current callback
     bool destroyed = false;    // ovcExit done; the record stays so stale handles match nothing
     bool exiting = false;      // its ovcExit runs: no handle reaches it any more
     bool fromScenario = false;
-    bool hasPorts = false;  // ports is not empty (without, the vessel is never docked)
     // The motion: global, non-rotating frame, reference body at the origin.
-    VECTOR3 pos{};                           // m
-    VECTOR3 vel{};                           // m/s
-    MATRIX3 rot{1, 0, 0, 0, 1, 0, 0, 0, 1};  // vessel frame -> global frame
-    VECTOR3 angVel{};                        // rad/s, vessel frame
-
-    alignas(64) PointList parentPoints;  // to a parent, in order
-    // The texts GetClassName and GetName hand out (writable, as the host's are), and the
-    // name again for oapiGetObjectName.
-    InlineText<16> classText;
-    InlineText<40> nameText;
-    InlineText<40> nameCopy;
-
-    std::uint64_t movedInStep = 0;  // the host's bookkeeping: the step that moved it last
-    std::vector<std::unique_ptr<DockPortRecord>> ports;  // from the class config
+    VECTOR3 pos{};                                       // m
+    VECTOR3 vel{};                                       // m/s
+    MATRIX3 rot{1, 0, 0, 0, 1, 0, 0, 0, 1};              // vessel frame -> global frame
+    VECTOR3 angVel{};                                    // rad/s, vessel frame
+    double emptyMass = 0.0;                              // kg
+    PointList parentPoints;                              // to a parent, in order
     PointList childPoints;                               // for children, in order
-    std::string name;
-    int flightModel = 1;
-    std::string className;
-    ModuleRecord* module = nullptr;
-    std::uint64_t serial = 0;  // creation order within the World
-    double emptyMass = 0.0;    // kg
+    std::vector<std::unique_ptr<DockPortRecord>> ports;  // from the class config
     ClassCaps caps;
+    // The host's bookkeeping: the vessel's place in the host's list, and the step that moved
+    // it last.
+    std::size_t listIndex = 0;
+    std::uint64_t movedInStep = 0;
 
     OBJHANDLE Handle() { return static_cast<OBJHANDLE>(this); }
     int AttachmentIndex(ATTACHMENTHANDLE h, bool* toParent = nullptr) const;

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <system_error>
+#include <unordered_set>
 
 #include "host/Text.h"
 #include "hostsim/Internal.h"
@@ -261,9 +263,18 @@ Result World::CheckScenario(const ScenarioFileBlocks& file, std::string* module)
                              : file.faultLine;
         return {file.fault, which, line};
     }
+    // CanLoadShip for each ship in turn, with the names of the ships before it in a set, so
+    // that a file of many ships is checked in one pass.
+    std::unordered_set<std::string_view> earlier;
     for (std::size_t i = 0; i < file.ships.size(); ++i) {
-        const Refusal why = CanLoadShip(file, i, module);
-        if (why != Refusal::kNone) return {why, static_cast<int>(i), file.ships[i].line};
+        const ScenarioShipBlock& ship = file.ships[i];
+        Refusal why = Refusal::kNameTwice;
+        if (earlier.insert(ship.name).second) {
+            why = CanCreate(ship.name, ship.className, module);
+        } else if (module != nullptr) {
+            module->clear();
+        }
+        if (why != Refusal::kNone) return {why, static_cast<int>(i), ship.line};
     }
     return {};
 }
@@ -360,7 +371,7 @@ std::string World::ScenarioText(const std::string& description) {
     out += "END_ENVIRONMENT\n\n";
     if (focus != nullptr) out += "BEGIN_FOCUS\n  Ship " + focus->name + "\nEND_FOCUS\n\n";
     out += "BEGIN_SHIPS\n";
-    const std::vector<VesselRecord*> all = vessels;
+    const std::vector<VesselRecord*> all = Listed();
     for (VesselRecord* v : all) {
         if (v->deleted) continue;
         std::vector<std::string> lines;

@@ -35,45 +35,18 @@ void World::Step(double dt) {
     const double mjd = Mjd();
     // Each phase walks the vessels present when it begins; vessels deleted meanwhile are
     // skipped (their records outlive them), vessels created meanwhile join the next phase.
-    // The list of a phase reuses the buffer of the previous step (a step run from within a
-    // callback finds it taken and makes its own).
-    std::vector<PhaseEntry> phase;
-    phase.swap(phaseBuffer);
-    TakePhase(phase);
-    RunPhase(phase, [&](VESSEL2& cb) { cb.clbkPreStep(simTime, dt, mjd); });
+    const auto runPhase = [this](const auto& call) {
+        const std::vector<VesselRecord*> phase = Listed();
+        for (VesselRecord* v : phase) {
+            VESSEL2* cb = v->deleted ? nullptr : Callbacks(*v);
+            if (cb == nullptr) continue;
+            CallbackScope scope(*this, v);
+            call(*cb);
+        }
+    };
+    runPhase([&](VESSEL2& cb) { cb.clbkPreStep(simTime, dt, mjd); });
     Move(dt);
-    TakePhase(phase);
-    RunPhase(phase, [&](VESSEL2& cb) { cb.clbkPostStep(simTime, dt, mjd); });
-    phase.swap(phaseBuffer);
-}
-
-// The live vessels with their callbacks, in host order. The list of them is kept between
-// steps and made again only after the vessel list changed, so that a phase reads no record.
-void World::TakePhase(std::vector<PhaseEntry>& phase) {
-    if (stepListStale) {
-        stepList.clear();
-        for (VesselRecord* v : vessels) stepList.push_back(PhaseEntry{v, Callbacks(*v)});
-        stepListStale = false;
-    }
-    phase.assign(stepList.begin(), stepList.end());
-}
-
-// Calls each vessel of a phase that has callbacks. A vessel's record is read only when some
-// vessel has been deleted since the phase began (it may be one of the phase's: it is then
-// skipped); the callbacks' objects are read ahead, as a walk through thousands of vessels
-// would otherwise wait on memory for each.
-template <typename Call>
-void World::RunPhase(const std::vector<PhaseEntry>& phase, const Call& call) {
-    constexpr std::size_t kAhead = 16;
-    const std::uint64_t deletionsBefore = deletions;
-    for (std::size_t i = 0; i < phase.size(); ++i) {
-        if (i + kAhead < phase.size()) __builtin_prefetch(phase[i + kAhead].callbacks);
-        VESSEL2* cb = phase[i].callbacks;
-        VesselRecord* v = phase[i].vessel;
-        if (cb == nullptr || (deletions != deletionsBefore && v->deleted)) continue;
-        CallbackScope scope(*this, v);
-        call(*cb);
-    }
+    runPhase([&](VESSEL2& cb) { cb.clbkPostStep(simTime, dt, mjd); });
 }
 
 void World::Steps(int count, double dt) {

@@ -89,27 +89,26 @@ VesselRecord* World::CreateInternal(const std::string& name, const std::string& 
             return nullptr;  // LoadModule said why
     }
 
-    VesselRecord* v = NewRecord();
+    records.push_back(std::make_unique<VesselRecord>());
+    VesselRecord* v = records.back().get();
+    byHandle.emplace(v->Handle(), v);
     v->name = name;
     v->className = className;
-    v->nameCopy.Set(name);
-    v->nameText.Set(name);
-    v->classText.Set(className);
+    v->nameText = name;
+    v->classText = className;
     v->module = module;
     v->serial = nextSerial++;
     v->fromScenario = scn != nullptr;
     for (const DockPortRecord& p : cfg.ports)
         v->ports.push_back(std::make_unique<DockPortRecord>(p));
-    v->hasPorts = !v->ports.empty();
     if (status != nullptr) ApplyStatus(*v, *status);
-    vessels.push_back(v);
+    List(v);
     byName.emplace(std::string_view(v->name), v);
 
     {
         CallbackScope scope(*this, v, true);
         v->iface = module->ovcInit(v->Handle(), v->flightModel);
         if (v->iface != nullptr) v->interfaceVersion = v->iface->Version();
-        stepListStale = true;  // the step's list holds the vessel's callbacks
     }
     if (v->iface == nullptr) {
         Unlist(v);
@@ -182,9 +181,8 @@ bool World::Delete(VesselRecord* v, VesselRecord* alternative) {
     }
     if (focus == v) {
         focus = nullptr;
-        VesselRecord* next = (alternative != nullptr && !alternative->deleted) ? alternative
-                             : vessels.empty()                                 ? nullptr
-                                                                               : vessels.front();
+        VesselRecord* next =
+            (alternative != nullptr && !alternative->deleted) ? alternative : FirstListed();
         if (next != nullptr) SetFocus(next);
     }
     pending.push_back(v);
@@ -194,7 +192,7 @@ bool World::Delete(VesselRecord* v, VesselRecord* alternative) {
 
 void World::Clear() {
     focus = nullptr;  // no focus hand-over from vessel to vessel while all of them go
-    const std::vector<VesselRecord*> all = vessels;
+    const std::vector<VesselRecord*> all = Listed();
     for (VesselRecord* v : all) (void)Delete(v, nullptr);  // each was live: always true
     DestroyPending();
 }
@@ -204,7 +202,7 @@ void World::DestroyPending() {
     destroying = true;
     while (!pending.empty()) {
         VesselRecord* v = pending.front();
-        pending.erase(pending.begin());
+        pending.pop_front();
         Destroy(v);
     }
     destroying = false;
@@ -219,46 +217,97 @@ void World::Destroy(VesselRecord* v) {
     }
     v->iface = nullptr;
     v->destroyed = true;
-    // Everything handed out for the vessel goes; the record itself stays so that a stale
-    // handle never matches a later vessel.
+    // The record and its attachment points stay until the World ends, so that a stale
+    // handle of either never matches a later vessel or point; the rest goes.
     v->caps = ClassCaps();
-    v->parentPoints.clear();
-    v->childPoints.clear();
     v->ports.clear();
-    v->hasPorts = false;
 }
 
-// Out of line for the World's users (a test may pass any address); the host functions use
-// the inline LiveRecord through HostSide.
+VesselRecord* World::RecordAt(OBJHANDLE h) const {
+    const auto found = byHandle.find(h);
+    return found != byHandle.end() ? found->second : nullptr;
+}
+
+// Live vessels are the records not deleted; deleted ones waiting for destruction are those
+// not yet destroyed whose ovcExit has not begun.
 VesselRecord* World::FromHandle(OBJHANDLE h) const {
-    return LiveRecord(h);
+    VesselRecord* v = RecordAt(h);
+    return v != nullptr && !v->deleted ? v : nullptr;
 }
 
+VesselRecord* World::FromHandleIncludingDeleted(OBJHANDLE h) const {
+    VesselRecord* v = RecordAt(h);
+    return v != nullptr && !v->destroyed && !v->exiting ? v : nullptr;
+}
+
+void World::EnterCallback(VesselRecord* vessel) {
+    ++callbackDepth;
+    callbackVessels.push_back(vessel);
+}
+
+void World::LeaveCallback() {
+    if (callbackDepth > 0) --callbackDepth;
+    if (!callbackVessels.empty()) callbackVessels.pop_back();
+    if (callbackDepth == 0 && !pending.empty()) DestroyPending();
+}
+
+void World::List(VesselRecord* v) {
+    v->listIndex = vessels.size();
+    vessels.push_back(v);
+    ++listedCount;
+}
+
+// The place becomes a hole: the others keep theirs, so taking a vessel out costs the same
+// however long the list is.
 void World::Unlist(VesselRecord* v) {
-    const auto listed = std::find(vessels.begin(), vessels.end(), v);
-    if (listed != vessels.end()) vessels.erase(listed);
-    stepListStale = true;
-    ++deletions;
+    if (v->listIndex >= vessels.size() || vessels[v->listIndex] != v) return;
+    vessels[v->listIndex] = nullptr;
+    --listedCount;
+    if (holes == 0 || v->listIndex < firstHole) firstHole = v->listIndex;
+    ++holes;
+    // A list that is mostly holes is closed up, so that it never grows beyond twice the live
+    // vessels; the pass is paid for by the deletions that made the holes.
+    if (holes * 2 > vessels.size()) CloseHoles();
 }
 
-VesselRecord* World::NewRecord() {
-    const bool newBlock = records.Count() % kRecordsPerBlock == 0;
-    VesselRecord* v = records.New();
-    if (newBlock) {
-        const auto base = reinterpret_cast<std::uintptr_t>(v);
-        for (std::uintptr_t g = base >> kGranuleShift;
-             g <= (base + kBlockBytes - 1) >> kGranuleShift; ++g) {
-            GranuleBlocks& blocks = granules[reinterpret_cast<const void*>(g)];
-            const int slot = blocks.base[0] == 0 ? 0 : 1;  // a granule meets two blocks at most
-            blocks.base[slot] = base;
-            blocks.ordinal[slot] = records.BlockCount() - 1;
-        }
+// Moves the live vessels after the first hole down over the holes, in their order.
+void World::CloseHoles() const {
+    if (holes == 0) return;
+    std::size_t to = firstHole;
+    for (std::size_t from = firstHole; from < vessels.size(); ++from) {
+        VesselRecord* v = vessels[from];
+        if (v == nullptr) continue;
+        v->listIndex = to;
+        vessels[to++] = v;
     }
-    return v;
+    vessels.resize(to);
+    holes = 0;
+    leadingHoles = 0;
 }
 
+const std::vector<VesselRecord*>& World::Listed() const {
+    CloseHoles();
+    return vessels;
+}
+
+// The first live vessel, or null; without closing the holes, so that deleting the vessels one
+// by one in host order, each the focus in turn, walks past each hole once.
+VesselRecord* World::FirstListed() const {
+    if (holes == 0) return vessels.empty() ? nullptr : vessels.front();
+    while (leadingHoles < vessels.size() && vessels[leadingHoles] == nullptr) ++leadingHoles;
+    return leadingHoles < vessels.size() ? vessels[leadingHoles] : nullptr;
+}
+
+// Holes that all lie before the first live vessel (the vessels deleted from the front of the
+// list) are counted past without closing them.
 VesselRecord* World::VesselAt(std::size_t index) const {
-    return index < vessels.size() ? vessels[index] : nullptr;
+    if (index >= listedCount) return nullptr;
+    if (holes > 0 && index >= firstHole) {
+        (void)FirstListed();  // counts the leading holes
+        if (holes == leadingHoles) return vessels[leadingHoles + index];
+        CloseHoles();
+    }
+    return vessels[index];
 }
 
 VesselRecord* World::Find(const std::string& name) const {
@@ -273,7 +322,7 @@ VESSEL* World::Interface(const std::string& name) const {
 
 std::vector<std::string> World::VesselNames() const {
     std::vector<std::string> names;
-    for (const VesselRecord* v : vessels) names.push_back(v->name);
+    for (const VesselRecord* v : Listed()) names.push_back(v->name);
     return names;
 }
 
@@ -341,14 +390,14 @@ char* VESSEL::GetName() const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return hostsim::emptyText;
     hostsim::Host(World::Current()).Record(HOST_CALL("GetName"), v->name);
-    return v->nameText.Data();
+    return &v->nameText[0];
 }
 
 char* VESSEL::GetClassName() const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return hostsim::emptyText;
     hostsim::Host(World::Current()).Record(HOST_CALL("GetClassName"), v->name);
-    return v->classText.Data();
+    return &v->classText[0];
 }
 
 void VESSEL::SetEmptyMass(double emass) const {
@@ -439,7 +488,6 @@ OAPIFUNC OBJHANDLE oapiGetVesselByIndex(int index) {
     if (hostsim::Host(w).Gate(HOST_CALL("oapiGetVesselByIndex"), [&] { return Fmt("%d", index); }))
         return nullptr;
     if (index < 0) return nullptr;
-    hostsim::Host(w).ReadAheadOfIndexWalk(static_cast<std::size_t>(index));
     VesselRecord* v = w->VesselAt(static_cast<std::size_t>(index));
     return v != nullptr ? v->Handle() : nullptr;
 }
@@ -473,10 +521,7 @@ OAPIFUNC void oapiGetObjectName(OBJHANDLE hObj, char* name, int n) {
     hostsim::Host(w).Record(HOST_CALL("oapiGetObjectName"),
                             [&] { return Fmt("%s, %d", PtrText(hObj).c_str(), n); });
     if (VesselRecord* v = hostsim::Host(w).LiveRecord(hObj)) {
-        // Bounded as text::Copy does, at the speed of a block copy: a name has no zero byte.
-        const std::size_t length = std::min(v->nameCopy.Size(), static_cast<std::size_t>(n) - 1);
-        std::memcpy(name, v->nameCopy.Data(), length);
-        name[length] = '\0';
+        text::Copy(name, static_cast<std::size_t>(n), v->name.c_str());
     } else if (hostsim::Host(w).IsBody(hObj)) {
         text::Copy(name, static_cast<std::size_t>(n), World::kBodyName);
     }

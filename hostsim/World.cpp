@@ -47,9 +47,8 @@ World::~World() {
     DestroyPending();
     UnloadModules();
     UnloadSoundAddOn();
-    granules.Clear();
-    records.Clear();
-    points.Clear();
+    byHandle.clear();
+    records.clear();
     std::error_code ec;
     if (!previousDir.empty()) std::filesystem::current_path(previousDir, ec);
     current = nullptr;

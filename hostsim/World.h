@@ -18,35 +18,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "host/FileSystemCalls.h"
 #include "host/OrbiterApi.h"
-#include "hostsim/BlockPool.h"
-#include "hostsim/ModuleMarks.h"
 #include "hostsim/Records.h"
+#include "hostsim/WorldState.h"
 
 namespace hostsim {
 
 class World;
 class CallArgs;
+struct CallSite;
 
-// A place in the host that makes a host call, with its own count of the calls made there
-// (HOST_CALL in hostsim/Internal.h makes one per call site). A count belongs to the count
-// epoch it was made in: a new World and ClearCalls start a new epoch, so that every count
-// starts again from 0 without visiting the sites. The same name may stand at more than one
-// site; World::CallCount adds them up.
-struct CallSite {
-    const char* name;     // the call's name, a literal
-    std::uint64_t epoch;  // the epoch of count; 0: never used
-    std::size_t count;    // calls made here in that epoch
-    CallSite* next;       // the sites used so far, in a list the World walks to count by name
-};
 struct ScenarioStatus;
 struct ScenarioBlock;
 struct ScenarioFileBlocks;
@@ -125,80 +111,8 @@ constexpr const char* kFileFaultNames[platform::kFileCallCount] = {
 MATRIX3 MatrixFromAngles(const VECTOR3& arot);
 VECTOR3 AnglesFromMatrix(const MATRIX3& R);
 
-// A table keyed by address, for what the host looks up on every host call: the vessel record
-// behind a handle. Open addressing in a power-of-two
-// table kept at most half full, so that a look-up is a multiplication and a probe or two,
-// never a search, and never reads through the address. Entries are never removed (vessel
-// records live until the World ends); Clear drops them all.
-template <typename Value>
-class AddressTable {
-  public:
-    // The value kept for an address, or null when there is none.
-    Value* Find(const void* address) {
-        if (address == nullptr || slots.empty()) return nullptr;
-        for (std::size_t i = SlotOf(address);; i = (i + 1) & (slots.size() - 1)) {
-            if (slots[i].key == address) return &slots[i].value;
-            if (slots[i].key == nullptr) return nullptr;  // the table is never full
-        }
-    }
-    const Value* Find(const void* address) const {
-        return const_cast<AddressTable*>(this)->Find(address);
-    }
-    // The value for an address (not null), value-initialised when it is new.
-    Value& operator[](const void* address) {
-        if (Value* v = Find(address)) return *v;
-        return Add(address);
-    }
-    template <typename Visit>
-    void ForEach(Visit visit) const {
-        for (const Slot& slot : slots) {
-            if (slot.key != nullptr) visit(slot.key, slot.value);
-        }
-    }
-    void Clear() {
-        slots.clear();
-        used = 0;
-    }
-
-  private:
-    // A new entry, out of line so that the look-up above stays small where it is inlined.
-    [[gnu::noinline]] Value& Add(const void* address) {
-        if ((used + 1) * 2 > slots.size()) Grow();
-        std::size_t i = SlotOf(address);
-        while (slots[i].key != nullptr) i = (i + 1) & (slots.size() - 1);
-        ++used;
-        slots[i].key = address;
-        slots[i].value = Value();
-        return slots[i].value;
-    }
-    // Roomy from the start, so that a small World never grows it.
-    static constexpr std::size_t kFirstSize = 512;
-    struct Slot {
-        const void* key = nullptr;  // null: empty
-        Value value{};
-    };
-    // Fibonacci hashing: an address's low bits are alignment; the product's top bits mix all.
-    std::size_t SlotOf(const void* address) const {
-        const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(address));
-        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
-    }
-    void Grow() {
-        std::vector<Slot> previous = std::move(slots);
-        slots.assign(previous.size() < kFirstSize ? kFirstSize : previous.size() * 2, Slot{});
-        shift = 64;
-        for (std::size_t n = slots.size(); n > 1; n >>= 1) --shift;
-        used = 0;
-        for (const Slot& slot : previous) {
-            if (slot.key != nullptr) (*this)[slot.key] = slot.value;
-        }
-    }
-    std::vector<Slot> slots;
-    std::size_t used = 0;
-    int shift = 64;  // 64 - log2(slots.size())
-};
-
 // ---------------------------------------------------------------------------------------------
-class World {
+class World : private WorldState {
   public:
     // Starts a World on a root folder: makes it the working directory (remembering the old
     // one), and loads the sound add-on from Modules/Plugin/OrbiterSound.dll when present.
@@ -239,7 +153,7 @@ class World {
     // Deletes every vessel (the modules stay loaded).
     void Clear();
 
-    std::size_t VesselCount() const { return vessels.size(); }
+    std::size_t VesselCount() const { return listedCount; }
     VesselRecord* VesselAt(std::size_t index) const;    // host order; null out of range
     VesselRecord* Find(const std::string& name) const;  // exact name; null when absent
     // The record behind a handle, or null when it is no live vessel of this World.
@@ -426,43 +340,22 @@ class World {
     OBJHANDLE BodyHandle() { return static_cast<OBJHANDLE>(&body); }
 
   private:
-    // The host functions reach the World's internals through HostSide (hostsim/Internal.h).
+    // The host functions reach the World's internals through HostSide (hostsim/Internal.h);
+    // the fields of the World are declared in hostsim/WorldState.h.
     friend class HostSide;
     friend struct CallbackScope;
-    // Records a call and tells whether a fault fires for it.
-    // The call's name is a literal; its arguments are built only while calls are recorded.
-    // Inline, as every host call passes one of them: a count, and nothing more while
-    // nothing records and no fault is armed.
-    [[gnu::always_inline]] bool Gate(CallSite& call, const CallArgs& args) {
-        if (faultHolds > 0) {
-            MarkHostCall(call.name);  // still a host call for the allocation check
-            return false;
-        }
-        Record(call, args);
-        return !faults.empty() && FaultFires(call);
-    }
-    [[gnu::always_inline]] void Record(CallSite& call, const CallArgs& args) {
-        MarkHostCall(call.name);
-        Count(call);
-        if (recording) KeepCall(call.name, args);
-    }
+    // Counts a call at its site and records it; Gate also tells whether a fault fires for
+    // it. The arguments are built only while calls are recorded.
+    bool Gate(CallSite& call, const CallArgs& args);
+    void Record(CallSite& call, const CallArgs& args);
     bool FaultFires(const CallSite& call);
-    void KeepCall(const char* call, const CallArgs& args);  // the record itself
-    // Counts a call at its site, in the current epoch.
-    void Count(CallSite& site) {
-        if (site.epoch != callEpoch) Restart(site);
-        ++site.count;
-    }
-    void Restart(CallSite& site);  // a site's first call in this epoch
     bool IsBody(OBJHANDLE h) const { return h == static_cast<const void*>(&body); }
     // The record behind a handle including vessels already deleted but not yet destroyed.
     VesselRecord* FromHandleIncludingDeleted(OBJHANDLE h) const;
-    VesselRecord* LiveRecord(OBJHANDLE h) const;  // FromHandle, inline for the host functions
+    VesselRecord* RecordAt(OBJHANDLE h) const;  // any record ever made here, or null
 
     void OpenInputBox(const char* title, InputBoxCallback clbk, const char* buf, int vislen,
                       void* usrdata);
-    void CountDate2Int() { ++date2IntCalls; }
-    void RecordInitLib(HINSTANCE h) { initLibCalls.push_back(h); }
     void ApplyStatus(VesselRecord& v, const VESSELSTATUS& status);
     void FillStatus(const VesselRecord& v, VESSELSTATUS& status) const;
     // Moves a vessel and everything docked to it by the same rigid motion.
@@ -475,17 +368,10 @@ class World {
     // Deletes a vessel, giving the focus to alternative when it had it (oapiDeleteVessel).
     bool Delete(VesselRecord* vessel, VesselRecord* alternative);
     void ApplyScenarioStatus(VesselRecord& v, const ScenarioStatus& status);
-    void EnterCallback(VesselRecord* vessel) {
-        ++callbackDepth;
-        callbackVessels.push_back(vessel);
-    }
-    // Inline, as the step makes two calls into module code per vessel; the vessels deleted
-    // meanwhile are destroyed when the outermost call returns.
-    [[gnu::always_inline]] void LeaveCallback() {
-        if (callbackDepth > 0) --callbackDepth;
-        if (!callbackVessels.empty()) callbackVessels.pop_back();
-        if (callbackDepth == 0 && !pending.empty()) DestroyPending();
-    }
+    // Calls into module code nest; the vessels deleted meanwhile are destroyed when the
+    // outermost call returns.
+    void EnterCallback(VesselRecord* vessel);
+    void LeaveCallback();
     void DestroyPending();
     void Destroy(VesselRecord* v);
     // The checks of CanCreate, keeping the class config and the module they found.
@@ -493,6 +379,13 @@ class World {
                         std::string& moduleName, ModuleRecord*& module);
     VesselRecord* CreateInternal(const std::string& name, const std::string& className,
                                  const VESSELSTATUS* status, ScenarioBlock* scn);
+    // The host's list of vessels: a vessel taken out leaves a hole, which the next look-up
+    // by place (or a list with too many holes) closes in one pass over the list.
+    void List(VesselRecord* v);
+    void Unlist(VesselRecord* v);
+    void CloseHoles() const;
+    const std::vector<VesselRecord*>& Listed() const;  // the live vessels, host order
+    VesselRecord* FirstListed() const;
     void UnloadModules();
     void ResetFileFaults();  // at the start: none armed, counts from 0
     void StartCallEpoch();   // every call site's count starts again from 0
@@ -500,182 +393,7 @@ class World {
     void LoadSoundAddOn();
     void UnloadSoundAddOn();
 
-    bool started = false;
-    std::string root;
-    std::string previousDir;
-    std::string lastError;
-
-    // Every vessel ever made here, in creation order, in blocks: a vessel's record follows
-    // the previous one's in memory, never moves, and lives as long as the World.
-    static constexpr std::size_t kRecordsPerBlock = 64;
-    BlockPool<VesselRecord, kRecordsPerBlock> records;
-    VesselRecord* NewRecord();  // the next record of the blocks, default-initialised
-    // Every attachment point made here, in blocks in the same way (the vessels' lists point
-    // into them).
-    BlockPool<AttachmentRecord, 64> points;
-    AttachmentRecord* NewPoint() { return points.New(); }  // default-initialised
-    // The record behind a handle, found without reading through it: the handle's granule
-    // of the address space names the blocks that cover it (at most two, as a block is larger
-    // than a granule), and the handle must fall on a made record of one of them.
-    static constexpr int kGranuleShift = 15;  // 32 KiB granules
-    static constexpr std::size_t kBlockBytes = decltype(records)::kBlockBytes;
-    static_assert(kBlockBytes >= (std::size_t{1} << kGranuleShift),
-                  "a granule meets at most two blocks");
-    struct GranuleBlocks {
-        std::uintptr_t base[2] = {0, 0};  // the blocks' first records; 0: none
-        std::size_t ordinal[2] = {0, 0};  // the blocks' places in the order made
-    };
-    AddressTable<GranuleBlocks> granules;
-    static const void* GranuleKey(std::uintptr_t address) {
-        return reinterpret_cast<const void*>(address >> kGranuleShift);  // null: no handle
-    }
-    VesselRecord* RecordAt(OBJHANDLE h) const;
-    // Reads ahead of a walk over the vessel list at place index, so that a walk through
-    // thousands of vessels, far more than the processor's caches hold, finds each vessel's
-    // lines there when it reaches them instead of waiting on memory for each. What a walk
-    // reads of each vessel: kMotion (the step's motion) its state and motion; kLookups (a
-    // module's walk by index) its state, position, points to a parent and texts, its
-    // interface object and its last point to a parent. The record is read farAhead places
-    // ahead, what is found through it nearAhead places ahead (its record read ahead before).
-    enum class Walk { kMotion, kLookups };
-    static void ReadAhead(const std::vector<VesselRecord*>& list, std::size_t index, Walk walk);
-    // The two handles RecordAt found last, the latest first: a scan's calls alternate
-    // between the scanning vessel and the one it looks at.
-    mutable OBJHANDLE lastFound[2] = {nullptr, nullptr};
-    std::vector<VesselRecord*> vessels;  // the live ones, host order
-    // The live vessels by exact name; the keys are views of the records' own names.
-    std::unordered_map<std::string_view, VesselRecord*> byName;
-    std::vector<VesselRecord*> pending;  // deleted, not yet destroyed
-    // One vessel of a step's phase: its record and its callbacks (null: none).
-    struct PhaseEntry {
-        VesselRecord* vessel;
-        VESSEL2* callbacks;
-    };
-    std::vector<PhaseEntry> phaseBuffer;  // kept between steps for a step's phase lists
-    std::vector<PhaseEntry> stepList;     // the live vessels, host order, with their callbacks
-    bool stepListStale = true;            // the vessel list changed since stepList was made
-    std::uint64_t deletions = 0;          // vessels taken out of the list so far
-    void TakePhase(std::vector<PhaseEntry>& phase);
-    // Takes a vessel out of the list (the step's list is then made again).
-    void Unlist(VesselRecord* v);
-    template <typename Call>
-    void RunPhase(const std::vector<PhaseEntry>& phase, const Call& call);
-    VesselRecord* focus = nullptr;
-    std::uint64_t nextSerial = 1;
-    std::uint64_t moveSteps = 0;  // motions done, numbering each step's marks on the vessels
-    int callbackDepth = 0;
-    std::vector<VesselRecord*> callbackVessels;  // whose code runs, innermost last
-
-    std::vector<std::unique_ptr<ModuleRecord>> modules;
-    void* soundLibrary = nullptr;
-    int (*soundLogLine)(int, char*, int) = nullptr;
-    void (*soundReset)() = nullptr;
-
-    double simTime = 0.0;
-    double simStep = 0.0;
-    double sysTime = 0.0;
-    std::uint64_t randState = 0;
-
-    std::vector<ScenarioBlock*> activeBlocks;
-    std::string loadedDescription;  // BEGIN_DESC lines of the latest scenario that had some
-    bool destroying = false;
-
-    std::deque<InputBoxRecord> boxes;
-    std::uint64_t nextBoxSerial = 1;
-    char debugLine[kHostDebugStringSize] = {};
-
-    struct Fault {
-        int skip = 0;       // calls still to pass before the fault fires
-        int remaining = 0;  // calls to fail once it fires; < 0: until cleared
-        int fired = 0;
-    };
-    std::map<std::string, Fault, std::less<>> faults;  // found by a call's literal name
-    int faultHolds = 0;                                // HoldFaults nesting
-    // The file layer's shared fault state: its call counts when ClearCalls last ran, and the
-    // state kept aside while the faults are held (platform::FileFaultState, by value).
-    std::int32_t fileCallsBase[platform::kFileCallCount] = {};
-    platform::FileFaultState heldFileFaults[platform::kFileCallCount] = {};
-    std::deque<CallRecord> calls;
-    // The count epoch of this World's calls (CallSite); a new one at the start and at
-    // each ClearCalls.
-    std::uint64_t callEpoch = 0;
-    bool recording = true;
-
-    int date2IntCalls = 0;
-    std::vector<HINSTANCE> initLibCalls;
-    char body = 0;
+    char body = 0;  // its address is the reference body's handle
 };
-
-// Inline, as every host call checks a handle.
-namespace detail {
-// Asks for every cache line of [begin, end) to be read into the cache; never faults.
-[[gnu::always_inline]] inline void ReadLines(const void* begin, const void* end) {
-    for (const char* p = static_cast<const char*>(begin); p < end; p += 64) __builtin_prefetch(p);
-    __builtin_prefetch(static_cast<const char*>(end) - 1);
-}
-}  // namespace detail
-
-[[gnu::always_inline]] inline void World::ReadAhead(const std::vector<VesselRecord*>& list,
-                                                    std::size_t index, Walk walk) {
-    const std::size_t farAhead = walk == Walk::kMotion ? 16 : 12;
-    const std::size_t nearAhead = 4;
-    const std::size_t n = list.size();
-    if (index + farAhead < n) {
-        const VesselRecord* r = list[index + farAhead];
-        switch (walk) {
-            case Walk::kMotion:
-                detail::ReadLines(r, &r->angVel + 1);
-                break;
-            case Walk::kLookups:
-                __builtin_prefetch(r);
-                detail::ReadLines(&r->parentPoints, &r->nameCopy + 1);
-                break;
-        }
-    }
-    if (walk == Walk::kLookups && index + nearAhead < n) {
-        const VesselRecord* v = list[index + nearAhead];
-        __builtin_prefetch(v->iface);
-        if (!v->parentPoints.empty()) __builtin_prefetch(v->parentPoints.back().get());
-    }
-}
-
-[[gnu::always_inline]] inline VesselRecord* World::RecordAt(OBJHANDLE h) const {
-    // The host calls about one or two vessels come in runs: the records found last answer at
-    // once (a record, once made, stays a record until the World ends).
-    if (h == nullptr) return nullptr;
-    if (h == lastFound[0]) return static_cast<VesselRecord*>(h);
-    if (h == lastFound[1]) {
-        lastFound[1] = lastFound[0];
-        lastFound[0] = h;
-        return static_cast<VesselRecord*>(h);
-    }
-    const auto address = reinterpret_cast<std::uintptr_t>(h);
-    const GranuleBlocks* g = granules.Find(GranuleKey(address));
-    if (g == nullptr) return nullptr;
-    for (int i = 0; i < 2; ++i) {
-        if (g->base[i] == 0 || address < g->base[i]) continue;
-        const std::uintptr_t offset = address - g->base[i];
-        if (offset >= kBlockBytes) continue;
-        if (offset % sizeof(VesselRecord) != 0) return nullptr;
-        const std::size_t index = g->ordinal[i] * kRecordsPerBlock + offset / sizeof(VesselRecord);
-        if (index >= records.Count()) return nullptr;
-        lastFound[1] = lastFound[0];
-        lastFound[0] = h;
-        return static_cast<VesselRecord*>(h);
-    }
-    return nullptr;
-}
-
-// Live vessels are the records not deleted; deleted ones waiting for destruction are those
-// not yet destroyed whose ovcExit has not begun.
-[[gnu::always_inline]] inline VesselRecord* World::LiveRecord(OBJHANDLE h) const {
-    VesselRecord* v = RecordAt(h);
-    return v != nullptr && !v->deleted ? v : nullptr;
-}
-
-[[gnu::always_inline]] inline VesselRecord* World::FromHandleIncludingDeleted(OBJHANDLE h) const {
-    VesselRecord* v = RecordAt(h);
-    return v != nullptr && !v->destroyed && !v->exiting ? v : nullptr;
-}
 
 }  // namespace hostsim

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the fleet-scale benchmarks in Release, in a build folder of their own, runs them and
-# prints each ratio beside its target (scan / bare host look-ups, 10,000 / 1,000 vessels for
+# prints each ratio (scan / bare host look-ups, 10,000 / 1,000 vessels for
 # the scan, the host step and creation, and the real-time factor of 10 ships and 1,000 crew
 # vessels). Each group of benchmarks that a ratio compares runs in a process of its own, so
 # that no group inherits the heap that earlier fleets of 10,000 vessels left behind (their

@@ -3,9 +3,11 @@
 // sanitizers, whose allocator cannot be replaced, through their allocation hook). One made
 // while the stand-in host runs a module callback other than a construction is charged to the
 // code that asked for it: the stack is walked from the allocation outward, and the first frame
-// that lies in the Halvorn module, in the host library or in the sound add-on decides. So the
-// host's (and the add-on's) own work inside a call from the module never counts, and a C
-// library call made by the module (fopen, opendir, dlopen) counts for the module.
+// that lies in the Halvorn module, in the host library, in the sound add-on or in the C library
+// (with its loader) decides. So the host's (and the add-on's) own work inside a call from the
+// module never counts, and neither does what the C library allocates for itself inside a call
+// the module makes of it (opendir's folder buffer, the loader's error text); the module's own
+// code allocates nothing.
 //
 // The check cannot pass by accident: a build of the module with one allocation planted in the
 // file layer's open must be caught, and every story must show host allocations inside
@@ -55,8 +57,10 @@ struct Watch {
     Ranges module;        // the watched module
     Ranges host;          // the host library
     Ranges sound;         // the sound add-on, which the module calls as it calls the host
+    Ranges clib;          // the C library and its loader
     long moduleAllocations = 0;
     long hostAllocations = 0;  // the host's inside callbacks
+    long clibAllocations = 0;  // the C library's own inside callbacks
     long unwatched = 0;        // inside callbacks while no module was being watched
     static constexpr int kSamples = 8;
     std::uintptr_t sampleAt[kSamples] = {};
@@ -70,14 +74,27 @@ bool EndsWith(const char* s, const char* suffix) {
     return n >= m && std::strcmp(s + n - m, suffix) == 0;
 }
 
+// The libraries to take: those whose path ends with suffix, or whose file name starts with
+// one of the prefixes.
 struct RangeSearch {
     const char* suffix;
+    const char* const* prefixes;
     Ranges* out;
 };
 
+bool Matches(const RangeSearch& s, const char* path) {
+    if (s.suffix != nullptr) return EndsWith(path, s.suffix);
+    const char* slash = std::strrchr(path, '/');
+    const char* file = slash != nullptr ? slash + 1 : path;
+    for (const char* const* p = s.prefixes; *p != nullptr; ++p) {
+        if (std::strncmp(file, *p, std::strlen(*p)) == 0) return true;
+    }
+    return false;
+}
+
 int FindRanges(dl_phdr_info* info, std::size_t, void* context) {
     RangeSearch& s = *static_cast<RangeSearch*>(context);
-    if (info->dlpi_name == nullptr || !EndsWith(info->dlpi_name, s.suffix)) return 0;
+    if (info->dlpi_name == nullptr || !Matches(s, info->dlpi_name)) return 0;
     for (int i = 0; i < info->dlpi_phnum && s.out->count < 8; ++i) {
         const ElfW(Phdr)& p = info->dlpi_phdr[i];
         if (p.p_type != PT_LOAD || (p.p_flags & PF_X) == 0) continue;
@@ -85,17 +102,26 @@ int FindRanges(dl_phdr_info* info, std::size_t, void* context) {
         s.out->end[s.out->count] = info->dlpi_addr + p.p_vaddr + p.p_memsz;
         ++s.out->count;
     }
-    return 1;
+    return s.suffix != nullptr ? 1 : 0;  // by prefix: every library that matches
 }
 
 Ranges RangesOf(const char* suffix) {
     Ranges r;
-    RangeSearch s{suffix, &r};
+    RangeSearch s{suffix, nullptr, &r};
     (void)dl_iterate_phdr(FindRanges, &s);  // r stays empty when nothing matches
     return r;
 }
 
-enum class Owner { kNone, kModule, kHost };
+// The C library and the loader that dlopen and dlsym run in.
+Ranges CLibraryRanges() {
+    static const char* const kPrefixes[] = {"libc.so", "ld-linux", nullptr};
+    Ranges r;
+    RangeSearch s{nullptr, kPrefixes, &r};
+    (void)dl_iterate_phdr(FindRanges, &s);
+    return r;
+}
+
+enum class Owner { kNone, kModule, kHost, kCLibrary };
 struct Walk {
     Owner owner = Owner::kNone;
     std::uintptr_t at = 0;
@@ -112,6 +138,10 @@ _Unwind_Reason_Code VisitFrame(_Unwind_Context* context, void* arg) {
     }
     if (watch.host.Holds(ip) || watch.sound.Holds(ip)) {
         w.owner = Owner::kHost;
+        return _URC_END_OF_STACK;
+    }
+    if (watch.clib.Holds(ip)) {
+        w.owner = Owner::kCLibrary;
         return _URC_END_OF_STACK;
     }
     return ++w.depth > 256 ? _URC_END_OF_STACK : _URC_NO_REASON;
@@ -133,6 +163,8 @@ void Observe() {
                 watch.sampleCall[watch.moduleAllocations] = marks.lastHostCall;
             }
             ++watch.moduleAllocations;
+        } else if (w.owner == Owner::kCLibrary) {
+            ++watch.clibAllocations;
         } else {
             ++watch.hostAllocations;
         }
@@ -201,8 +233,10 @@ class AllocationTest : public testsupport::MovementFixture {
         watch.module = RangesOf("/Modules/Halvorn.dll");
         watch.host = RangesOf("/libhostsim.so");
         watch.sound = RangesOf("/OrbiterSound.dll");
+        watch.clib = CLibraryRanges();
         ASSERT_GT(watch.module.count, 0) << "the module is not loaded";
         ASSERT_GT(watch.host.count, 0) << "the host library is not loaded";
+        ASSERT_GT(watch.clib.count, 0) << "the C library is not found";
         watch.armed = true;
     }
     void Restart() {
@@ -333,8 +367,9 @@ TEST_F(AllocationWithoutSoundTest, ShipsWithoutTheSoundAddOn) {
 }
 
 // A library of the sound add-on's name that lacks its entry points (here: the probe module
-// under that name) is refused without asking the loader for what is not there, which would
-// write an error text.
+// under that name) is refused. The loader writes an error text for each entry point it does
+// not find, inside the module's call of it: that is the C library's allocation, not the
+// module's.
 TEST_F(AllocationWithoutSoundTest, ASoundAddOnWithoutItsEntryPoints) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -346,6 +381,7 @@ TEST_F(AllocationWithoutSoundTest, ASoundAddOnWithoutItsEntryPoints) {
     StartWith("Ship");
     Step(5);
     ExpectNoModuleAllocation();
+    EXPECT_GT(watch.clibAllocations, 0) << "the loader's allocations were not seen";
     EXPECT_NE(root.Read("OrbiterSound_Log.txt").find("lacks the entry point GetVesselSoundID3"),
               std::string::npos)
         << root.Read("OrbiterSound_Log.txt");

@@ -14,10 +14,9 @@ std::string ProbeName(int i) {
     return "P" + std::to_string(i);
 }
 
-// Enough vessels for the host's handle table to grow several times and for their records to
-// fill more than one region of memory; every third is deleted. Live vessels are found by
-// handle and by exact name; deleted ones by neither, and a vessel made again under a deleted
-// name gets a handle of its own while the stale one names nothing.
+// Enough vessels for the host's tables to grow several times; every third is deleted. Live vessels
+// are found by handle and by exact name; deleted ones by neither, and a vessel made again under a
+// deleted name gets a handle of its own while the stale one names nothing.
 TEST_F(ProbeFixture, HandlesAndNamesStayExactThroughGrowthAndDeletion) {
     constexpr int kCount = 699;  // a multiple of 3
     std::vector<OBJHANDLE> handles;
@@ -60,6 +59,64 @@ TEST_F(ProbeFixture, HandlesAndNamesStayExactThroughGrowthAndDeletion) {
     char name[16] = "x";
     oapiGetObjectName(world->BodyHandle(), name, static_cast<int>(sizeof name));
     EXPECT_STREQ(name, "Earth");
+}
+
+// The host's order (oapiGetVesselByIndex) and the focus stay exact through every way of taking
+// vessels out: from the front, from the back, from the middle outwards, every other one, and
+// one at a time while the list is walked by index; after each deletion every place is asked.
+TEST_F(ProbeFixture, HostOrderAndFocusStayExactThroughDeletions) {
+    constexpr int kCount = 40;
+    enum class Pattern { kFront, kBack, kMiddle, kEveryOther, kWhileWalking };
+    for (const Pattern pattern : {Pattern::kFront, Pattern::kBack, Pattern::kMiddle,
+                                  Pattern::kEveryOther, Pattern::kWhileWalking}) {
+        RestartWorld();
+        std::vector<OBJHANDLE> order;  // what the host's order must be
+        for (int i = 0; i < kCount; ++i) order.push_back(Probe(ProbeName(i))->Handle());
+        ASSERT_TRUE(world->SetFocus(ProbeName(0)));
+        int round = 0;
+        while (!order.empty()) {
+            std::size_t at = 0;
+            switch (pattern) {
+                case Pattern::kFront:
+                    break;
+                case Pattern::kBack:
+                    at = order.size() - 1;
+                    break;
+                case Pattern::kMiddle:
+                    at = order.size() / 2;
+                    break;
+                case Pattern::kEveryOther:
+                    at = (2 * static_cast<std::size_t>(round)) % order.size();
+                    break;
+                case Pattern::kWhileWalking:
+                    // A walk by index that deletes the vessel it stands on and goes on.
+                    at = static_cast<std::size_t>(round) % order.size();
+                    ASSERT_EQ(oapiGetVesselByIndex(static_cast<int>(at)), order[at]);
+                    break;
+            }
+            const bool hadFocus =
+                world->Focus() != nullptr && world->Focus()->Handle() == order[at];
+            ASSERT_TRUE(oapiDeleteVessel(order[at]));
+            order.erase(order.begin() + static_cast<std::ptrdiff_t>(at));
+            ++round;
+            ASSERT_EQ(oapiGetVesselCount(), order.size());
+            if (hadFocus && !order.empty()) {
+                ASSERT_NE(world->Focus(), nullptr);
+                EXPECT_EQ(world->Focus()->Handle(), order.front()) << "round " << round;
+            }
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                ASSERT_EQ(oapiGetVesselByIndex(static_cast<int>(i)), order[i])
+                    << "pattern " << static_cast<int>(pattern) << ", round " << round << ", place "
+                    << i;
+            }
+            EXPECT_EQ(oapiGetVesselByIndex(static_cast<int>(order.size())), nullptr);
+        }
+        EXPECT_EQ(world->Focus(), nullptr);
+        // A vessel made after all of them is the only one, at place 0.
+        const OBJHANDLE late = Probe("Late")->Handle();
+        EXPECT_EQ(oapiGetVesselByIndex(0), late);
+        EXPECT_EQ(world->VesselNames(), std::vector<std::string>{"Late"});
+    }
 }
 
 // What tests count on holds with the call records off: every call is counted, faults fire

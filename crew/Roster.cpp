@@ -14,12 +14,24 @@ int Clamp(int v, int lo, int hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-// Adds delta kilograms to the vessel's empty mass through the host.
-void AdjustEmptyMass(OBJHANDLE vessel, double delta) {
-    oapiSetEmptyMass(vessel, oapiGetEmptyMass(vessel) + delta);
+}  // namespace
+
+void CrewManager::AdjustEmptyMass(double delta) const {
+    if (massAccounting != 1 || vesselHandle == nullptr) return;
+    oapiSetEmptyMass(vesselHandle, oapiGetEmptyMass(vesselHandle) + delta);
 }
 
-}  // namespace
+void CrewManager::Publish() const {
+    if (observer != nullptr) observer->RosterChanged(FreeSeats());
+}
+
+void CrewManager::Enrol(const CrewMember& m) {
+    members[memberCount] = m;
+    AdjustEmptyMass(m.weight);
+    ++memberCount;
+    crewMass += m.weight;
+    Publish();
+}
 
 int CrewManager::IndexOf(const char* name) const {
     if (name == nullptr) return -1;
@@ -51,8 +63,7 @@ void CrewManager::NormaliseFunction(char* text) {
 // 1..180, weight 5..300 kg), so that the member comes back from a saved scenario. Returns 1;
 // 0 when not ready, full, or the name is null or empty.
 int CrewManager::AddMember(const char* name, int age, int pulse, int weight, const char* function) {
-    if (!IsReady() || memberCount >= seatCount || memberCount >= kCrewCapacity) return kNotDone;
-    if (name == nullptr) return kNotDone;
+    if (!IsReady() || RoomAboard() < 1 || name == nullptr) return kNotDone;
     CrewMember m = {};
     text::Copy(m.name, name, kMemberNameChars);
     SanitiseName(m.name);
@@ -63,11 +74,7 @@ int CrewManager::AddMember(const char* name, int age, int pulse, int weight, con
     m.pulse = Clamp(pulse, kMinPulse, kMaxPulse);
     m.weight = static_cast<double>(Clamp(weight, kMinWeight, kMaxWeight));
 
-    members[memberCount] = m;
-    if (massAccounting == 1 && vesselHandle != nullptr) AdjustEmptyMass(vesselHandle, m.weight);
-    ++memberCount;
-    crewMass += m.weight;
-    PublishRoster();
+    Enrol(m);
     return kDone;
 }
 
@@ -78,7 +85,7 @@ int CrewManager::RemoveMember(const char* name) {
     const int i = IndexOf(name);
     if (i < 0) return kNotDone;
     const double weight = members[i].weight;
-    if (massAccounting == 1 && vesselHandle != nullptr) AdjustEmptyMass(vesselHandle, -weight);
+    AdjustEmptyMass(-weight);
     crewMass -= weight;
     const int last = memberCount - 1;
     if (i != last) {
@@ -89,7 +96,7 @@ int CrewManager::RemoveMember(const char* name) {
         members[i].weight = members[last].weight;
     }
     --memberCount;
-    PublishRoster();
+    Publish();
     return kDone;
 }
 
@@ -97,7 +104,7 @@ int CrewManager::RemoveMember(const char* name) {
 int CrewManager::SetSeatCount(int seats) {
     if (!IsReady() || seats < 1 || seats > kCrewCapacity || seats < memberCount) return kNotDone;
     seatCount = seats;
-    PublishRoster();
+    Publish();
     return kDone;
 }
 

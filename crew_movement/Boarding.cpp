@@ -38,7 +38,7 @@ struct BoarderIdentity {
 BoarderIdentity SplitBoarderName(const char* boarderName) {
     BoarderIdentity who = {};
     char tag[kTagChars + 1] = {};
-    if (text::BoundedLength(boarderName, 40) > kEvaNamePrefixChars) {
+    if (text::BoundedLength(boarderName, kNameFieldSize) > kEvaNamePrefixChars) {
         text::Copy(tag, boarderName + kEvaNamePrefixChars, kTagChars);
     }
     const char* hyphen = std::strchr(tag, '-');
@@ -110,7 +110,7 @@ bool TransferBoarder(CrewLink& link, OBJHANDLE v, const VESSEL& vi, const char* 
         const SentTransfer& sent =
             *crewLinks[senderLink].sentTransfers.At(static_cast<std::size_t>(senderSlot));
         if (std::strcmp(sent.addressee, ownName) != 0) return false;
-        char tag[40];
+        char tag[kNameFieldSize];
         CrewTag(sent.function, sent.name, tag);
         char crewVesselName[kCrewVesselNameSize];
         text::Copy(crewVesselName, crewaddon::kEvaNamePrefix);
@@ -252,27 +252,27 @@ int CrewLink::ScanForBoarders() {
 // airlock, 2 a member arrived by transfer. The crew or transfer vessel is deleted only when the
 // member has a seat, and the member is enrolled only once the host has deleted it, so that the
 // member is always either outside or aboard.
-int CrewManager::ProcessStep() {
+int CrewMovement::ProcessStep() {
     CrewLink* link = Link();
-    if (!IsReady() || link == nullptr) return kNotReady;
-    if (doorState == 0) return kNoArrival;
-    link->boardingRoom = RoomAboard();
+    if (!crew.IsReady() || link == nullptr) return kNotReady;
+    if (crew.doorState == 0) return kNoArrival;
+    link->boardingRoom = crew.RoomAboard();
     const int r = link->ScanForBoarders();
     if (r != CrewLink::kScanCrewVessel && r != CrewLink::kScanTransferVessel) return kNoArrival;
 
     BoarderIdentity who = SplitBoarderName(link->boarderName);
     // The notice looks the member up by this name, so it is the name as the roster stores it.
-    SanitiseName(who.name);
+    CrewManager::SanitiseName(who.name);
     OBJHANDLE arriving = link->pendingVessel;
     link->pendingVessel = nullptr;
 
     const bool byTransfer = r == CrewLink::kScanTransferVessel;
-    if (!byTransfer) (void)oapiSetFocusObject(vesselHandle);
+    if (!byTransfer) (void)oapiSetFocusObject(crew.vesselHandle);
     if (!oapiDeleteVessel(arriving)) return kNoArrival;  // still outside; tried again later
     if (byTransfer) transit::Received(*link, arriving);
-    text::Copy(lastArrivalName, who.name);
+    text::Copy(crew.lastArrivalName, who.name);
     // The seat and the name were checked before the vessel was deleted.
-    (void)AddMember(who.name, link->boarderAge, link->boarderPulse, link->boarderWeight,
-                    who.function);
+    (void)crew.AddMember(who.name, link->boarderAge, link->boarderPulse, link->boarderWeight,
+                         who.function);
     return byTransfer ? kArrivedByTransfer : kEnteredAirlock;
 }

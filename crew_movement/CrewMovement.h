@@ -1,7 +1,8 @@
 // The crew movement: how members leave and come aboard. The crew-presence link of a vessel
 // (its "UMmu" presence point and its boarding scan, one entry of the module-wide table
 // crewLinks), EVA, boarding, transfer to a docked ship, the handover record's files, crew
-// vessel names and the members in flight. It acts on the roster of crew/.
+// vessel names and the members in flight. CrewMovement binds a vessel's roster (crew/) to its
+// link and runs these operations on both.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +29,9 @@ constexpr std::size_t kTransferNamePrefixChars =
 static_assert(kTransferNamePrefixChars == kEvaNamePrefixChars,
               "crew and transfer vessel names carry prefixes of one length");
 
+// Room for the exact name of the ship a member in flight was sent to.
+constexpr int kAddresseeNameSize = 95;
+
 // Crew vessels a link remembers as having just left through its airlock: one per member.
 constexpr int kRecentLeaverCapacity = kCrewCapacity;
 // Room for a crew or transfer vessel's name: the 5-character prefix, at most 33 characters of
@@ -47,7 +51,7 @@ struct SentTransfer {
     std::int32_t seen;                     // 1 once tied to its vessel in this world
     std::int32_t missingChecks;            // checks in a row that found no such vessel
     std::int32_t checks;                   // checks that found the vessel waiting, since sent
-    char name[40];                         // the member
+    char name[kNameFieldSize];             // the member
     char function[8];
     std::int32_t age;  // years
     std::int32_t pulse;
@@ -63,7 +67,7 @@ struct CrewLink {
     ATTACHMENTHANDLE presenceAttachment;  // the "UMmu" point (not owned)
     std::int32_t publishedDoorState;      // 1 open, 0 closed
     float airlockBox[6];                  // x min, x max, y min, y max, z min, z max, m
-    char boarderName[40];
+    char boarderName[kNameFieldSize];
     std::int32_t boarderAge;
     std::int32_t boarderPulse;
     std::int32_t boarderWeight;  // kg
@@ -144,10 +148,119 @@ struct CrewLink {
     int ScanForBoarders();
 };
 
+// A vessel's roster bound to its crew link: the operations by which members leave (EVA,
+// transfer), come aboard (boarding, arrival, bring-back) and are kept in flight, and the
+// airlock side of the roster that the link publishes. The movement holds the link; the roster
+// learns nothing of it, but tells the movement of every change (RosterObserver), so that the
+// free seats the link publishes follow the roster.
+class CrewMovement final : public RosterObserver {
+  public:
+    explicit CrewMovement(CrewManager& roster);
+    // Gives the link back (ReleaseLink).
+    ~CrewMovement();
+    // The movement names its own crewLinks entry; two copies would hold the same one.
+    CrewMovement(const CrewMovement&) = delete;
+    CrewMovement& operator=(const CrewMovement&) = delete;
+
+    // EvaOrTransfer results.
+    static constexpr int kTransferDone = 2;
+    static constexpr int kEvaDone = 1;
+    static constexpr int kNobodyAboard = 0;
+    static constexpr int kAirlockClosed = -1;
+    static constexpr int kDockedDoorClosed = -2;
+    static constexpr int kDockedFull = -3;
+    static constexpr int kNoSuchMember = -4;
+    static constexpr int kDockedNoCrewSystem = -5;
+    static constexpr int kNotReadyOrNotMade = -6;
+    // ProcessStep results.
+    static constexpr int kNotReady = -1;
+    static constexpr int kNoArrival = 0;
+    static constexpr int kEnteredAirlock = 1;
+    static constexpr int kArrivedByTransfer = 2;
+    // InitForVessel results.
+    static constexpr int kInitDone = 1;
+    static constexpr int kInitNoVessel = -1;    // null handle, or no vessel interface for it
+    static constexpr int kInitNoLinkLeft = -2;  // every crewLinks entry is taken
+    static constexpr int kInitNoAddOn = -999;   // the crew add-on library is not installed
+    // TendTransfers results.
+    static constexpr int kMemberCameBack = 1;
+    static constexpr int kMemberDelivered = 2;
+    static constexpr int kNoneCameBack = 0;
+    // crewLinkIndex of a movement that holds no crewLinks entry.
+    static constexpr int kNoLink = -1;
+
+    // Binds the roster to its vessel and its own crewLinks entry (a movement that already
+    // holds one keeps it; otherwise it takes the next free entry). Returns kInitDone, or one of
+    // the refusals above; a refused movement holds no entry and the roster stays not ready.
+    int InitForVessel(OBJHANDLE vesselHandle);
+    // Gives the crewLinks entry back for another vessel; the roster is then not ready. Called
+    // when the vessel is destroyed: members still in flight from it are handed over to another
+    // ship of this library first.
+    void ReleaseLink();
+
+    // The airlock side of the roster, on the link.
+    int SelectDock(int dock);
+    int SetDoorState(int door);
+    int RefreshDoorState();
+    int DefineAirlock(int door, float xMin, float xMax, float yMin, float yMax, float zMin,
+                      float zMax);
+
+    // Sends the named member out; one of the EvaOrTransfer results above.
+    int EvaOrTransfer(const char* name);
+    // Takes aboard what the scan found; one of the ProcessStep results above.
+    int ProcessStep();
+    // Looks after the members this vessel has sent, or was handed by a sender that has gone (a
+    // check at most once a step and at most every 0.25 s of simulated time): a transfer vessel
+    // still waiting after 20 checks is deleted and its member brought aboard while a seat is
+    // free; so is a member whose record was loaded without its vessel while the transfer file
+    // still holds their record. Returns kMemberCameBack when a member came back
+    // (LastReturnName, LastReturnAddressee), kMemberDelivered when the member was addressed to
+    // this vessel and so has arrived (the roster's LastArrivalName), kNoneCameBack otherwise,
+    // kNotReady when not ready.
+    int TendTransfers();
+    const char* LastReturnName() const { return lastReturnName; }
+    const char* LastReturnAddressee() const { return lastReturnAddressee; }
+
+    // Scenario lines: the roster's crew lines, then one transit line per member this vessel has
+    // sent and nobody has taken in yet. Returns 1; 0 when nothing was written or there is no
+    // scenario.
+    int SaveToScenario(FILEHANDLE scenario) const;
+    // A transit line files its member in flight, whatever the seats; any other line goes to
+    // the roster. 1 when the line was taken, 0 when it is for the host's parser.
+    int ParseScenarioLine(const char* line);
+
+    // The manager's own crewLinks entry, or null when it holds none (InitForVessel refused).
+    // A ready roster always has one.
+    CrewLink* Link() const;
+
+    // Publishes the free seats and the second figure 0 after a roster change; a link without a
+    // presence point keeps neither, which is how the point starts.
+    void RosterChanged(int freeSeats) override;
+
+    CrewManager& crew;  // the roster (not owned)
+    std::int32_t crewLinkIndex = kNoLink;
+    // The member whom TendTransfers brought back, and the ship that did not take them.
+    char lastReturnName[kNameFieldSize] = {};
+    char lastReturnAddressee[kAddresseeNameSize] = {};
+
+  private:
+    // Binds the movement to its own crewLinks entry (kept when it holds one, else the lowest
+    // free one) and the vessel: kInitDone, kInitNoLinkLeft (nothing changed), or the link's
+    // refusal (kInitNoVessel, kInitNoAddOn; a movement without an entry of its own then holds
+    // none).
+    int BindLink(OBJHANDLE handle);
+    // Writes one transit line per member this vessel has sent and nobody has taken in yet;
+    // returns the number written.
+    int SaveTransitLines(FILEHANDLE scenario) const;
+    // Files the member in flight of a transit line's value (after the item): 1 taken, 0 when
+    // the value is invalid or the vessel has as many members in flight as it can keep.
+    int ParseTransitValue(const char* value);
+};
+
 // BindLink hands InitLink's refusals on as InitForVessel's.
-static_assert(CrewLink::kRefused == CrewManager::kInitNoVessel &&
-                  CrewLink::kNotInstalled == CrewManager::kInitNoAddOn &&
-                  CrewLink::kLinked == CrewManager::kInitDone,
+static_assert(CrewLink::kRefused == CrewMovement::kInitNoVessel &&
+                  CrewLink::kNotInstalled == CrewMovement::kInitNoAddOn &&
+                  CrewLink::kLinked == CrewMovement::kInitDone,
               "InitLink's results are InitForVessel's");
 
 // Module-wide tables of the crew movement.
@@ -159,7 +272,7 @@ extern std::int32_t nextLinkIndex;
 
 // A member's crew tag, as crew vessel names carry it after their prefix: "function-name", or
 // the name alone without a function; function cut to 4 characters, name to 25 (VesselNames.cpp).
-void CrewTag(const char* function, const char* name, char (&tag)[40]);
+void CrewTag(const char* function, const char* name, char (&tag)[kNameFieldSize]);
 
 // Turns the crew vessel h by the three angles (radians about x, y, z) (Eva.cpp).
 void OrientCrewVessel(const VECTOR3& angles, OBJHANDLE h);

@@ -46,36 +46,38 @@ void RememberLeaver(CrewLink& link, OBJHANDLE h) {
 // airlock's port. Returns 2 transferred, 1 on EVA, 0 nobody aboard, -1 own door closed, -2
 // docked door closed, -3 docked vessel full, -4 no such member, -5 docked vessel without the
 // crew system, -6 not ready or no vessel made. Only 1 and 2 change the roster.
-int CrewManager::EvaOrTransfer(const char* name) {
+int CrewMovement::EvaOrTransfer(const char* name) {
     CrewLink* link = Link();
-    if (!IsReady() || link == nullptr) return kNotReadyOrNotMade;
-    if (name == nullptr || text::BoundedLength(name, 40) >= 40) return kNoSuchMember;
-    if (memberCount < 1) return kNobodyAboard;
-    lastDepartureName[0] = '\0';
-    if (doorState == 0) return kAirlockClosed;  // -1 (nothing published) lets it go on
+    if (!crew.IsReady() || link == nullptr) return kNotReadyOrNotMade;
+    if (name == nullptr || text::BoundedLength(name, kNameFieldSize) >= kNameFieldSize) {
+        return kNoSuchMember;
+    }
+    if (crew.memberCount < 1) return kNobodyAboard;
+    crew.lastDepartureName[0] = '\0';
+    if (crew.doorState == 0) return kAirlockClosed;  // -1 (nothing published) lets it go on
 
-    VESSEL* own = oapiGetVesselInterface(vesselHandle);
+    VESSEL* own = oapiGetVesselInterface(crew.vesselHandle);
     if (own != nullptr && DockedAt(*own, link->dockIndex)) {
         const int free = link->DockedFreeSeats(link->dockIndex);
         if (free == 0) return kDockedFull;
         if (free < 0) return kDockedNoCrewSystem;
     }
 
-    const int index = IndexOf(name);
+    const int index = crew.IndexOf(name);
     if (index < 0) return kNoSuchMember;
-    const CrewMember& member = members[index];
+    const CrewMember& member = crew.members[index];
 
-    char tag[40];
+    char tag[kNameFieldSize];
     CrewTag(member.function, member.name, tag);
-    ChooseCrewMesh(member.function);
-    const int r = link->SpawnCrewVessel(tag, member.age, evaParameter, member.pulse,
+    CrewManager::ChooseCrewMesh(member.function);
+    const int r = link->SpawnCrewVessel(tag, member.age, crew.evaParameter, member.pulse,
                                         text::TruncToInt32(member.weight), crewMeshText,
-                                        evaPosition, evaRotation);
+                                        crew.evaPosition, crew.evaRotation);
     if (r == CrewLink::kSpawnedEva || r == CrewLink::kSpawnedTransfer) {
         char leaving[sizeof member.name];
         text::Copy(leaving, member.name);  // RemoveMember moves another member into the entry
-        text::Copy(lastDepartureName, leaving);
-        (void)RemoveMember(leaving);  // the member was just found aboard
+        text::Copy(crew.lastDepartureName, leaving);
+        (void)crew.RemoveMember(leaving);  // the member was just found aboard
         return r == CrewLink::kSpawnedEva ? kEvaDone : kTransferDone;
     }
     switch (r) {

@@ -169,55 +169,50 @@ int CrewLink::DockedFreeSeats(int dock) const {
     return kNothingToRead;
 }
 
-// The manager's side of the presence point.
+// The roster's side of the presence point.
 
-void CrewManager::PublishRoster() const {
+void CrewMovement::RosterChanged(int freeSeats) {
     CrewLink* link = Link();
     if (link == nullptr) return;
-    (void)link->PublishFreeSeats(seatCount - memberCount);  // refused only without a point
+    (void)link->PublishFreeSeats(freeSeats);  // refused only without a point
     (void)link->PublishSecondFigure(0);
 }
 
-void CrewManager::PublishFreeSeats(int n) const {
-    CrewLink* link = Link();
-    if (link != nullptr) (void)link->PublishFreeSeats(n);  // refused only without a point
-}
-
 // The docking port for transfers; any index is accepted.
-int CrewManager::SelectDock(int dock) {
+int CrewMovement::SelectDock(int dock) {
     CrewLink* link = Link();
-    if (!IsReady() || link == nullptr) return kNotDone;
+    if (!crew.IsReady() || link == nullptr) return CrewManager::kNotDone;
     link->dockIndex = dock;
-    return kDone;
+    return CrewManager::kDone;
 }
 
 // Asks the link to publish the door, then reads back what it publishes. Returns 1 also when
 // the link refused (doorState then shows the unchanged published state, or -1 for none).
-int CrewManager::SetDoorState(int door) {
+int CrewMovement::SetDoorState(int door) {
     CrewLink* link = Link();
-    if (!IsReady() || link == nullptr) return kNotReady;
+    if (!crew.IsReady() || link == nullptr) return kNotReady;
     (void)link->PublishDoorState(door);  // the read-back below tells what holds
-    doorState = link->PublishedDoorState();
-    return kDone;
+    crew.doorState = link->PublishedDoorState();
+    return CrewManager::kDone;
 }
 
-int CrewManager::RefreshDoorState() {
+int CrewMovement::RefreshDoorState() {
     CrewLink* link = Link();
-    if (!IsReady() || link == nullptr) return kNotReady;
-    doorState = link->PublishedDoorState();
-    return doorState;
+    if (!crew.IsReady() || link == nullptr) return kNotReady;
+    crew.doorState = link->PublishedDoorState();
+    return crew.doorState;
 }
 
 // Publishes the airlock box and door; completes readiness, so it has no ready test, but it
-// needs the manager's own link. Returns 1, or 0 when the link refused.
-int CrewManager::DefineAirlock(int door, float xMin, float xMax, float yMin, float yMax, float zMin,
-                               float zMax) {
+// needs the roster's own link. Returns 1, or 0 when the link refused.
+int CrewMovement::DefineAirlock(int door, float xMin, float xMax, float yMin, float yMax,
+                                float zMin, float zMax) {
     CrewLink* link = Link();
-    if (link == nullptr) return kNotDone;
+    if (link == nullptr) return CrewManager::kNotDone;
     if (link->PublishAirlock(door, xMin, xMax, yMin, yMax, zMin, zMax) != CrewLink::kPublished)
-        return kNotDone;
-    stateBits |= 2u;
-    doorState = door;
-    PublishFreeSeats(seatCount - memberCount);
-    return kDone;
+        return CrewManager::kNotDone;
+    crew.stateBits |= kStateAirlockDefined;
+    crew.doorState = door;
+    (void)link->PublishFreeSeats(crew.FreeSeats());  // the point exists now
+    return CrewManager::kDone;
 }

@@ -53,7 +53,7 @@ bool IsCrewVessel(const VESSEL& v) {
 // the crew tag.
 template <std::size_t kSize>
 void CrewVesselNameOf(const SentTransfer& sent, char (&name)[kSize]) {
-    char tag[40];
+    char tag[kNameFieldSize];
     CrewTag(sent.function, sent.name, tag);
     text::Copy(name, crewaddon::kEvaNamePrefix);
     text::Append(name, tag);
@@ -374,7 +374,8 @@ bool TransferFileInUse() {
         const SentTransfer& sent = *crewLinks[l].sentTransfers.At(static_cast<std::size_t>(s));
         // An addressee of another library reads the file; one that is gone reads nothing, and
         // the member comes back with their vessel.
-        if (!ReceiverOfThisLibrary(sent.addressee) && oapiGetObjectByName(sent.addressee) != nullptr)
+        if (!ReceiverOfThisLibrary(sent.addressee) &&
+            oapiGetObjectByName(sent.addressee) != nullptr)
             return true;
     }
     return false;
@@ -405,9 +406,9 @@ void Received(CrewLink& receiver, OBJHANDLE arriving) {
 // file that still holds their record deleted. Without a free seat the member stays in flight
 // and is tried again; a vessel that is gone after it was seen here was deleted by somebody
 // else, who holds the member now, so its record is dropped.
-int CrewManager::TendTransfers() {
+int CrewMovement::TendTransfers() {
     CrewLink* link = Link();
-    if (!IsReady() || link == nullptr) return kNotReady;
+    if (!crew.IsReady() || link == nullptr) return kNotReady;
     link->transferCheckTimer += oapiGetSimStep();
     if (!(link->transferCheckTimer > kCheckPeriod)) return kNoneCameBack;
     link->transferCheckTimer = 0.0;
@@ -424,7 +425,7 @@ int CrewManager::TendTransfers() {
         bool tokenUsed = false;
         if (sighting == Sighting::kFound) {
             sent.missingChecks = 0;
-            if (++sent.checks < kUndeliverableChecks || RoomAboard() < 1) {
+            if (++sent.checks < kUndeliverableChecks || crew.RoomAboard() < 1) {
                 ++i;
                 continue;
             }
@@ -444,7 +445,7 @@ int CrewManager::TendTransfers() {
                 (void)sentTransfers.EraseAt(i);
                 continue;
             }
-            if (RoomAboard() < 1) {
+            if (crew.RoomAboard() < 1) {
                 ++i;
                 continue;
             }
@@ -456,12 +457,12 @@ int CrewManager::TendTransfers() {
         }
         const SentTransfer back = sent;
         (void)sentTransfers.EraseAt(i);
-        (void)AddMember(back.name, back.age, back.pulse, back.weight, back.function);  // seat free
+        (void)crew.AddMember(back.name, back.age, back.pulse, back.weight, back.function);  // free
         // A member handed over to their addressee by a sender that has gone is delivered.
         const char* own =
             link->vesselInterface != nullptr ? link->vesselInterface->GetName() : nullptr;
         if (own != nullptr && std::strcmp(own, back.addressee) == 0) {
-            text::Copy(lastArrivalName, back.name);
+            text::Copy(crew.lastArrivalName, back.name);
             return kMemberDelivered;
         }
         text::Copy(lastReturnName, back.name);
@@ -471,7 +472,23 @@ int CrewManager::TendTransfers() {
     return kNoneCameBack;
 }
 
-int CrewManager::SaveTransitLines(FILEHANDLE scenario) const {
+int CrewMovement::SaveToScenario(FILEHANDLE scenario) const {
+    if (scenario == nullptr) return CrewManager::kNotDone;
+    int written = crew.SaveCrewLines(scenario);
+    if (crew.IsReady()) written += SaveTransitLines(scenario);
+    return written > 0 ? CrewManager::kDone : CrewManager::kNotDone;
+}
+
+int CrewMovement::ParseScenarioLine(const char* line) {
+    const char* rest = nullptr;
+    if (line != nullptr && crew.IsReady() && crewlines::ItemIs(line, kTransitItem, rest)) {
+        crew.StartLoading();  // a transit line may be the first line of the block
+        return ParseTransitValue(rest);
+    }
+    return crew.ParseScenarioLine(line);
+}
+
+int CrewMovement::SaveTransitLines(FILEHANDLE scenario) const {
     const CrewLink* link = Link();
     if (link == nullptr) return 0;
     int written = 0;
@@ -492,11 +509,11 @@ int CrewManager::SaveTransitLines(FILEHANDLE scenario) const {
 }
 
 // A member in flight from this vessel is filed whatever the seats.
-int CrewManager::ParseTransitValue(const char* value) {
+int CrewMovement::ParseTransitValue(const char* value) {
     CrewLink* link = Link();
     SentTransfer sent = {};
     if (link == nullptr || link->sentTransfers.Full() || !ReadTransitValue(value, sent))
-        return kNotDone;
+        return CrewManager::kNotDone;
     (void)link->sentTransfers.PushBack(sent);  // not full
-    return kDone;
+    return CrewManager::kDone;
 }

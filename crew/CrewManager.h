@@ -107,6 +107,11 @@ class RosterObserver {
     ~RosterObserver() = default;
 };
 
+// The result of each roster operation that either does what it is asked or refuses: adding
+// and removing a member, setting the seats or the EVA placement, taking a scenario line; also
+// of the airlock side's SelectDock and DefineAirlock and of a scenario save.
+enum class RosterResult : int { kNotDone = 0, kDone = 1 };
+
 class CrewManager {
   public:
     CrewManager() = default;
@@ -114,11 +119,6 @@ class CrewManager {
     // copies would share them.
     CrewManager(const CrewManager&) = delete;
     CrewManager& operator=(const CrewManager&) = delete;
-
-    // Results of the operations that either do what they are asked or refuse (roster, seats,
-    // placement, scenario lines).
-    static constexpr int kDone = 1;
-    static constexpr int kNotDone = 0;
 
     // Initialisation and setup notice.
     // Binds the roster to its vessel once the crew link is bound (InitForVessel): every member
@@ -141,9 +141,9 @@ class CrewManager {
     // becomes an underscore (the line's pieces are split at hyphens and its value ends at a
     // blank). Null allowed.
     static void NormaliseFunction(char* text);
-    int AddMember(const char* name, int age, int pulse, int weight, const char* function);
-    int RemoveMember(const char* name);
-    int SetSeatCount(int seats);
+    RosterResult AddMember(const char* name, int age, int pulse, int weight, const char* function);
+    RosterResult RemoveMember(const char* name);
+    RosterResult SetSeatCount(int seats);
     int CrewCount() const;
     // Members the roster can still take: the seats (never more than the roster's capacity)
     // minus the members aboard.
@@ -155,7 +155,7 @@ class CrewManager {
     const char* FunctionOf(const char* name) const;
     const char* LastArrivalName() const;
     const char* LastDepartureName() const;
-    int SetEvaPlacement(const VECTOR3& position, const VECTOR3& rotation);
+    RosterResult SetEvaPlacement(const VECTOR3& position, const VECTOR3& rotation);
     // Index of the first member whose name equals name ignoring ASCII case, or -1 (also for a
     // null or over-long name and an empty roster).
     int IndexOf(const char* name) const;
@@ -166,7 +166,7 @@ class CrewManager {
     // Writes one crew line per member, or, with the crew features off, the crew and transit
     // lines kept as read; returns the number written.
     int SaveCrewLines(FILEHANDLE scenario) const;
-    int ParseScenarioLine(const char* line);
+    RosterResult ParseScenarioLine(const char* line);
     // The first scenario line offered after initialisation (a crew line or not) empties the
     // roster, with its mass; later calls do nothing.
     void StartLoading();

@@ -62,12 +62,13 @@ void CrewManager::NormaliseFunction(char* text) {
 // characters and made storable, and the figures held to their ranges (age 1..140, pulse
 // 1..180, weight 5..300 kg), so that the member comes back from a saved scenario. Returns 1;
 // 0 when not ready, full, or the name is null or empty.
-int CrewManager::AddMember(const char* name, int age, int pulse, int weight, const char* function) {
-    if (!IsReady() || RoomAboard() < 1 || name == nullptr) return kNotDone;
+RosterResult CrewManager::AddMember(const char* name, int age, int pulse, int weight,
+                                    const char* function) {
+    if (!IsReady() || RoomAboard() < 1 || name == nullptr) return RosterResult::kNotDone;
     CrewMember m = {};
     text::Copy(m.name, name, kMemberNameChars);
     SanitiseName(m.name);
-    if (m.name[0] == '\0') return kNotDone;  // a crew line cannot carry an empty name
+    if (m.name[0] == '\0') return RosterResult::kNotDone;  // a crew line cannot carry an empty name
     text::Copy(m.function, function, kMemberFunctionChars);
     NormaliseFunction(m.function);
     m.age = Clamp(age, kMinAge, kMaxAge);
@@ -75,15 +76,15 @@ int CrewManager::AddMember(const char* name, int age, int pulse, int weight, con
     m.weight = static_cast<double>(Clamp(weight, kMinWeight, kMaxWeight));
 
     Enrol(m);
-    return kDone;
+    return RosterResult::kDone;
 }
 
 // Removes the first member of that name (ignoring case); the last member moves into the freed
 // entry. Returns 1; 0 when not ready or no such member.
-int CrewManager::RemoveMember(const char* name) {
-    if (name == nullptr || !IsReady() || memberCount == 0) return kNotDone;
+RosterResult CrewManager::RemoveMember(const char* name) {
+    if (name == nullptr || !IsReady() || memberCount == 0) return RosterResult::kNotDone;
     const int i = IndexOf(name);
-    if (i < 0) return kNotDone;
+    if (i < 0) return RosterResult::kNotDone;
     const double weight = members[i].weight;
     AdjustEmptyMass(-weight);
     crewMass -= weight;
@@ -97,15 +98,16 @@ int CrewManager::RemoveMember(const char* name) {
     }
     --memberCount;
     Publish();
-    return kDone;
+    return RosterResult::kDone;
 }
 
 // 1..100 seats, never fewer than the members aboard. Returns 1, or 0 when refused.
-int CrewManager::SetSeatCount(int seats) {
-    if (!IsReady() || seats < 1 || seats > kCrewCapacity || seats < memberCount) return kNotDone;
+RosterResult CrewManager::SetSeatCount(int seats) {
+    if (!IsReady() || seats < 1 || seats > kCrewCapacity || seats < memberCount)
+        return RosterResult::kNotDone;
     seatCount = seats;
     Publish();
-    return kDone;
+    return RosterResult::kDone;
 }
 
 int CrewManager::RoomAboard() const {
@@ -152,9 +154,9 @@ const char* CrewManager::LastDepartureName() const {
     return lastDepartureName;
 }
 
-int CrewManager::SetEvaPlacement(const VECTOR3& position, const VECTOR3& rotation) {
-    if (!IsReady()) return kNotDone;
+RosterResult CrewManager::SetEvaPlacement(const VECTOR3& position, const VECTOR3& rotation) {
+    if (!IsReady()) return RosterResult::kNotDone;
     evaPosition = position;
     evaRotation = rotation;
-    return kDone;
+    return RosterResult::kDone;
 }

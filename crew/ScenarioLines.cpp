@@ -162,15 +162,16 @@ void CrewManager::StartLoading() {
 // holds. Then a valid crew line adds its member while seats are free. Returns 1 when the line
 // was taken, 0 when it is for the host's parser. With the crew features off, crew and transit
 // lines are kept (and still handed to the host's parser).
-int CrewManager::ParseScenarioLine(const char* line) {
-    if (line == nullptr) return kNotDone;
+RosterResult CrewManager::ParseScenarioLine(const char* line) {
+    if (line == nullptr) return RosterResult::kNotDone;
     if (!IsReady()) {
         (void)KeepLine(line);  // the host's parser sees the line either way
-        return kNotDone;
+        return RosterResult::kNotDone;
     }
     StartLoading();
-    if (RoomAboard() < 1) return kNotDone;
-    if (!text::PrefixEqualsIgnoreCase(line, crewaddon::kScenarioItem, kItemLength)) return kNotDone;
+    if (RoomAboard() < 1) return RosterResult::kNotDone;
+    if (!text::PrefixEqualsIgnoreCase(line, crewaddon::kScenarioItem, kItemLength))
+        return RosterResult::kNotDone;
 
     const char* p = line + kItemLength;
     while (IsBlank(*p)) ++p;
@@ -182,9 +183,9 @@ int CrewManager::ParseScenarioLine(const char* line) {
     CrewMember m = {};
     if (!ReadCrewValue(value, m)) {
         members[memberCount] = CrewMember{};
-        return kNotDone;
+        return RosterResult::kNotDone;
     }
     ++crewLinesLoaded;
     Enrol(m);
-    return kDone;
+    return RosterResult::kDone;
 }

@@ -179,12 +179,12 @@ bool IdentityFigures(const VESSEL& vi, DWORD k, VECTOR3& figures) {
 // the airlock box or a transfer vessel addressed to this vessel. Nothing is taken while
 // boardingRoom is below 1. Crew vessels that have just left through this airlock are passed over
 // until they have been seen outside the box; transfer vessels addressed to others are passed over.
-int CrewLink::ScanForBoarders() {
+ScanResult CrewLink::ScanForBoarders() {
     scanTimer += oapiGetSimStep();
-    if (scanTimer <= kScanPeriod) return kScanNothing;
+    if (scanTimer <= kScanPeriod) return ScanResult::kScanNothing;
     scanTimer = 0.0;
-    if (publishedDoorState != 1) return kScanNothing;
-    if (vesselInterface == nullptr || vesselHandle == nullptr) return kScanNoVessel;
+    if (publishedDoorState != 1) return ScanResult::kScanNothing;
+    if (vesselInterface == nullptr || vesselHandle == nullptr) return ScanResult::kScanNoVessel;
     pendingVessel = nullptr;
 
     // The leavers that the walk has met in the host's list; a whole walk forgets the others.
@@ -214,7 +214,7 @@ int CrewLink::ScanForBoarders() {
         if (StartsWith<kTransferNamePrefixChars>(name, crewaddon::kTransferNamePrefix)) {
             // Full: the transfer waits where it is.
             if (boardingRoom >= 1 && TransferBoarder(*this, v, *vi, name)) {
-                return kScanTransferVessel;
+                return ScanResult::kScanTransferVessel;
             }
             continue;
         }
@@ -239,26 +239,27 @@ int CrewLink::ScanForBoarders() {
         if (Enrollable(boarder) && !LeftThroughAnotherAirlock(*this, v)) {
             SetBoarder(*this, v, boarder, text::TruncToInt32(figures.x),
                        text::TruncToInt32(figures.y), text::TruncToInt32(figures.z));
-            return kScanCrewVessel;
+            return ScanResult::kScanCrewVessel;
         }
     }
     // A whole walk: vessels that have left the host no longer need remembering.
-    if (!wholeList) return kScanNothing;
+    if (!wholeList) return ScanResult::kScanNothing;
     recentLeavers.EraseIf([&leaversSeen](OBJHANDLE h) { return leaversSeen.IndexOf(h) < 0; });
-    return kScanNothing;
+    return ScanResult::kScanNothing;
 }
 
 // Takes aboard what the scan found: -1 not ready, 0 nothing, 1 a member walked in through the
 // airlock, 2 a member arrived by transfer. The crew or transfer vessel is deleted only when the
 // member has a seat, and the member is enrolled only once the host has deleted it, so that the
 // member is always either outside or aboard.
-int CrewMovement::ProcessStep() {
+StepResult CrewMovement::ProcessStep() {
     CrewLink* link = Link();
-    if (!crew.IsReady() || link == nullptr) return kNotReady;
-    if (crew.doorState == 0) return kNoArrival;
+    if (!crew.IsReady() || link == nullptr) return StepResult::kNotReady;
+    if (crew.doorState == 0) return StepResult::kNoArrival;
     link->boardingRoom = crew.RoomAboard();
-    const int r = link->ScanForBoarders();
-    if (r != CrewLink::kScanCrewVessel && r != CrewLink::kScanTransferVessel) return kNoArrival;
+    const ScanResult r = link->ScanForBoarders();
+    if (r != ScanResult::kScanCrewVessel && r != ScanResult::kScanTransferVessel)
+        return StepResult::kNoArrival;
 
     BoarderIdentity who = SplitBoarderName(link->boarderName);
     // The notice looks the member up by this name, so it is the name as the roster stores it.
@@ -266,13 +267,14 @@ int CrewMovement::ProcessStep() {
     OBJHANDLE arriving = link->pendingVessel;
     link->pendingVessel = nullptr;
 
-    const bool byTransfer = r == CrewLink::kScanTransferVessel;
+    const bool byTransfer = r == ScanResult::kScanTransferVessel;
     if (!byTransfer) (void)oapiSetFocusObject(crew.vesselHandle);
-    if (!oapiDeleteVessel(arriving)) return kNoArrival;  // still outside; tried again later
+    if (!oapiDeleteVessel(arriving))
+        return StepResult::kNoArrival;  // still outside; tried again later
     if (byTransfer) transit::Received(*link, arriving);
     text::Copy(crew.lastArrivalName, who.name);
     // The seat and the name were checked before the vessel was deleted.
     (void)crew.AddMember(who.name, link->boarderAge, link->boarderPulse, link->boarderWeight,
                          who.function);
-    return byTransfer ? kArrivedByTransfer : kEnteredAirlock;
+    return byTransfer ? StepResult::kArrivedByTransfer : StepResult::kEnteredAirlock;
 }

@@ -58,6 +58,68 @@ struct SentTransfer {
     std::int32_t weight;  // kg
 };
 
+// The results of the crew movement's operations, one set per operation, each with the integer
+// code of its contract.
+
+// CrewAddOnInstalled.
+enum class AddOnResult : int { kInstalled = 1, kNotInstalled = -999 };
+// CrewLink::InitLink.
+enum class LinkResult : int { kLinked = 1, kRefused = -1, kNotInstalled = -999 };
+// PublishAirlock, PublishDoorState, PublishSecondFigure, PublishFreeSeats.
+enum class PublishResult : int { kPublished = 1, kRefused = -1 };
+// SpawnCrewVessel (and its transfer branch, SpawnTransferVessel).
+enum class SpawnResult : int {
+    kSpawnedEva = 1,                // an EVA crew vessel made
+    kSpawnedTransfer = 2,           // a transfer vessel made
+    kSpawnNothingMade = 3,          // no vessel made (see SpawnCrewVessel)
+    kSpawnDockedNoCrewSystem = -1,  // the docked vessel shows no point
+    kSpawnDockedDoorClosed = -2,    // it shows only closed ones
+    kSpawnNoInterface = -3,         // no vessel interface to act through
+    kSpawnDockedFull = -4,          // its open point shows no free seat
+};
+// ScanForBoarders.
+enum class ScanResult : int {
+    kScanNothing = 0,         // nothing found, or no scan due
+    kScanCrewVessel = 1,      // a crew vessel in the airlock box
+    kScanTransferVessel = 2,  // a transfer vessel addressed to this vessel
+    kScanNoVessel = -3,       // the link has no vessel
+};
+// InitForVessel.
+enum class InitResult : int {
+    kInitDone = 1,
+    kInitNoVessel = -1,    // null handle, or no vessel interface for it
+    kInitNoLinkLeft = -2,  // every crewLinks entry is taken
+    kInitNoAddOn = -999,   // the crew add-on library is not installed
+};
+// EvaOrTransfer: only kTransferDone and kEvaDone change the roster.
+enum class EvaResult : int {
+    kTransferDone = 2,
+    kEvaDone = 1,
+    kNobodyAboard = 0,
+    kAirlockClosed = -1,
+    kDockedDoorClosed = -2,
+    kDockedFull = -3,
+    kNoSuchMember = -4,
+    kDockedNoCrewSystem = -5,
+    kNotReadyOrNotMade = -6,
+};
+// ProcessStep.
+enum class StepResult : int {
+    kNotReady = -1,
+    kNoArrival = 0,
+    kEnteredAirlock = 1,
+    kArrivedByTransfer = 2,
+};
+// TendTransfers.
+enum class TendResult : int {
+    kNotReady = -1,
+    kNoneCameBack = 0,
+    kMemberCameBack = 1,
+    kMemberDelivered = 2,
+};
+// SetDoorState.
+enum class DoorResult : int { kNotReady = -1, kSet = 1 };
+
 struct CrewLink {
     std::int32_t dockIndex;               // docking port for transfers (the selected airlock)
     OBJHANDLE pendingVessel;              // crew vessel found by the last scan
@@ -94,26 +156,7 @@ struct CrewLink {
     std::int32_t pendingSenderSlot;
     double transferCheckTimer;  // s of simulated time towards the next check of sent transfers
 
-    // Results.
-    static constexpr int kInstalled = 1;
-    static constexpr int kNotInstalled = -999;
-    static constexpr int kRefused = -1;
-    static constexpr int kPublished = 1;
-    static constexpr int kLinked = 1;          // InitLink
     static constexpr int kNothingToRead = -1;  // DockedFreeSeats: no crew system to read
-    // SpawnCrewVessel results.
-    static constexpr int kSpawnedEva = 1;                // an EVA crew vessel made
-    static constexpr int kSpawnedTransfer = 2;           // a transfer vessel made
-    static constexpr int kSpawnNothingMade = 3;          // no vessel made (see SpawnCrewVessel)
-    static constexpr int kSpawnDockedNoCrewSystem = -1;  // the docked vessel shows no point
-    static constexpr int kSpawnDockedDoorClosed = -2;    // it shows only closed ones
-    static constexpr int kSpawnNoInterface = -3;         // no vessel interface to act through
-    static constexpr int kSpawnDockedFull = -4;          // its open point shows no free seat
-    // ScanForBoarders results.
-    static constexpr int kScanNothing = 0;         // nothing found, or no scan due
-    static constexpr int kScanCrewVessel = 1;      // a crew vessel in the airlock box
-    static constexpr int kScanTransferVessel = 2;  // a transfer vessel addressed to this vessel
-    static constexpr int kScanNoVessel = -3;       // the link has no vessel
 
     // Whether point is another vessel's presence point: a point for children whose identifier
     // is exactly "UMmu" (case-sensitive, no longer or shorter identifier matches).
@@ -123,16 +166,16 @@ struct CrewLink {
     static int FreeSeatFigure(double published);
 
     // 1 when "modules\UMmu.dll" can be opened for reading, else -999. Not cached.
-    static int CrewAddOnInstalled();
+    static AddOnResult CrewAddOnInstalled();
     // Resets the entry and binds it to the vessel: 1 linked, -1 no handle or no interface,
     // -999 crew add-on not installed.
-    int InitLink(OBJHANDLE vesselHandle);
+    LinkResult InitLink(OBJHANDLE vesselHandle);
     // Creates or updates the presence point with the box and door: 1 published, -1 refused.
-    int PublishAirlock(int door, float xMin, float xMax, float yMin, float yMax, float zMin,
-                       float zMax);
-    int PublishDoorState(int door);
-    int PublishSecondFigure(int n);
-    int PublishFreeSeats(int n);
+    PublishResult PublishAirlock(int door, float xMin, float xMax, float yMin, float yMax,
+                                 float zMin, float zMax);
+    PublishResult PublishDoorState(int door);
+    PublishResult PublishSecondFigure(int n);
+    PublishResult PublishFreeSeats(int n);
     // 0 or 1; -1 when nothing is published.
     int PublishedDoorState() const;
     // Free-seat figure of the vessel docked at port dock (its first presence point), or -1
@@ -140,12 +183,11 @@ struct CrewLink {
     int DockedFreeSeats(int dock) const;
 
     // Creates the crew vessel for an EVA or the transfer vessel for a docked ship; one of the
-    // SpawnCrewVessel results above.
-    int SpawnCrewVessel(const char* crewTag, int age, int evaParameter, int pulse, int weight,
-                        const char* meshName, const VECTOR3& evaPosition,
-                        const VECTOR3& evaRotation);
-    // One of the ScanForBoarders results above.
-    int ScanForBoarders();
+    // SpawnResult codes.
+    SpawnResult SpawnCrewVessel(const char* crewTag, int age, int evaParameter, int pulse,
+                                int weight, const char* meshName, const VECTOR3& evaPosition,
+                                const VECTOR3& evaRotation);
+    ScanResult ScanForBoarders();
 };
 
 // A vessel's roster bound to its crew link: the operations by which members leave (EVA,
@@ -162,53 +204,29 @@ class CrewMovement final : public RosterObserver {
     CrewMovement(const CrewMovement&) = delete;
     CrewMovement& operator=(const CrewMovement&) = delete;
 
-    // EvaOrTransfer results.
-    static constexpr int kTransferDone = 2;
-    static constexpr int kEvaDone = 1;
-    static constexpr int kNobodyAboard = 0;
-    static constexpr int kAirlockClosed = -1;
-    static constexpr int kDockedDoorClosed = -2;
-    static constexpr int kDockedFull = -3;
-    static constexpr int kNoSuchMember = -4;
-    static constexpr int kDockedNoCrewSystem = -5;
-    static constexpr int kNotReadyOrNotMade = -6;
-    // ProcessStep results.
-    static constexpr int kNotReady = -1;
-    static constexpr int kNoArrival = 0;
-    static constexpr int kEnteredAirlock = 1;
-    static constexpr int kArrivedByTransfer = 2;
-    // InitForVessel results.
-    static constexpr int kInitDone = 1;
-    static constexpr int kInitNoVessel = -1;    // null handle, or no vessel interface for it
-    static constexpr int kInitNoLinkLeft = -2;  // every crewLinks entry is taken
-    static constexpr int kInitNoAddOn = -999;   // the crew add-on library is not installed
-    // TendTransfers results.
-    static constexpr int kMemberCameBack = 1;
-    static constexpr int kMemberDelivered = 2;
-    static constexpr int kNoneCameBack = 0;
     // crewLinkIndex of a movement that holds no crewLinks entry.
     static constexpr int kNoLink = -1;
 
     // Binds the roster to its vessel and its own crewLinks entry (a movement that already
     // holds one keeps it; otherwise it takes the next free entry). Returns kInitDone, or one of
-    // the refusals above; a refused movement holds no entry and the roster stays not ready.
-    int InitForVessel(OBJHANDLE vesselHandle);
+    // the refusals of InitResult; a refused movement holds no entry and the roster stays not ready.
+    InitResult InitForVessel(OBJHANDLE vesselHandle);
     // Gives the crewLinks entry back for another vessel; the roster is then not ready. Called
     // when the vessel is destroyed: members still in flight from it are handed over to another
     // ship of this library first.
     void ReleaseLink();
 
     // The airlock side of the roster, on the link.
-    int SelectDock(int dock);
-    int SetDoorState(int door);
+    RosterResult SelectDock(int dock);
+    DoorResult SetDoorState(int door);
     int RefreshDoorState();
-    int DefineAirlock(int door, float xMin, float xMax, float yMin, float yMax, float zMin,
-                      float zMax);
+    RosterResult DefineAirlock(int door, float xMin, float xMax, float yMin, float yMax, float zMin,
+                               float zMax);
 
-    // Sends the named member out; one of the EvaOrTransfer results above.
-    int EvaOrTransfer(const char* name);
-    // Takes aboard what the scan found; one of the ProcessStep results above.
-    int ProcessStep();
+    // Sends the named member out.
+    EvaResult EvaOrTransfer(const char* name);
+    // Takes aboard what the scan found.
+    StepResult ProcessStep();
     // Looks after the members this vessel has sent, or was handed by a sender that has gone (a
     // check at most once a step and at most every 0.25 s of simulated time): a transfer vessel
     // still waiting after 20 checks is deleted and its member brought aboard while a seat is
@@ -217,17 +235,17 @@ class CrewMovement final : public RosterObserver {
     // (LastReturnName, LastReturnAddressee), kMemberDelivered when the member was addressed to
     // this vessel and so has arrived (the roster's LastArrivalName), kNoneCameBack otherwise,
     // kNotReady when not ready.
-    int TendTransfers();
+    TendResult TendTransfers();
     const char* LastReturnName() const { return lastReturnName; }
     const char* LastReturnAddressee() const { return lastReturnAddressee; }
 
     // Scenario lines: the roster's crew lines, then one transit line per member this vessel has
     // sent and nobody has taken in yet. Returns 1; 0 when nothing was written or there is no
     // scenario.
-    int SaveToScenario(FILEHANDLE scenario) const;
+    RosterResult SaveToScenario(FILEHANDLE scenario) const;
     // A transit line files its member in flight, whatever the seats; any other line goes to
     // the roster. 1 when the line was taken, 0 when it is for the host's parser.
-    int ParseScenarioLine(const char* line);
+    RosterResult ParseScenarioLine(const char* line);
 
     // The manager's own crewLinks entry, or null when it holds none (InitForVessel refused).
     // A ready roster always has one.
@@ -248,20 +266,14 @@ class CrewMovement final : public RosterObserver {
     // free one) and the vessel: kInitDone, kInitNoLinkLeft (nothing changed), or the link's
     // refusal (kInitNoVessel, kInitNoAddOn; a movement without an entry of its own then holds
     // none).
-    int BindLink(OBJHANDLE handle);
+    InitResult BindLink(OBJHANDLE handle);
     // Writes one transit line per member this vessel has sent and nobody has taken in yet;
     // returns the number written.
     int SaveTransitLines(FILEHANDLE scenario) const;
     // Files the member in flight of a transit line's value (after the item): 1 taken, 0 when
     // the value is invalid or the vessel has as many members in flight as it can keep.
-    int ParseTransitValue(const char* value);
+    RosterResult ParseTransitValue(const char* value);
 };
-
-// BindLink hands InitLink's refusals on as InitForVessel's.
-static_assert(CrewLink::kRefused == CrewMovement::kInitNoVessel &&
-                  CrewLink::kNotInstalled == CrewMovement::kInitNoAddOn &&
-                  CrewLink::kLinked == CrewMovement::kInitDone,
-              "InitLink's results are InitForVessel's");
 
 // Module-wide tables of the crew movement.
 extern CrewLink crewLinks[kCrewLinkCapacity];
@@ -319,8 +331,8 @@ bool MakeFreeName(char* name, std::size_t nameSize);
 
 // The transfer branch of CrewLink::SpawnCrewVessel (Transfer.cpp): hands the member to the
 // vessel docked at the link's dock. Same results as SpawnCrewVessel.
-int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaParameter, int pulse,
-                        int weight, const VECTOR3& evaRotation);
+SpawnResult SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaParameter,
+                                int pulse, int weight, const VECTOR3& evaRotation);
 
 // Members in flight (Transit.cpp): the transfers a vessel has sent and nobody has taken in
 // yet, how a receiver finds the sender's record of the member, and the checks on a transfer

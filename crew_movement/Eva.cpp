@@ -46,65 +46,67 @@ void RememberLeaver(CrewLink& link, OBJHANDLE h) {
 // airlock's port. Returns 2 transferred, 1 on EVA, 0 nobody aboard, -1 own door closed, -2
 // docked door closed, -3 docked vessel full, -4 no such member, -5 docked vessel without the
 // crew system, -6 not ready or no vessel made. Only 1 and 2 change the roster.
-int CrewMovement::EvaOrTransfer(const char* name) {
+EvaResult CrewMovement::EvaOrTransfer(const char* name) {
     CrewLink* link = Link();
-    if (!crew.IsReady() || link == nullptr) return kNotReadyOrNotMade;
+    if (!crew.IsReady() || link == nullptr) return EvaResult::kNotReadyOrNotMade;
     if (name == nullptr || text::BoundedLength(name, kNameFieldSize) >= kNameFieldSize) {
-        return kNoSuchMember;
+        return EvaResult::kNoSuchMember;
     }
-    if (crew.memberCount < 1) return kNobodyAboard;
+    if (crew.memberCount < 1) return EvaResult::kNobodyAboard;
     crew.lastDepartureName[0] = '\0';
-    if (crew.doorState == 0) return kAirlockClosed;  // -1 (nothing published) lets it go on
+    if (crew.doorState == 0)
+        return EvaResult::kAirlockClosed;  // -1 (nothing published) lets it go on
 
     VESSEL* own = oapiGetVesselInterface(crew.vesselHandle);
     if (own != nullptr && DockedAt(*own, link->dockIndex)) {
         const int free = link->DockedFreeSeats(link->dockIndex);
-        if (free == 0) return kDockedFull;
-        if (free < 0) return kDockedNoCrewSystem;
+        if (free == 0) return EvaResult::kDockedFull;
+        if (free < 0) return EvaResult::kDockedNoCrewSystem;
     }
 
     const int index = crew.IndexOf(name);
-    if (index < 0) return kNoSuchMember;
+    if (index < 0) return EvaResult::kNoSuchMember;
     const CrewMember& member = crew.members[index];
 
     char tag[kNameFieldSize];
     CrewTag(member.function, member.name, tag);
     CrewManager::ChooseCrewMesh(member.function);
-    const int r = link->SpawnCrewVessel(tag, member.age, crew.evaParameter, member.pulse,
-                                        text::TruncToInt32(member.weight), crewMeshText,
-                                        crew.evaPosition, crew.evaRotation);
-    if (r == CrewLink::kSpawnedEva || r == CrewLink::kSpawnedTransfer) {
+    const SpawnResult r = link->SpawnCrewVessel(tag, member.age, crew.evaParameter, member.pulse,
+                                                text::TruncToInt32(member.weight), crewMeshText,
+                                                crew.evaPosition, crew.evaRotation);
+    if (r == SpawnResult::kSpawnedEva || r == SpawnResult::kSpawnedTransfer) {
         char leaving[sizeof member.name];
         text::Copy(leaving, member.name);  // RemoveMember moves another member into the entry
         text::Copy(crew.lastDepartureName, leaving);
         (void)crew.RemoveMember(leaving);  // the member was just found aboard
-        return r == CrewLink::kSpawnedEva ? kEvaDone : kTransferDone;
+        return r == SpawnResult::kSpawnedEva ? EvaResult::kEvaDone : EvaResult::kTransferDone;
     }
     switch (r) {
-        case CrewLink::kSpawnDockedDoorClosed:
-            return kDockedDoorClosed;
-        case CrewLink::kSpawnDockedNoCrewSystem:
-            return kDockedNoCrewSystem;
-        case CrewLink::kSpawnDockedFull:
-            return kDockedFull;
+        case SpawnResult::kSpawnDockedDoorClosed:
+            return EvaResult::kDockedDoorClosed;
+        case SpawnResult::kSpawnDockedNoCrewSystem:
+            return EvaResult::kDockedNoCrewSystem;
+        case SpawnResult::kSpawnDockedFull:
+            return EvaResult::kDockedFull;
         default:
-            return kNotReadyOrNotMade;  // no interface, or no vessel made
+            return EvaResult::kNotReadyOrNotMade;  // no interface, or no vessel made
     }
 }
 
-// Creates the vessel that carries the member out: kSpawnedEva, kSpawnedTransfer, one of the
-// docked vessel's refusals, kSpawnNoInterface, or kSpawnNothingMade (the host made none, no
-// free name, or the handover file could not be written).
-int CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParameter, int pulse, int weight,
-                              const char* meshName, const VECTOR3& evaPosition,
-                              const VECTOR3& evaRotation) {
+// Creates the vessel that carries the member out: SpawnResult::kSpawnedEva,
+// SpawnResult::kSpawnedTransfer, one of the docked vessel's refusals,
+// SpawnResult::kSpawnNoInterface, or SpawnResult::kSpawnNothingMade (the host made none, no free
+// name, or the handover file could not be written).
+SpawnResult CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParameter, int pulse,
+                                      int weight, const char* meshName, const VECTOR3& evaPosition,
+                                      const VECTOR3& evaRotation) {
     age = HeldOr(age, kMaxCrewVesselAge, kUsualAge);
     evaParameter = HeldOr(evaParameter, kMaxEvaParameter, kUsualEvaParameter);
     pulse = HeldOr(pulse, kMaxCrewVesselPulse, kUsualPulse);
-    if (vesselInterface == nullptr) return kSpawnNoInterface;
+    if (vesselInterface == nullptr) return SpawnResult::kSpawnNoInterface;
     if (vesselInterface->DockCount() >= 1 && DockedAt(*vesselInterface, dockIndex)) {
         // No room to keep the member in flight: no transfer.
-        if (sentTransfers.Full()) return kSpawnNothingMade;
+        if (sentTransfers.Full()) return SpawnResult::kSpawnNothingMade;
         return SpawnTransferVessel(*this, crewTag, age, evaParameter, pulse, weight, evaRotation);
     }
 
@@ -134,7 +136,8 @@ int CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParameter, in
     crewlines::ReplaceChar(vesselName, ' ', '_');
     // When every numbered name is taken too, no vessel is made rather than one whose name
     // exists already.
-    if (!vesselnames::MakeFreeName(vesselName, sizeof vesselName)) return kSpawnNothingMade;
+    if (!vesselnames::MakeFreeName(vesselName, sizeof vesselName))
+        return SpawnResult::kSpawnNothingMade;
 
     // The record keeps the tag's blanks and carries no number.
     text::Copy(handoverRecord.crewVesselName, name);
@@ -142,10 +145,11 @@ int CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParameter, in
     handover::SetFigures(handoverRecord, age, pulse, evaParameter, weight);
     // The crew vessel takes its identity from this file when it is created; without it the
     // vessel would carry whatever member left before, so the member stays aboard instead.
-    if (!handover::WriteFile(crewaddon::kEvaHandoverFile, handoverRecord)) return kSpawnNothingMade;
+    if (!handover::WriteFile(crewaddon::kEvaHandoverFile, handoverRecord))
+        return SpawnResult::kSpawnNothingMade;
 
     OBJHANDLE h = oapiCreateVessel(vesselName, crewaddon::kCrewVesselClass, status);
-    if (h == nullptr) return kSpawnNothingMade;
+    if (h == nullptr) return SpawnResult::kSpawnNothingMade;
     // A crew vessel that does not carry the member's figures on its identity point (a host call
     // failed while it was made) could never be taken aboard again, or would bring the member
     // back with other figures: it is taken back at once and the member stays aboard. Should the
@@ -153,11 +157,11 @@ int CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParameter, in
     VESSEL* made = oapiGetVesselInterface(h);
     if ((made == nullptr || !transit::CarriesFigures(*made, age, pulse, weight)) &&
         oapiDeleteVessel(h)) {
-        return kSpawnNothingMade;
+        return SpawnResult::kSpawnNothingMade;
     }
     OrientCrewVessel(evaRotation, h);
     RememberLeaver(*this, h);
-    return kSpawnedEva;
+    return SpawnResult::kSpawnedEva;
 }
 
 // Turns a crew vessel from its current orientation by the angles ax, ay, az (radians about

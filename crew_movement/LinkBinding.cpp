@@ -29,17 +29,17 @@ CrewMovement::~CrewMovement() {
 // two movements ever share one; one without takes the lowest free entry, and refuses when
 // every entry is held (entries of destroyed vessels are given back, see ReleaseLink). A refused
 // movement keeps no entry and the roster stays as it was, apart from its notice fields.
-int CrewMovement::InitForVessel(OBJHANDLE handle) {
-    if (handle == nullptr) return kInitNoVessel;
-    const int r = BindLink(handle);
-    if (r != kInitDone) {
-        crew.InitRefused(r == kInitNoLinkLeft);
+InitResult CrewMovement::InitForVessel(OBJHANDLE handle) {
+    if (handle == nullptr) return InitResult::kInitNoVessel;
+    const InitResult r = BindLink(handle);
+    if (r != InitResult::kInitDone) {
+        crew.InitRefused(r == InitResult::kInitNoLinkLeft);
         return r;
     }
     crew.InitRoster(handle);
     lastReturnName[0] = '\0';
     lastReturnAddressee[0] = '\0';
-    return kInitDone;
+    return InitResult::kInitDone;
 }
 
 CrewLink* CrewMovement::Link() const {
@@ -49,22 +49,23 @@ CrewLink* CrewMovement::Link() const {
 
 // A manager that already holds an entry keeps it, so that no two managers ever share one; the
 // entry is reset and bound whatever the result. An entry is marked held only once it is bound.
-int CrewMovement::BindLink(OBJHANDLE handle) {
+InitResult CrewMovement::BindLink(OBJHANDLE handle) {
     const bool ownEntry = Link() != nullptr;
     nextLinkIndex = FirstFreeLink();
-    if (!ownEntry && nextLinkIndex >= kCrewLinkCapacity) return kInitNoLinkLeft;
+    if (!ownEntry && nextLinkIndex >= kCrewLinkCapacity) return InitResult::kInitNoLinkLeft;
     const int index = ownEntry ? crewLinkIndex : nextLinkIndex;
-    const int r = crewLinks[index].InitLink(handle);
-    if (r != CrewLink::kLinked) {
-        // The entry stays free for the next vessel; this manager must not keep it as well.
+    const LinkResult r = crewLinks[index].InitLink(handle);
+    if (r != LinkResult::kLinked) {
+        // The entry stays free for the next vessel; this movement must not keep it as well.
         if (!ownEntry) crewLinkIndex = kNoLink;
-        return r;
+        return r == LinkResult::kNotInstalled ? InitResult::kInitNoAddOn
+                                              : InitResult::kInitNoVessel;
     }
     crewLinkIndex = index;
     crewLinks[index].inUse = 1;
     crewLinks[index].owner = &crew;
     nextLinkIndex = FirstFreeLink();
-    return kInitDone;
+    return InitResult::kInitDone;
 }
 
 // Gives the manager's crewLinks entry back, all zero, for the next vessel. Members still in

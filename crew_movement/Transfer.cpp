@@ -48,25 +48,25 @@ void FileSent(CrewLink& link, OBJHANDLE vessel, const char* vesselName, const ch
 
 }  // namespace
 
-// Hands the member to the vessel docked at the link's dock: kSpawnedTransfer; the docked
-// vessel shows no presence point or a negative free-seat figure on the open one
-// (kSpawnDockedNoCrewSystem), only closed ones (kSpawnDockedDoorClosed), no free seat on the
-// open one (kSpawnDockedFull); no interface for it (kSpawnNoInterface); or no transfer vessel
-// made (kSpawnNothingMade). Refused before anything is written: an addressee whose name does not
-// fit a transfer vessel's name whole, no free transfer vessel name, or a transfer file that
-// still names a member in flight to a receiver who reads it (a ship of another library). While
-// earlier transfer vessels are still in flight, the new one takes the next numbered name. A
-// transfer vessel that did not get its identity point is taken back at once. On 2 the member
-// in flight is filed in the link's sentTransfers.
-int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaParameter, int pulse,
-                        int weight, const VECTOR3& evaRotation) {
+// Hands the member to the vessel docked at the link's dock: SpawnResult::kSpawnedTransfer; the
+// docked vessel shows no presence point or a negative free-seat figure on the open one
+// (SpawnResult::kSpawnDockedNoCrewSystem), only closed ones (SpawnResult::kSpawnDockedDoorClosed),
+// no free seat on the open one (SpawnResult::kSpawnDockedFull); no interface for it
+// (SpawnResult::kSpawnNoInterface); or no transfer vessel made (SpawnResult::kSpawnNothingMade).
+// Refused before anything is written: an addressee whose name does not fit a transfer vessel's name
+// whole, no free transfer vessel name, or a transfer file that still names a member in flight to a
+// receiver who reads it (a ship of another library). While earlier transfer vessels are still in
+// flight, the new one takes the next numbered name. A transfer vessel that did not get its identity
+// point is taken back at once. On 2 the member in flight is filed in the link's sentTransfers.
+SpawnResult SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaParameter,
+                                int pulse, int weight, const VECTOR3& evaRotation) {
     VESSEL& own = *link.vesselInterface;
     OBJHANDLE mate = own.GetDockStatus(own.GetDockHandle(static_cast<UINT>(link.dockIndex)));
     VESSEL* mi = oapiGetVesselInterface(mate);
-    if (mi == nullptr) return CrewLink::kSpawnNoInterface;
+    if (mi == nullptr) return SpawnResult::kSpawnNoInterface;
 
     const DWORD n = mi->AttachmentCount(false);
-    if (n == 0) return CrewLink::kSpawnDockedNoCrewSystem;
+    if (n == 0) return SpawnResult::kSpawnDockedNoCrewSystem;
     bool closedSeen = false;
     bool taken = false;
     VECTOR3 pos = {}, dir = {}, rot = {};
@@ -81,24 +81,25 @@ int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaPar
         }
     }
     if (!taken) {
-        return closedSeen ? CrewLink::kSpawnDockedDoorClosed : CrewLink::kSpawnDockedNoCrewSystem;
+        return closedSeen ? SpawnResult::kSpawnDockedDoorClosed
+                          : SpawnResult::kSpawnDockedNoCrewSystem;
     }
     const int free = CrewLink::FreeSeatFigure(rot.z);
-    if (free < 0) return CrewLink::kSpawnDockedNoCrewSystem;
-    if (free == 0) return CrewLink::kSpawnDockedFull;
+    if (free < 0) return SpawnResult::kSpawnDockedNoCrewSystem;
+    if (free == 0) return SpawnResult::kSpawnDockedFull;
 
     const char* mateName = mi->GetName();
     if (mateName == nullptr || std::strlen(mateName) > vesselnames::kMaxAddresseeChars) {
-        return CrewLink::kSpawnNothingMade;
+        return SpawnResult::kSpawnNothingMade;
     }
     char name[kCrewVesselNameSize];
     text::Copy(name, crewaddon::kTransferNamePrefix);
     text::Append(name, mateName);
     crewlines::ReplaceChar(name, ' ', '_');
-    if (!vesselnames::MakeFreeName(name, sizeof name)) return CrewLink::kSpawnNothingMade;
+    if (!vesselnames::MakeFreeName(name, sizeof name)) return SpawnResult::kSpawnNothingMade;
     // The transfer file holds one record; overwriting one that a receiver still needs would
     // give that receiver this member in place of theirs.
-    if (transit::TransferFileInUse()) return CrewLink::kSpawnNothingMade;
+    if (transit::TransferFileInUse()) return SpawnResult::kSpawnNothingMade;
 
     VESSELSTATUS status = {};
     mi->GetStatus(status);
@@ -122,13 +123,13 @@ int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaPar
     handover::SetFigures(record, age, pulse, evaParameter, weight);
     handoverRecord = record;
     if (!handover::WriteFile(crewaddon::kTransferHandoverFile, record)) {
-        return CrewLink::kSpawnNothingMade;
+        return SpawnResult::kSpawnNothingMade;
     }
 
     OBJHANDLE h = oapiCreateVessel(name, crewaddon::kCrewVesselClass, status);
     if (h == nullptr) {
         (void)platform::FileDelete(crewaddon::kTransferHandoverFile);  // no stale record
-        return CrewLink::kSpawnNothingMade;
+        return SpawnResult::kSpawnNothingMade;
     }
     OrientCrewVessel(evaRotation, h);
     VESSEL* t = oapiGetVesselInterface(h);
@@ -144,9 +145,9 @@ int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaPar
     if (t == nullptr || !CarriesIdentityPoint(*t, identity)) {
         if (oapiDeleteVessel(h)) {
             (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
-            return CrewLink::kSpawnNothingMade;
+            return SpawnResult::kSpawnNothingMade;
         }
     }
     FileSent(link, h, name, mateName, crewTag, age, pulse, weight);
-    return CrewLink::kSpawnedTransfer;
+    return SpawnResult::kSpawnedTransfer;
 }

@@ -406,11 +406,11 @@ void Received(CrewLink& receiver, OBJHANDLE arriving) {
 // file that still holds their record deleted. Without a free seat the member stays in flight
 // and is tried again; a vessel that is gone after it was seen here was deleted by somebody
 // else, who holds the member now, so its record is dropped.
-int CrewMovement::TendTransfers() {
+TendResult CrewMovement::TendTransfers() {
     CrewLink* link = Link();
-    if (!crew.IsReady() || link == nullptr) return kNotReady;
+    if (!crew.IsReady() || link == nullptr) return TendResult::kNotReady;
     link->transferCheckTimer += oapiGetSimStep();
-    if (!(link->transferCheckTimer > kCheckPeriod)) return kNoneCameBack;
+    if (!(link->transferCheckTimer > kCheckPeriod)) return TendResult::kNoneCameBack;
     link->transferCheckTimer = 0.0;
 
     auto& sentTransfers = link->sentTransfers;
@@ -463,23 +463,23 @@ int CrewMovement::TendTransfers() {
             link->vesselInterface != nullptr ? link->vesselInterface->GetName() : nullptr;
         if (own != nullptr && std::strcmp(own, back.addressee) == 0) {
             text::Copy(crew.lastArrivalName, back.name);
-            return kMemberDelivered;
+            return TendResult::kMemberDelivered;
         }
         text::Copy(lastReturnName, back.name);
         text::Copy(lastReturnAddressee, back.addressee);
-        return kMemberCameBack;
+        return TendResult::kMemberCameBack;
     }
-    return kNoneCameBack;
+    return TendResult::kNoneCameBack;
 }
 
-int CrewMovement::SaveToScenario(FILEHANDLE scenario) const {
-    if (scenario == nullptr) return CrewManager::kNotDone;
+RosterResult CrewMovement::SaveToScenario(FILEHANDLE scenario) const {
+    if (scenario == nullptr) return RosterResult::kNotDone;
     int written = crew.SaveCrewLines(scenario);
     if (crew.IsReady()) written += SaveTransitLines(scenario);
-    return written > 0 ? CrewManager::kDone : CrewManager::kNotDone;
+    return written > 0 ? RosterResult::kDone : RosterResult::kNotDone;
 }
 
-int CrewMovement::ParseScenarioLine(const char* line) {
+RosterResult CrewMovement::ParseScenarioLine(const char* line) {
     const char* rest = nullptr;
     if (line != nullptr && crew.IsReady() && crewlines::ItemIs(line, kTransitItem, rest)) {
         crew.StartLoading();  // a transit line may be the first line of the block
@@ -509,11 +509,11 @@ int CrewMovement::SaveTransitLines(FILEHANDLE scenario) const {
 }
 
 // A member in flight from this vessel is filed whatever the seats.
-int CrewMovement::ParseTransitValue(const char* value) {
+RosterResult CrewMovement::ParseTransitValue(const char* value) {
     CrewLink* link = Link();
     SentTransfer sent = {};
     if (link == nullptr || link->sentTransfers.Full() || !ReadTransitValue(value, sent))
-        return CrewManager::kNotDone;
+        return RosterResult::kNotDone;
     (void)link->sentTransfers.PushBack(sent);  // not full
-    return CrewManager::kDone;
+    return RosterResult::kDone;
 }

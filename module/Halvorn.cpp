@@ -22,7 +22,7 @@ void Halvorn::clbkSaveState(FILEHANDLE scn) {
 void Halvorn::clbkLoadStateEx(FILEHANDLE scn, void* status) {
     char* line = nullptr;
     while (oapiReadScenario_nextline(scn, line)) {
-        if (crewMovement.ParseScenarioLine(line) != CrewManager::kDone) {
+        if (crewMovement.ParseScenarioLine(line) != RosterResult::kDone) {
             (void)ParseScenarioLineEx(line, status);
         }
     }

@@ -41,33 +41,33 @@ int Ship::KeyNextCrew() {
 int Ship::KeyEva() {
     char name[kNameFieldSize];
     text::Copy(name, crew.NameAt(selectedSlot));  // the roster changes under the call
-    const int r = crewMovement.EvaOrTransfer(name);
+    const EvaResult r = crewMovement.EvaOrTransfer(name);
     switch (r) {
-        case CrewMovement::kTransferDone:
+        case EvaResult::kTransferDone:
             PostStatusFormat("Transfer to docked ship Ok - %s transfered",
                              OrEmpty(crew.LastDepartureName()));
             selectedSlot = 0;
             break;
-        case CrewMovement::kEvaDone:
+        case EvaResult::kEvaDone:
             PostStatusFormat("EVA OK - %s left the ship", OrEmpty(crew.LastDepartureName()));
             selectedSlot = 0;
             break;
-        case CrewMovement::kNobodyAboard:
+        case EvaResult::kNobodyAboard:
             PostStatus("Error, no one on board, unable to EVA");
             break;
-        case CrewMovement::kAirlockClosed:
+        case EvaResult::kAirlockClosed:
             PostStatus("Error, airlock is closed, unable to EVA");
             break;
-        case CrewMovement::kDockedDoorClosed:
+        case EvaResult::kDockedDoorClosed:
             PostStatus("Error, docked ship's airlock is closed, unable to transfer");
             break;
-        case CrewMovement::kDockedFull:
+        case EvaResult::kDockedFull:
             PostStatus("Error, docked ship is already full transfer failed");
             break;
-        case CrewMovement::kNoSuchMember:
+        case EvaResult::kNoSuchMember:
             PostStatus("Error, no crew by this name in ship");
             break;
-        case CrewMovement::kDockedNoCrewSystem:
+        case EvaResult::kDockedNoCrewSystem:
             PostStatus("Error, docked ship do not use UMmu 2.0, ask author to add it");
             break;
         default:
@@ -85,18 +85,18 @@ int Ship::KeyHeadCount() {
 
 // The crew part of every step: take aboard who walked in or was transferred, and say so.
 void Ship::StepCrew() {
-    const int tended = crewMovement.TendTransfers();
-    if (tended == CrewMovement::kMemberCameBack) {
+    const TendResult tended = crewMovement.TendTransfers();
+    if (tended == TendResult::kMemberCameBack) {
         PostStatusFormat("Transfer to %s failed - %s came back aboard",
                          OrEmpty(crewMovement.LastReturnAddressee()),
                          OrEmpty(crewMovement.LastReturnName()));
     }
     // A member addressed to this ship, handed over by a sender that has gone, has arrived.
-    const int r = tended == CrewMovement::kMemberDelivered ? CrewMovement::kArrivedByTransfer
-                                                           : crewMovement.ProcessStep();
-    if (r != CrewMovement::kEnteredAirlock && r != CrewMovement::kArrivedByTransfer) return;
+    const StepResult r = tended == TendResult::kMemberDelivered ? StepResult::kArrivedByTransfer
+                                                                : crewMovement.ProcessStep();
+    if (r != StepResult::kEnteredAirlock && r != StepResult::kArrivedByTransfer) return;
     const char* n = crew.LastArrivalName();
-    if (r == CrewMovement::kEnteredAirlock) {
+    if (r == StepResult::kEnteredAirlock) {
         PostStatusFormat("%s \"%s\" aged %i entered into our ship", OrEmpty(crew.FunctionOf(n)),
                          OrEmpty(n), crew.AgeOf(n));
     } else {

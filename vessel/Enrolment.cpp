@@ -156,7 +156,7 @@ void Ship::StepEnrolment() {
             if (age < kMinEnrolAge) age = kMinEnrolAge;
             if (age > kMaxEnrolAge) age = kMaxEnrolAge;
             if (crew.AddMember(enrolName, age, kNewMemberPulse, kNewMemberWeight, enrolFunction) ==
-                CrewManager::kDone) {
+                RosterResult::kDone) {
                 PostStatusFormat("Crew \"%s\" aged %i added to vessel", enrolName, age);
             } else {
                 PostStatus("ERROR: Crew not added (vessel full?)");

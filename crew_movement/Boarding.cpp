@@ -110,11 +110,8 @@ bool TransferBoarder(CrewLink& link, OBJHANDLE v, const VESSEL& vi, const char* 
         const SentTransfer& sent =
             *crewLinks[senderLink].sentTransfers.At(static_cast<std::size_t>(senderSlot));
         if (std::strcmp(sent.addressee, ownName) != 0) return false;
-        char tag[kNameFieldSize];
-        CrewTag(sent.function, sent.name, tag);
         char crewVesselName[kCrewVesselNameSize];
-        text::Copy(crewVesselName, crewaddon::kEvaNamePrefix);
-        text::Append(crewVesselName, tag);
+        CrewVesselName(sent.function, sent.name, crewVesselName);
         SetBoarder(link, v, crewVesselName, sent.age, sent.pulse, sent.weight);
         link.pendingSenderLink = senderLink;
         link.pendingSenderSlot = senderSlot;

@@ -18,6 +18,8 @@
 using CrewHandoverRecord = crewaddon::HandoverFields;
 static_assert(sizeof(CrewHandoverRecord) == crewaddon::kHandoverRecordBytes,
               "the handover record is 104 bytes");
+static_assert(kNameFieldSize >= crewaddon::kHandoverTextBytes,
+              "a name field holds a handover record's crew vessel name whole");
 
 // Lengths of the crew add-on's name prefixes, from the prefixes themselves.
 constexpr std::size_t kCrewClassPrefixChars =
@@ -129,7 +131,7 @@ struct CrewLink {
     ATTACHMENTHANDLE presenceAttachment;  // the "UMmu" point (not owned)
     std::int32_t publishedDoorState;      // 1 open, 0 closed
     float airlockBox[6];                  // x min, x max, y min, y max, z min, z max, m
-    char boarderName[kNameFieldSize];
+    char boarderName[kNameFieldSize];     // a crew vessel name, as a handover record holds it
     std::int32_t boarderAge;
     std::int32_t boarderPulse;
     std::int32_t boarderWeight;  // kg
@@ -277,6 +279,8 @@ class CrewMovement final : public RosterObserver {
 
 // Module-wide tables of the crew movement.
 extern CrewLink crewLinks[kCrewLinkCapacity];
+// The record of the latest departure (EVA or transfer), as it was written to its handover
+// file. Each departure builds its record as a value and writes that; this copy is only kept.
 extern CrewHandoverRecord handoverRecord;
 // The crewLinks entry that the next manager without one takes; kCrewLinkCapacity when every
 // entry is held (LinkBinding.cpp).
@@ -285,6 +289,21 @@ extern std::int32_t nextLinkIndex;
 // A member's crew tag, as crew vessel names carry it after their prefix: "function-name", or
 // the name alone without a function; function cut to 4 characters, name to 25 (VesselNames.cpp).
 void CrewTag(const char* function, const char* name, char (&tag)[kNameFieldSize]);
+// The crew vessel name of the member with that crew tag, as an EVA crew vessel is named before
+// its blanks become underscores and as every handover record names the member: "UMmu_" and the
+// tag. Cut to the field of nameSize bytes (VesselNames.cpp).
+void CrewVesselName(const char* crewTag, char* name, std::size_t nameSize);
+template <std::size_t N>
+void CrewVesselName(const char* crewTag, char (&name)[N]) {
+    CrewVesselName(crewTag, name, N);
+}
+// The same from the member's function code and name.
+template <std::size_t N>
+void CrewVesselName(const char* function, const char* memberName, char (&name)[N]) {
+    char tag[kNameFieldSize];
+    CrewTag(function, memberName, tag);
+    CrewVesselName(tag, name, N);
+}
 
 // Turns the crew vessel h by the three angles (radians about x, y, z) (Eva.cpp).
 void OrientCrewVessel(const VECTOR3& angles, OBJHANDLE h);
@@ -295,9 +314,10 @@ MATRIX3 MatrixProduct(const MATRIX3& A, const MATRIX3& B);
 // crew vessel made for them reads it.
 namespace handover {
 
-// Puts a departing member's figures into the record: age (years), pulse, EVA parameter and
-// weight (kg) as given, both reserved figures 0. The texts are left as they are.
-void SetFigures(CrewHandoverRecord& record, int age, int pulse, int evaParameter, int weight);
+// The record of a departing member: the crew vessel name and mesh (empty: none) cut to their
+// fields, age (years), pulse, EVA parameter and weight (kg) as given, both reserved figures 0.
+CrewHandoverRecord DepartureRecord(const char* crewVesselName, const char* meshName, int age,
+                                   int pulse, int evaParameter, int weight);
 // Writes the record to a handover file (created, or emptied when present). True only when all
 // 104 bytes were written, flushed and the file closed without error; on any failure the file
 // is deleted again, so no partial record is left for a receiver to read.

@@ -129,8 +129,7 @@ SpawnResult CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParam
     status.status = 0;  // free flight
 
     char name[kCrewVesselNameSize];
-    text::Copy(name, crewaddon::kEvaNamePrefix);
-    text::Append(name, crewTag);
+    CrewVesselName(crewTag, name);
     char vesselName[kCrewVesselNameSize];
     text::Copy(vesselName, name);
     crewlines::ReplaceChar(vesselName, ' ', '_');
@@ -140,13 +139,14 @@ SpawnResult CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParam
         return SpawnResult::kSpawnNothingMade;
 
     // The record keeps the tag's blanks and carries no number.
-    text::Copy(handoverRecord.crewVesselName, name);
-    text::Copy(handoverRecord.meshName, meshName);
-    handover::SetFigures(handoverRecord, age, pulse, evaParameter, weight);
+    const CrewHandoverRecord record =
+        handover::DepartureRecord(name, meshName, age, pulse, evaParameter, weight);
+    handoverRecord = record;  // the module-wide record of the latest departure
     // The crew vessel takes its identity from this file when it is created; without it the
     // vessel would carry whatever member left before, so the member stays aboard instead.
-    if (!handover::WriteFile(crewaddon::kEvaHandoverFile, handoverRecord))
+    if (!handover::WriteFile(crewaddon::kEvaHandoverFile, record)) {
         return SpawnResult::kSpawnNothingMade;
+    }
 
     OBJHANDLE h = oapiCreateVessel(vesselName, crewaddon::kCrewVesselClass, status);
     if (h == nullptr) return SpawnResult::kSpawnNothingMade;

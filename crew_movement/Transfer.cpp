@@ -117,11 +117,11 @@ SpawnResult SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, in
     // The file is the member's identity for the transfer vessel and for receivers of other
     // libraries: without it written whole there is no transfer. The mesh name is not part of a
     // transfer record.
-    CrewHandoverRecord record = {};
-    text::Copy(record.crewVesselName, crewaddon::kEvaNamePrefix);
-    text::Append(record.crewVesselName, crewTag);
-    handover::SetFigures(record, age, pulse, evaParameter, weight);
-    handoverRecord = record;
+    char crewVesselName[kCrewVesselNameSize];
+    CrewVesselName(crewTag, crewVesselName);
+    const CrewHandoverRecord record =
+        handover::DepartureRecord(crewVesselName, "", age, pulse, evaParameter, weight);
+    handoverRecord = record;  // the module-wide record of the latest departure
     if (!handover::WriteFile(crewaddon::kTransferHandoverFile, record)) {
         return SpawnResult::kSpawnNothingMade;
     }

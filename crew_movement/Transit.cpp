@@ -49,14 +49,10 @@ bool IsCrewVessel(const VESSEL& v) {
            std::strncmp(cls, crewaddon::kCrewClassPrefix, kCrewClassPrefixChars) == 0;
 }
 
-// The crew vessel name of the record's member, as a handover record carries it: "UMmu_" and
-// the crew tag.
+// The crew vessel name of the record's member, as a handover record carries it.
 template <std::size_t kSize>
 void CrewVesselNameOf(const SentTransfer& sent, char (&name)[kSize]) {
-    char tag[kNameFieldSize];
-    CrewTag(sent.function, sent.name, tag);
-    text::Copy(name, crewaddon::kEvaNamePrefix);
-    text::Append(name, tag);
+    CrewVesselName(sent.function, sent.name, name);
 }
 
 // The record bound to the vessel v, with its entry and index, or null.
@@ -275,9 +271,10 @@ void HandOver(CrewLink& leaving) {
         // transfer file names them to their addressee, unless a receiver still needs the
         // record the file holds now.
         if (TransferFileInUse()) continue;
-        CrewHandoverRecord record = {};
-        CrewVesselNameOf(sent, record.crewVesselName);
-        handover::SetFigures(record, sent.age, sent.pulse, kTransferEvaParameter, sent.weight);
+        char crewVesselName[kCrewVesselNameSize];
+        CrewVesselNameOf(sent, crewVesselName);
+        const CrewHandoverRecord record = handover::DepartureRecord(
+            crewVesselName, "", sent.age, sent.pulse, kTransferEvaParameter, sent.weight);
         (void)handover::WriteFile(crewaddon::kTransferHandoverFile, record);  // best effort
     }
 }

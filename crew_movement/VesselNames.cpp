@@ -15,6 +15,11 @@ void CrewTag(const char* function, const char* name, char (&tag)[40]) {
     text::Append(tag, cut);
 }
 
+void CrewVesselName(const char* crewTag, char* name, std::size_t nameSize) {
+    text::Copy(name, nameSize, crewaddon::kEvaNamePrefix);
+    text::Append(name, nameSize, crewTag);
+}
+
 namespace vesselnames {
 
 bool MakeFreeName(char* name, std::size_t nameSize) {

@@ -170,6 +170,45 @@ bool IdentityFigures(const VESSEL& vi, DWORD k, VECTOR3& figures) {
            !allZero;
 }
 
+// The host's name of v. The host terminates what it writes; the last byte is set for a host
+// that does not.
+void ObjectName(OBJHANDLE v, char (&name)[kObjectNameSize]) {
+    name[0] = '\0';
+    name[sizeof name - 1] = '\0';
+    oapiGetObjectName(v, name, static_cast<int>(sizeof name));
+    name[sizeof name - 1] = '\0';
+}
+
+// A crew vessel v (with k points to a parent) met by the scan: true when it stands in the
+// airlock box, may come aboard and the roster has room; the link's boarder fields are then set.
+// One that has just left through this airlock (leaver) is passed over, and forgotten once it has
+// been seen outside the box (also by this walk's leaversSeen).
+bool CrewBoarder(CrewLink& link, OBJHANDLE v, const VESSEL& vi, DWORD k, bool leaver,
+                 FixedVector<OBJHANDLE, kRecentLeaverCapacity>& leaversSeen) {
+    VECTOR3 figures = {};
+    if (!IdentityFigures(vi, k, figures)) return false;
+    const VECTOR3 d = OffsetInVesselFrame(link, v);
+    const bool inside = InBox(link.airlockBox, d);
+    if (leaver) {
+        // Just left through this airlock: not taken until it has been outside the box.
+        const bool known = std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z);
+        if (known && !inside) {
+            auto& leavers = link.recentLeavers;
+            (void)leavers.EraseAt(static_cast<std::size_t>(leavers.IndexOf(v)));
+            (void)leaversSeen.EraseAt(static_cast<std::size_t>(leaversSeen.IndexOf(v)));
+        }
+        return false;
+    }
+    if (!inside || link.boardingRoom < 1) return false;
+    char boarder[sizeof link.boarderName];
+    text::Copy(boarder, vi.GetName(), sizeof boarder - 1);
+    crewlines::ReplaceChar(boarder, '_', ' ');
+    if (!Enrollable(boarder) || LeftThroughAnotherAirlock(link, v)) return false;
+    SetBoarder(link, v, boarder, text::TruncToInt32(figures.x), text::TruncToInt32(figures.y),
+               text::TruncToInt32(figures.z));
+    return true;
+}
+
 }  // namespace
 
 // Looks, at most every 0.25 s and only while the published door is open, for a crew vessel in
@@ -201,12 +240,8 @@ ScanResult CrewLink::ScanForBoarders() {
             continue;
         const DWORD k = vi->AttachmentCount(true);
         if (k < 2) continue;
-        // The host terminates what it writes; the last byte is set for a host that does not.
         char name[kObjectNameSize];
-        name[0] = '\0';
-        name[sizeof name - 1] = '\0';
-        oapiGetObjectName(v, name, static_cast<int>(sizeof name));
-        name[sizeof name - 1] = '\0';
+        ObjectName(v, name);
 
         if (StartsWith<kTransferNamePrefixChars>(name, crewaddon::kTransferNamePrefix)) {
             // Full: the transfer waits where it is.
@@ -216,28 +251,7 @@ ScanResult CrewLink::ScanForBoarders() {
             continue;
         }
 
-        VECTOR3 figures = {};
-        if (!IdentityFigures(*vi, k, figures)) continue;
-        const VECTOR3 d = OffsetInVesselFrame(*this, v);
-        const bool inside = InBox(airlockBox, d);
-        if (leaver) {
-            // Just left through this airlock: not taken until it has been outside the box.
-            const bool known = std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z);
-            if (known && !inside) {
-                (void)recentLeavers.EraseAt(static_cast<std::size_t>(recentLeavers.IndexOf(v)));
-                (void)leaversSeen.EraseAt(static_cast<std::size_t>(leaversSeen.IndexOf(v)));
-            }
-            continue;
-        }
-        if (!inside || boardingRoom < 1) continue;
-        char boarder[sizeof boarderName];
-        text::Copy(boarder, vi->GetName(), sizeof boarder - 1);
-        crewlines::ReplaceChar(boarder, '_', ' ');
-        if (Enrollable(boarder) && !LeftThroughAnotherAirlock(*this, v)) {
-            SetBoarder(*this, v, boarder, text::TruncToInt32(figures.x),
-                       text::TruncToInt32(figures.y), text::TruncToInt32(figures.z));
-            return ScanResult::kScanCrewVessel;
-        }
+        if (CrewBoarder(*this, v, *vi, k, leaver, leaversSeen)) return ScanResult::kScanCrewVessel;
     }
     // A whole walk: vessels that have left the host no longer need remembering.
     if (!wholeList) return ScanResult::kScanNothing;

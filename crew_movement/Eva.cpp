@@ -40,6 +40,27 @@ void RememberLeaver(CrewLink& link, OBJHANDLE h) {
     (void)link.recentLeavers.PushBack(h);  // room was made above
 }
 
+// Where an EVA crew vessel appears: at the EVA position, moving with the vessel, pushed along
+// +z when the vessel pitches or yaws, in free flight.
+VESSELSTATUS EvaStatus(const VESSEL& own, const VECTOR3& evaPosition) {
+    VECTOR3 spin = {0.0, 0.0, 0.0};
+    own.GetAngularVel(spin);
+    const double push = kPushPerTurnRate * (std::fabs(spin.x) + std::fabs(spin.y));
+    VESSELSTATUS status = {};
+    own.GetStatus(status);
+    status.fuel = 1.0;
+    status.eng_main = 0.0;
+    status.eng_hovr = 0.0;
+    VECTOR3 pushGlobal = {0.0, 0.0, 0.0};
+    own.GlobalRot(VECTOR3{0.0, 0.0, push}, pushGlobal);
+    status.rvel.x += pushGlobal.x;
+    status.rvel.y += pushGlobal.y;
+    status.rvel.z += pushGlobal.z;
+    own.Local2Rel(evaPosition, status.rpos);
+    status.status = 0;  // free flight
+    return status;
+}
+
 }  // namespace
 
 // Sends the named member out: on EVA as a crew vessel, or to the vessel docked at the selected
@@ -110,23 +131,7 @@ SpawnResult CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParam
         return SpawnTransferVessel(*this, crewTag, age, evaParameter, pulse, weight, evaRotation);
     }
 
-    // EVA: the member leaves at the EVA position, moving with the vessel, pushed along +z
-    // when the vessel pitches or yaws.
-    VECTOR3 spin = {0.0, 0.0, 0.0};
-    vesselInterface->GetAngularVel(spin);
-    const double push = kPushPerTurnRate * (std::fabs(spin.x) + std::fabs(spin.y));
-    VESSELSTATUS status = {};
-    vesselInterface->GetStatus(status);
-    status.fuel = 1.0;
-    status.eng_main = 0.0;
-    status.eng_hovr = 0.0;
-    VECTOR3 pushGlobal = {0.0, 0.0, 0.0};
-    vesselInterface->GlobalRot(VECTOR3{0.0, 0.0, push}, pushGlobal);
-    status.rvel.x += pushGlobal.x;
-    status.rvel.y += pushGlobal.y;
-    status.rvel.z += pushGlobal.z;
-    vesselInterface->Local2Rel(evaPosition, status.rpos);
-    status.status = 0;  // free flight
+    const VESSELSTATUS status = EvaStatus(*vesselInterface, evaPosition);
 
     char name[kCrewVesselNameSize];
     CrewVesselName(crewTag, name);

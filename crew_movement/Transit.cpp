@@ -252,6 +252,38 @@ bool DeliverNow(const CrewLink& leaving, const SentTransfer& sent) {
     return false;
 }
 
+// What one check does with a record of a member in flight.
+enum class Check {
+    kKeep,      // still in flight, or nothing can be done yet: checked again later
+    kDrop,      // somebody else holds the member now: the record goes
+    kTakeBack,  // the token of the flight is used up by this ship: the member comes aboard
+};
+
+// One check of a record, with room seats free aboard. A vessel found still waiting after
+// kUndeliverableChecks checks is deleted (the file goes too when it holds the member); a vessel
+// missing for kMissingChecksForGone checks in a row was deleted by somebody else once it was
+// seen here, and for a record loaded without its vessel the transfer file, while it still holds
+// the member's record and no crew vessel may be them, is the token deleted. Nothing is used up
+// while no seat is free.
+Check CheckRecord(SentTransfer& sent, int room) {
+    const Sighting sighting = Look(sent);
+    if (sighting == Sighting::kUnknown) return Check::kKeep;
+    if (sighting == Sighting::kFound) {
+        sent.missingChecks = 0;
+        if (++sent.checks < kUndeliverableChecks || room < 1) return Check::kKeep;
+        if (!oapiDeleteVessel(sent.vessel)) return Check::kKeep;  // tried again later
+        if (FileHolds(sent)) (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
+        return Check::kTakeBack;
+    }
+    if (++sent.missingChecks < kMissingChecksForGone) return Check::kKeep;
+    // Seen here and gone: deleted by somebody else. Loaded without its vessel: the member is
+    // only in the transfer file, if it still holds their record and no crew vessel may be them;
+    // a ship of another library that took them used it up.
+    if (sent.seen == 1 || !FileHolds(sent) || MemberMayBeOutThere(sent)) return Check::kDrop;
+    if (room < 1) return Check::kKeep;
+    return platform::FileDelete(crewaddon::kTransferHandoverFile) ? Check::kTakeBack : Check::kKeep;
+}
+
 }  // namespace
 
 namespace transit {
@@ -413,43 +445,13 @@ TendResult CrewMovement::TendTransfers() {
     auto& sentTransfers = link->sentTransfers;
     for (std::size_t i = 0; i < sentTransfers.Size();) {
         SentTransfer& sent = *sentTransfers.At(i);
-        const Sighting sighting = Look(sent);
-        // Each branch below either moves on to the next record or drops this one.
-        if (sighting == Sighting::kUnknown) {
+        const Check check = CheckRecord(sent, crew.RoomAboard());
+        if (check == Check::kKeep) {
             ++i;
             continue;
         }
-        bool tokenUsed = false;
-        if (sighting == Sighting::kFound) {
-            sent.missingChecks = 0;
-            if (++sent.checks < kUndeliverableChecks || crew.RoomAboard() < 1) {
-                ++i;
-                continue;
-            }
-            tokenUsed = oapiDeleteVessel(sent.vessel);
-            if (tokenUsed && FileHolds(sent)) {
-                (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
-            }
-        } else {
-            if (++sent.missingChecks < kMissingChecksForGone) {
-                ++i;
-                continue;
-            }
-            // Seen here and gone: deleted by somebody else. Loaded without its vessel: the
-            // member is only in the transfer file, if it still holds their record and no crew
-            // vessel may be them; a ship of another library that took them used it up.
-            if (sent.seen == 1 || !FileHolds(sent) || MemberMayBeOutThere(sent)) {
-                (void)sentTransfers.EraseAt(i);
-                continue;
-            }
-            if (crew.RoomAboard() < 1) {
-                ++i;
-                continue;
-            }
-            tokenUsed = platform::FileDelete(crewaddon::kTransferHandoverFile);
-        }
-        if (!tokenUsed) {
-            ++i;  // still in flight; tried again at the next check
+        if (check == Check::kDrop) {
+            (void)sentTransfers.EraseAt(i);
             continue;
         }
         const SentTransfer back = sent;

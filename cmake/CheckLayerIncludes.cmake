@@ -1,8 +1,12 @@
 # Run by halvorn_layer_includes (Layers.cmake) as cmake -P with SOURCE_DIR, FILES and ALLOWED
-# ('|'-separated) and STAMP: fails when a file includes a header of a folder of the source tree
-# that ALLOWED does not name, and touches STAMP otherwise.
+# ('|'-separated), FOLDER and STAMP: fails when a file includes a header of a folder of the
+# source tree that ALLOWED does not name, and touches STAMP otherwise.
 cmake_minimum_required(VERSION 3.20)
 string(REPLACE "|" ";" files "${FILES}")
+# The folder's files that no list names yet are checked as well.
+file(GLOB folder_files "${FOLDER}/*.h" "${FOLDER}/*.cpp")
+list(APPEND files ${folder_files})
+list(REMOVE_DUPLICATES files)
 string(REPLACE "|" ";" allowed "${ALLOWED}")
 set(errors "")
 foreach(file ${files})

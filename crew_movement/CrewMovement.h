@@ -249,7 +249,7 @@ class CrewMovement final : public RosterObserver {
     // the roster. 1 when the line was taken, 0 when it is for the host's parser.
     RosterResult ParseScenarioLine(const char* line);
 
-    // The manager's own crewLinks entry, or null when it holds none (InitForVessel refused).
+    // The movement's own crewLinks entry, or null when it holds none (InitForVessel refused).
     // A ready roster always has one.
     CrewLink* Link() const;
 
@@ -282,7 +282,7 @@ extern CrewLink crewLinks[kCrewLinkCapacity];
 // The record of the latest departure (EVA or transfer), as it was written to its handover
 // file. Each departure builds its record as a value and writes that; this copy is only kept.
 extern CrewHandoverRecord handoverRecord;
-// The crewLinks entry that the next manager without one takes; kCrewLinkCapacity when every
+// The crewLinks entry that the next movement without one takes; kCrewLinkCapacity when every
 // entry is held (LinkBinding.cpp).
 extern std::int32_t nextLinkIndex;
 

@@ -4,7 +4,7 @@
 
 #include "crew_movement/CrewMovement.h"
 
-void CrewTag(const char* function, const char* name, char (&tag)[40]) {
+void CrewTag(const char* function, const char* name, char (&tag)[kNameFieldSize]) {
     tag[0] = '\0';
     if (function != nullptr && function[0] != '\0') {
         text::Copy(tag, function, kMemberFunctionChars);

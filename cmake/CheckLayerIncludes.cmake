@@ -32,6 +32,7 @@ foreach(file ${files})
   endforeach()
 endforeach()
 if(errors)
-  message(FATAL_ERROR "An include runs against the layers of the module:\n${errors}")
+  message(NOTICE "${errors}")  # one line each, as written
+  message(FATAL_ERROR "An include runs against the layers of the module (see above).")
 endif()
 file(TOUCH "${STAMP}")

@@ -114,10 +114,9 @@ EvaResult CrewMovement::EvaOrTransfer(const char* name) {
     }
 }
 
-// Creates the vessel that carries the member out: SpawnResult::kSpawnedEva,
-// SpawnResult::kSpawnedTransfer, one of the docked vessel's refusals,
-// SpawnResult::kSpawnNoInterface, or SpawnResult::kSpawnNothingMade (the host made none, no free
-// name, or the handover file could not be written).
+// Creates the vessel that carries the member out: kSpawnedEva, kSpawnedTransfer, one of the
+// docked vessel's refusals, kSpawnNoInterface, or kSpawnNothingMade (the host made none, no
+// free name, or the handover file could not be written).
 SpawnResult CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParameter, int pulse,
                                       int weight, const char* meshName, const VECTOR3& evaPosition,
                                       const VECTOR3& evaRotation) {

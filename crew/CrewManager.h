@@ -1,7 +1,7 @@
 // The crew roster of a vessel, compatible with the outside crew add-on: members, seats,
-// readiness, mass bookkeeping, scenario lines, identity profiles, and the crew movement
-// operations (EVA, transfer, boarding) that act on it. The crew movement (crew_movement/)
-// implements those operations and the crew link that the manager holds.
+// readiness, mass bookkeeping, crew lines, identity profiles and the setup notice. The roster
+// calls nothing above it: the crew movement (crew_movement/) acts on it, and learns of every
+// roster change through the RosterObserver it sets.
 #pragma once
 
 #include <cstddef>
@@ -17,10 +17,6 @@ constexpr int kProfileCapacity = 255;  // identity profiles
 constexpr int kCrewLinkCapacity = 100;
 // Members a vessel can have in flight at once, one per docking port.
 constexpr int kSentTransferCapacity = 24;
-// Room for the exact name of the ship a member in flight was sent to.
-constexpr int kAddresseeNameSize = 95;
-
-struct CrewLink;  // crew_movement/CrewMovement.h
 
 // What a stored member may hold. The scenario reader accepts exactly these, so every member
 // that the roster holds comes back from a saved scenario.
@@ -33,12 +29,16 @@ constexpr int kMaxPulse = 180;
 constexpr int kMinWeight = 5;  // kg
 constexpr int kMaxWeight = 300;
 
+// Room for a member's name, and for every text that carries one (a crew tag, a boarder's
+// crew vessel name): 39 characters and the terminator.
+constexpr std::size_t kNameFieldSize = 40;
+
 struct CrewMember {
-    char name[40];       // at most 25 filled: ASCII letters, digits, spaces
-    std::int32_t age;    // years, 1..140
-    std::int32_t pulse;  // 1..180
-    double weight;       // kg, 5..300, whole
-    char function[8];    // at most 4 filled; may be empty
+    char name[kNameFieldSize];  // at most 25 filled: ASCII letters, digits, spaces
+    std::int32_t age;           // years, 1..140
+    std::int32_t pulse;         // 1..180
+    double weight;              // kg, 5..300, whole
+    char function[8];           // at most 4 filled; may be empty
 };
 
 struct IdentityProfile {
@@ -77,6 +77,9 @@ static_assert(sizeof(KeptLine) * kKeptLineCapacity <= std::size_t{64} * 1024,
 namespace crewlines {
 constexpr std::size_t kCrewValueSize = 96;  // a written value holds at most 42 characters
 bool IsBlank(char c);
+// Whether line begins with item (ignoring case) followed by a blank or its end; rest is then
+// set to the first character after the blanks that follow.
+bool ItemIs(const char* line, const char* item, const char*& rest);
 // Replaces every character from of a text by to (crew lines and vessel names carry blanks as
 // underscores). Null allowed.
 void ReplaceChar(char* text, char from, char to);
@@ -88,53 +91,49 @@ void BuildCrewValue(const char* function, const char* name, int age, int pulse, 
                     char (&value)[kCrewValueSize]);
 }  // namespace crewlines
 
+// The bits of CrewManager::stateBits; a manager is ready when both are set, and only then.
+constexpr std::uint32_t kStateInitialised = 1u;     // InitForVessel bound the roster
+constexpr std::uint32_t kStateAirlockDefined = 2u;  // DefineAirlock published the airlock
+constexpr std::uint32_t kStateReady = kStateInitialised | kStateAirlockDefined;
+
+// Told of every roster change, so that what the vessel publishes of its roster (the free
+// seats on its presence point) follows it. Set by the crew movement, which owns the point.
+class RosterObserver {
+  public:
+    // The roster now leaves freeSeats seats free (seats minus members).
+    virtual void RosterChanged(int freeSeats) = 0;
+
+  protected:
+    ~RosterObserver() = default;
+};
+
+// The result of each roster operation that either does what it is asked or refuses: adding
+// and removing a member, setting the seats or the EVA placement, taking a scenario line; also
+// of the airlock side's SelectDock and DefineAirlock and of a scenario save.
+enum class RosterResult : int { kNotDone = 0, kDone = 1 };
+
 class CrewManager {
   public:
     CrewManager() = default;
-    // Gives the manager's crewLinks entry back (ReleaseLink).
-    ~CrewManager();
-    // A manager names its own crewLinks entry; two copies would hold the same one.
+    // The crew movement keeps the manager's address (its link's owner, its observer): two
+    // copies would share them.
     CrewManager(const CrewManager&) = delete;
     CrewManager& operator=(const CrewManager&) = delete;
 
-    // EvaOrTransfer results.
-    static constexpr int kTransferDone = 2;
-    static constexpr int kEvaDone = 1;
-    static constexpr int kNobodyAboard = 0;
-    static constexpr int kAirlockClosed = -1;
-    static constexpr int kDockedDoorClosed = -2;
-    static constexpr int kDockedFull = -3;
-    static constexpr int kNoSuchMember = -4;
-    static constexpr int kDockedNoCrewSystem = -5;
-    static constexpr int kNotReadyOrNotMade = -6;
-    // Results of the operations that either do what they are asked or refuse (roster, seats,
-    // airlock, scenario lines).
-    static constexpr int kDone = 1;
-    static constexpr int kNotDone = 0;
-    // ProcessStep results.
-    static constexpr int kNotReady = -1;
-    static constexpr int kNoArrival = 0;
-    static constexpr int kEnteredAirlock = 1;
-    static constexpr int kArrivedByTransfer = 2;
-    // InitForVessel results.
-    static constexpr int kInitDone = 1;
-    static constexpr int kInitNoVessel = -1;    // null handle, or no vessel interface for it
-    static constexpr int kInitNoLinkLeft = -2;  // every crewLinks entry is taken
-    static constexpr int kInitNoAddOn = -999;   // the crew add-on library is not installed
-    // crewLinkIndex of a manager that holds no crewLinks entry.
-    static constexpr int kNoLink = -1;
-
     // Initialisation and setup notice.
-    // Binds the manager to its vessel and its own crewLinks entry (a manager that already
-    // holds one keeps it; otherwise it takes the next free entry). Returns kInitDone, or one of
-    // the refusals above; a refused manager holds no entry and stays not ready.
-    int InitForVessel(OBJHANDLE vesselHandle);
+    // Binds the roster to its vessel once the crew link is bound (InitForVessel): every member
+    // and figure back to its start, identity profiles built on the library's first binding,
+    // the setup notice started when the crew add-on is outdated; initialised, not yet ready.
+    void InitRoster(OBJHANDLE handle);
+    // The crew link was refused (noLinkLeft: every entry is held): the roster stays as it was,
+    // and the setup notice runs to say so.
+    void InitRefused(bool noLinkLeft);
+    // The crew link was given back: the manager is no longer ready.
+    void LinkReleased() { stateBits = 0; }
     void ShowSetupNotice(const char* vesselName);
-    // Gives the crewLinks entry back for another vessel; the manager is then not ready. Called
-    // when the vessel is destroyed: members still in flight from it are handed over to another
-    // ship of this library first.
-    void ReleaseLink();
     static float ReadUmmuVersion();
+    // Sets the observer told of every roster change (null: none).
+    void SetObserver(RosterObserver* o) { observer = o; }
 
     // Roster operations.
     static void SanitiseName(char* text);
@@ -142,9 +141,9 @@ class CrewManager {
     // becomes an underscore (the line's pieces are split at hyphens and its value ends at a
     // blank). Null allowed.
     static void NormaliseFunction(char* text);
-    int AddMember(const char* name, int age, int pulse, int weight, const char* function);
-    int RemoveMember(const char* name);
-    int SetSeatCount(int seats);
+    RosterResult AddMember(const char* name, int age, int pulse, int weight, const char* function);
+    RosterResult RemoveMember(const char* name);
+    RosterResult SetSeatCount(int seats);
     int CrewCount() const;
     // Members the roster can still take: the seats (never more than the roster's capacity)
     // minus the members aboard.
@@ -156,63 +155,27 @@ class CrewManager {
     const char* FunctionOf(const char* name) const;
     const char* LastArrivalName() const;
     const char* LastDepartureName() const;
-    int SelectDock(int dock);
-    int SetDoorState(int door);
-    int RefreshDoorState();
-    int DefineAirlock(int door, float xMin, float xMax, float yMin, float yMax, float zMin,
-                      float zMax);
-    int SetEvaPlacement(const VECTOR3& position, const VECTOR3& rotation);
+    RosterResult SetEvaPlacement(const VECTOR3& position, const VECTOR3& rotation);
     // Index of the first member whose name equals name ignoring ASCII case, or -1 (also for a
     // null or over-long name and an empty roster).
     int IndexOf(const char* name) const;
+    // The free-seat figure: seats minus members.
+    int FreeSeats() const { return seatCount - memberCount; }
 
     // Scenario lines.
-    int SaveToScenario(FILEHANDLE scenario) const;
-    int ParseScenarioLine(const char* line);
+    // Writes one crew line per member, or, with the crew features off, the crew and transit
+    // lines kept as read; returns the number written.
+    int SaveCrewLines(FILEHANDLE scenario) const;
+    RosterResult ParseScenarioLine(const char* line);
+    // The first scenario line offered after initialisation (a crew line or not) empties the
+    // roster, with its mass; later calls do nothing.
+    void StartLoading();
 
     // Identity profiles.
     static void BuildIdentityProfiles();
     static void ChooseCrewMesh(const char* functionCode);
 
-    // Crew movement.
-    int EvaOrTransfer(const char* name);
-    int ProcessStep();
-    // Looks after the members this vessel has sent, or was handed by a sender that has gone (a
-    // check at most once a step and at most every 0.25 s of simulated time): a transfer vessel
-    // still waiting after 20 checks is deleted and its member brought aboard while a seat is
-    // free; so is a member whose record was loaded without its vessel while the transfer file
-    // still holds their record. Returns 1 when a member came back (LastReturnName, LastReturnAddressee), 2 when the
-    // member was addressed to this vessel and so has arrived (LastArrivalName), 0 otherwise, -1
-    // not ready.
-    int TendTransfers();
-    static constexpr int kMemberCameBack = 1;
-    static constexpr int kMemberDelivered = 2;
-    static constexpr int kNoneCameBack = 0;
-    const char* LastReturnName() const { return lastReturnName; }
-    const char* LastReturnAddressee() const { return lastReturnAddressee; }
-
-    bool IsReady() const { return stateBits == 3; }
-    // The manager's own crewLinks entry, or null when it holds none (InitForVessel refused).
-    // A ready manager always holds one.
-    CrewLink* Link() const;
-
-    // The manager's side of its crew link, implemented by the crew movement.
-    // Binds the manager to its own crewLinks entry (kept when it holds one, else the lowest
-    // free one) and the vessel: kInitDone, kInitNoLinkLeft (nothing changed), or the link's
-    // refusal (kInitNoVessel, kInitNoAddOn; a manager without an entry of its own then holds
-    // none).
-    int BindLink(OBJHANDLE handle);
-    // Publishes the free seats and the second figure 0 after a roster change; a link without a
-    // presence point keeps neither, which is how the point starts.
-    void PublishRoster() const;
-    // Publishes n free seats alone, on the same terms.
-    void PublishFreeSeats(int n) const;
-    // Writes one transit line per member this vessel has sent and nobody has taken in yet;
-    // returns the number written.
-    int SaveTransitLines(FILEHANDLE scenario) const;
-    // Files the member in flight of a transit line's value (after the item): 1 taken, 0 when
-    // the value is invalid or the vessel has as many members in flight as it can keep.
-    int ParseTransitValue(const char* value);
+    bool IsReady() const { return stateBits == kStateReady; }
 
     // The record, in field order.
     CrewMember members[kCrewCapacity] = {};
@@ -230,15 +193,23 @@ class CrewManager {
     char lastDepartureName[50] = {};
     char lastArrivalName[50] = {};
     OBJHANDLE vesselHandle = nullptr;
-    std::int32_t crewLinkIndex = kNoLink;
     double noticeDeadline = 0.0;  // host system time, s; 0 none, -1 finished
     std::int32_t versionOutdated = 0;
     std::int32_t noLinkLeft = 0;  // 1 when InitForVessel found every crewLinks entry taken
-    // The member whom TendTransfers brought back, and the ship that did not take them.
-    char lastReturnName[40] = {};
-    char lastReturnAddressee[kAddresseeNameSize] = {};
     // Crew and transit lines read while the crew features were off, written back unchanged.
     FixedVector<KeptLine, kKeptLineCapacity> keptLines;
+
+  private:
+    // The one way a member comes aboard: the entry filled, the empty mass and crewMass grown by
+    // the weight, the count raised and the roster published. The caller checked the room.
+    void Enrol(const CrewMember& m);
+    // Adds delta kilograms to the vessel's empty mass, while the manager accounts for it.
+    void AdjustEmptyMass(double delta) const;
+    void Publish() const;
+    // Keeps a crew or transit line read while the crew features are off; false for any other.
+    bool KeepLine(const char* line);
+
+    RosterObserver* observer = nullptr;  // not owned
 };
 
 // Module-wide values of the crew subsystem.

@@ -1,5 +1,5 @@
-// Binding a crew manager to its vessel, the crew add-on's version, and the setup notice on
-// the host's debug line.
+// Binding a roster to its vessel, the crew add-on's version, and the setup notice on the
+// host's debug line.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -64,21 +64,15 @@ float VersionFromText(const char* textLine) {
 
 }  // namespace
 
-// A null handle changes nothing. A manager that already holds an entry keeps it, so that no
-// two managers ever share one; a manager without one takes the lowest free entry, and refuses
-// when every entry is held (entries of destroyed vessels are given back, see ReleaseLink). A
-// refused manager keeps no entry and stays as it was, apart from the notice fields.
-int CrewManager::InitForVessel(OBJHANDLE handle) {
-    if (handle == nullptr) return kInitNoVessel;
-
-    const int r = BindLink(handle);
+void CrewManager::InitRefused(bool noEntryLeft) {
     versionOutdated = 0;
-    noLinkLeft = r == kInitNoLinkLeft ? 1 : 0;
-    if (r != kInitDone) {
-        noticeDeadline = oapiGetSysTime() + kNoticeLength;
-        return r;
-    }
+    noLinkLeft = noEntryLeft ? 1 : 0;
+    noticeDeadline = oapiGetSysTime() + kNoticeLength;
+}
 
+void CrewManager::InitRoster(OBJHANDLE handle) {
+    versionOutdated = 0;
+    noLinkLeft = 0;
     noticeDeadline = 0.0;
     if (ReadUmmuVersion() < kRequiredVersion) {
         versionOutdated = 1;
@@ -104,17 +98,8 @@ int CrewManager::InitForVessel(OBJHANDLE handle) {
     lastDepartureName[0] = '\0';
     lastArrivalName[0] = '\0';
     vesselHandle = handle;
-
     keptLines.Clear();
-    lastReturnName[0] = '\0';
-    lastReturnAddressee[0] = '\0';
-
-    stateBits |= 1u;
-    return kInitDone;
-}
-
-CrewManager::~CrewManager() {
-    ReleaseLink();
+    stateBits |= kStateInitialised;
 }
 
 // The installed crew add-on's version from the first line of its version file, read until a

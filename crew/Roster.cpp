@@ -14,12 +14,24 @@ int Clamp(int v, int lo, int hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-// Adds delta kilograms to the vessel's empty mass through the host.
-void AdjustEmptyMass(OBJHANDLE vessel, double delta) {
-    oapiSetEmptyMass(vessel, oapiGetEmptyMass(vessel) + delta);
+}  // namespace
+
+void CrewManager::AdjustEmptyMass(double delta) const {
+    if (massAccounting != 1 || vesselHandle == nullptr) return;
+    oapiSetEmptyMass(vesselHandle, oapiGetEmptyMass(vesselHandle) + delta);
 }
 
-}  // namespace
+void CrewManager::Publish() const {
+    if (observer != nullptr) observer->RosterChanged(FreeSeats());
+}
+
+void CrewManager::Enrol(const CrewMember& m) {
+    members[memberCount] = m;
+    AdjustEmptyMass(m.weight);
+    ++memberCount;
+    crewMass += m.weight;
+    Publish();
+}
 
 int CrewManager::IndexOf(const char* name) const {
     if (name == nullptr) return -1;
@@ -50,35 +62,31 @@ void CrewManager::NormaliseFunction(char* text) {
 // characters and made storable, and the figures held to their ranges (age 1..140, pulse
 // 1..180, weight 5..300 kg), so that the member comes back from a saved scenario. Returns 1;
 // 0 when not ready, full, or the name is null or empty.
-int CrewManager::AddMember(const char* name, int age, int pulse, int weight, const char* function) {
-    if (!IsReady() || memberCount >= seatCount || memberCount >= kCrewCapacity) return kNotDone;
-    if (name == nullptr) return kNotDone;
+RosterResult CrewManager::AddMember(const char* name, int age, int pulse, int weight,
+                                    const char* function) {
+    if (!IsReady() || RoomAboard() < 1 || name == nullptr) return RosterResult::kNotDone;
     CrewMember m = {};
     text::Copy(m.name, name, kMemberNameChars);
     SanitiseName(m.name);
-    if (m.name[0] == '\0') return kNotDone;  // a crew line cannot carry an empty name
+    if (m.name[0] == '\0') return RosterResult::kNotDone;  // a crew line cannot carry an empty name
     text::Copy(m.function, function, kMemberFunctionChars);
     NormaliseFunction(m.function);
     m.age = Clamp(age, kMinAge, kMaxAge);
     m.pulse = Clamp(pulse, kMinPulse, kMaxPulse);
     m.weight = static_cast<double>(Clamp(weight, kMinWeight, kMaxWeight));
 
-    members[memberCount] = m;
-    if (massAccounting == 1 && vesselHandle != nullptr) AdjustEmptyMass(vesselHandle, m.weight);
-    ++memberCount;
-    crewMass += m.weight;
-    PublishRoster();
-    return kDone;
+    Enrol(m);
+    return RosterResult::kDone;
 }
 
 // Removes the first member of that name (ignoring case); the last member moves into the freed
 // entry. Returns 1; 0 when not ready or no such member.
-int CrewManager::RemoveMember(const char* name) {
-    if (name == nullptr || !IsReady() || memberCount == 0) return kNotDone;
+RosterResult CrewManager::RemoveMember(const char* name) {
+    if (name == nullptr || !IsReady() || memberCount == 0) return RosterResult::kNotDone;
     const int i = IndexOf(name);
-    if (i < 0) return kNotDone;
+    if (i < 0) return RosterResult::kNotDone;
     const double weight = members[i].weight;
-    if (massAccounting == 1 && vesselHandle != nullptr) AdjustEmptyMass(vesselHandle, -weight);
+    AdjustEmptyMass(-weight);
     crewMass -= weight;
     const int last = memberCount - 1;
     if (i != last) {
@@ -89,16 +97,17 @@ int CrewManager::RemoveMember(const char* name) {
         members[i].weight = members[last].weight;
     }
     --memberCount;
-    PublishRoster();
-    return kDone;
+    Publish();
+    return RosterResult::kDone;
 }
 
 // 1..100 seats, never fewer than the members aboard. Returns 1, or 0 when refused.
-int CrewManager::SetSeatCount(int seats) {
-    if (!IsReady() || seats < 1 || seats > kCrewCapacity || seats < memberCount) return kNotDone;
+RosterResult CrewManager::SetSeatCount(int seats) {
+    if (!IsReady() || seats < 1 || seats > kCrewCapacity || seats < memberCount)
+        return RosterResult::kNotDone;
     seatCount = seats;
-    PublishRoster();
-    return kDone;
+    Publish();
+    return RosterResult::kDone;
 }
 
 int CrewManager::RoomAboard() const {
@@ -145,9 +154,9 @@ const char* CrewManager::LastDepartureName() const {
     return lastDepartureName;
 }
 
-int CrewManager::SetEvaPlacement(const VECTOR3& position, const VECTOR3& rotation) {
-    if (!IsReady()) return kNotDone;
+RosterResult CrewManager::SetEvaPlacement(const VECTOR3& position, const VECTOR3& rotation) {
+    if (!IsReady()) return RosterResult::kNotDone;
     evaPosition = position;
     evaRotation = rotation;
-    return kDone;
+    return RosterResult::kDone;
 }

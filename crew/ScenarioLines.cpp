@@ -12,6 +12,7 @@ namespace {
 
 using crewlines::BuildCrewValue;
 using crewlines::IsBlank;
+using crewlines::ItemIs;
 using crewlines::kCrewValueSize;
 using crewlines::ReadCrewValue;
 
@@ -40,8 +41,14 @@ bool FigureAfter(const char* hyphen, int lo, int hi, int& figure) {
     return figure >= lo && figure <= hi;
 }
 
-// Whether line begins with item (ignoring case) followed by a blank or its end; p is then
-// set to the first character after the blanks that follow.
+}  // namespace
+
+namespace crewlines {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
 bool ItemIs(const char* line, const char* item, const char*& p) {
     const std::size_t n = std::strlen(item);
     if (!text::PrefixEqualsIgnoreCase(line, item, n)) return false;
@@ -49,14 +56,6 @@ bool ItemIs(const char* line, const char* item, const char*& p) {
     p = line + n;
     while (IsBlank(*p)) ++p;
     return true;
-}
-
-}  // namespace
-
-namespace crewlines {
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
 void ReplaceChar(char* text, char from, char to) {
@@ -105,72 +104,74 @@ void BuildCrewValue(const char* function, const char* name, int age, int pulse, 
 
 }  // namespace crewlines
 
-// Writes one crew line per member, in roster order, then one transit line per member this
-// vessel has sent and nobody has taken in yet. A manager whose crew features are off writes
-// back the crew and transit lines it read, unchanged. Returns 1; 0 when nothing was written
-// or there is no scenario.
-int CrewManager::SaveToScenario(FILEHANDLE scenario) const {
-    if (scenario == nullptr) return kNotDone;
+// Writes one crew line per member, in roster order. A manager whose crew features are off
+// writes back the crew and transit lines it read, unchanged.
+int CrewManager::SaveCrewLines(FILEHANDLE scenario) const {
+    if (scenario == nullptr) return 0;
+    int written = 0;
     if (!IsReady()) {
         for (const KeptLine& kept : keptLines) {
             oapiWriteScenario_string(scenario, kept.item, kept.value);
+            ++written;
         }
-        return keptLines.Empty() ? kNotDone : kDone;
+        return written;
     }
-    int written = 0;
     for (int i = 0; i < memberCount && i < kCrewCapacity; ++i, ++written) {
         const CrewMember& m = members[i];
         char value[kCrewValueSize];
         BuildCrewValue(m.function, m.name, m.age, m.pulse, text::TruncToInt32(m.weight), value);
         oapiWriteScenario_string(scenario, crewaddon::kScenarioItem, value);
     }
-    written += SaveTransitLines(scenario);
-    return written > 0 ? kDone : kNotDone;
+    return written;
+}
+
+// Crew features off: crew and transit lines are kept as read, so that saving again loses
+// nobody. They are still passed on to the host's parser, which ignores them. The item ends
+// where the reader with crew features on ends it: a crew line's after its eight characters
+// (the value may follow without a blank), a transit line's at the blank.
+bool CrewManager::KeepLine(const char* line) {
+    const char* rest = nullptr;
+    std::size_t n = 0;
+    if (text::PrefixEqualsIgnoreCase(line, crewaddon::kScenarioItem, kItemLength)) {
+        n = kItemLength;
+    } else if (ItemIs(line, kTransitItem, rest)) {
+        n = std::char_traits<char>::length(kTransitItem);
+    } else {
+        return false;
+    }
+    const char* value = line + n;
+    while (IsBlank(*value)) ++value;
+    KeptLine kept = {};
+    text::Copy(kept.item, line, n);
+    text::Copy(kept.value, value);   // cut to what the reader takes of a value
+    (void)keptLines.PushBack(kept);  // beyond the capacity a line is not kept
+    return true;
+}
+
+void CrewManager::StartLoading() {
+    if (crewLinesLoaded != -1) return;
+    AdjustEmptyMass(-crewMass);
+    std::fill(std::begin(members), std::end(members), CrewMember{});
+    crewMass = 0.0;
+    crewLinesLoaded = 0;
+    memberCount = 0;
+    Publish();
 }
 
 // The first line offered after initialisation replaces the roster by an empty one, whatever it
 // holds. Then a valid crew line adds its member while seats are free. Returns 1 when the line
-// was taken, 0 when it is for the host's parser.
-int CrewManager::ParseScenarioLine(const char* line) {
-    if (line == nullptr) return kNotDone;
-    const char* rest = nullptr;
+// was taken, 0 when it is for the host's parser. With the crew features off, crew and transit
+// lines are kept (and still handed to the host's parser).
+RosterResult CrewManager::ParseScenarioLine(const char* line) {
+    if (line == nullptr) return RosterResult::kNotDone;
     if (!IsReady()) {
-        // Crew features off: crew and transit lines are kept as read, so that saving again
-        // loses nobody. They are still passed on to the host's parser, which ignores them.
-        // The item ends where the reader with crew features on ends it: a crew line's after its
-        // eight characters (the value may follow without a blank), a transit line's at the blank.
-        std::size_t n = 0;
-        if (text::PrefixEqualsIgnoreCase(line, crewaddon::kScenarioItem, kItemLength)) {
-            n = kItemLength;
-        } else if (ItemIs(line, kTransitItem, rest)) {
-            n = std::char_traits<char>::length(kTransitItem);
-        } else {
-            return kNotDone;
-        }
-        const char* value = line + n;
-        while (IsBlank(*value)) ++value;
-        KeptLine kept = {};
-        text::Copy(kept.item, line, n);
-        text::Copy(kept.value, value);   // cut to what the reader takes of a value
-        (void)keptLines.PushBack(kept);  // beyond the capacity a line is not kept
-        return kNotDone;
+        (void)KeepLine(line);  // the host's parser sees the line either way
+        return RosterResult::kNotDone;
     }
-    if (crewLinesLoaded == -1) {
-        if (vesselHandle != nullptr && massAccounting == 1) {
-            oapiSetEmptyMass(vesselHandle, oapiGetEmptyMass(vesselHandle) - crewMass);
-        }
-        std::fill(std::begin(members), std::end(members), CrewMember{});
-        crewMass = 0.0;
-        crewLinesLoaded = 0;
-        memberCount = 0;
-        PublishRoster();
-    }
-
-    // A member in flight from this vessel, whatever the seats.
-    if (ItemIs(line, kTransitItem, rest)) return ParseTransitValue(rest);
-
-    if (memberCount >= seatCount || memberCount >= kCrewCapacity) return kNotDone;
-    if (!text::PrefixEqualsIgnoreCase(line, crewaddon::kScenarioItem, kItemLength)) return kNotDone;
+    StartLoading();
+    if (RoomAboard() < 1) return RosterResult::kNotDone;
+    if (!text::PrefixEqualsIgnoreCase(line, crewaddon::kScenarioItem, kItemLength))
+        return RosterResult::kNotDone;
 
     const char* p = line + kItemLength;
     while (IsBlank(*p)) ++p;
@@ -182,15 +183,9 @@ int CrewManager::ParseScenarioLine(const char* line) {
     CrewMember m = {};
     if (!ReadCrewValue(value, m)) {
         members[memberCount] = CrewMember{};
-        return kNotDone;
+        return RosterResult::kNotDone;
     }
-    members[memberCount] = m;
     ++crewLinesLoaded;
-    PublishFreeSeats(seatCount - (memberCount + 1));
-    if (vesselHandle != nullptr && massAccounting == 1) {
-        oapiSetEmptyMass(vesselHandle, oapiGetEmptyMass(vesselHandle) + m.weight);
-    }
-    ++memberCount;
-    crewMass += m.weight;
-    return kDone;
+    Enrol(m);
+    return RosterResult::kDone;
 }

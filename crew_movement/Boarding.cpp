@@ -38,7 +38,7 @@ struct BoarderIdentity {
 BoarderIdentity SplitBoarderName(const char* boarderName) {
     BoarderIdentity who = {};
     char tag[kTagChars + 1] = {};
-    if (text::BoundedLength(boarderName, 40) > kEvaNamePrefixChars) {
+    if (text::BoundedLength(boarderName, kNameFieldSize) > kEvaNamePrefixChars) {
         text::Copy(tag, boarderName + kEvaNamePrefixChars, kTagChars);
     }
     const char* hyphen = std::strchr(tag, '-');
@@ -110,11 +110,8 @@ bool TransferBoarder(CrewLink& link, OBJHANDLE v, const VESSEL& vi, const char* 
         const SentTransfer& sent =
             *crewLinks[senderLink].sentTransfers.At(static_cast<std::size_t>(senderSlot));
         if (std::strcmp(sent.addressee, ownName) != 0) return false;
-        char tag[40];
-        CrewTag(sent.function, sent.name, tag);
         char crewVesselName[kCrewVesselNameSize];
-        text::Copy(crewVesselName, crewaddon::kEvaNamePrefix);
-        text::Append(crewVesselName, tag);
+        CrewVesselName(sent.function, sent.name, crewVesselName);
         SetBoarder(link, v, crewVesselName, sent.age, sent.pulse, sent.weight);
         link.pendingSenderLink = senderLink;
         link.pendingSenderSlot = senderSlot;
@@ -173,18 +170,57 @@ bool IdentityFigures(const VESSEL& vi, DWORD k, VECTOR3& figures) {
            !allZero;
 }
 
+// The host's name of v. The host terminates what it writes; the last byte is set for a host
+// that does not.
+void ObjectName(OBJHANDLE v, char (&name)[kObjectNameSize]) {
+    name[0] = '\0';
+    name[sizeof name - 1] = '\0';
+    oapiGetObjectName(v, name, static_cast<int>(sizeof name));
+    name[sizeof name - 1] = '\0';
+}
+
+// A crew vessel v (with k points to a parent) met by the scan: true when it stands in the
+// airlock box, may come aboard and the roster has room; the link's boarder fields are then set.
+// One that has just left through this airlock (leaver) is passed over, and forgotten once it has
+// been seen outside the box (also by this walk's leaversSeen).
+bool CrewBoarder(CrewLink& link, OBJHANDLE v, const VESSEL& vi, DWORD k, bool leaver,
+                 FixedVector<OBJHANDLE, kRecentLeaverCapacity>& leaversSeen) {
+    VECTOR3 figures = {};
+    if (!IdentityFigures(vi, k, figures)) return false;
+    const VECTOR3 d = OffsetInVesselFrame(link, v);
+    const bool inside = InBox(link.airlockBox, d);
+    if (leaver) {
+        // Just left through this airlock: not taken until it has been outside the box.
+        const bool known = std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z);
+        if (known && !inside) {
+            auto& leavers = link.recentLeavers;
+            (void)leavers.EraseAt(static_cast<std::size_t>(leavers.IndexOf(v)));
+            (void)leaversSeen.EraseAt(static_cast<std::size_t>(leaversSeen.IndexOf(v)));
+        }
+        return false;
+    }
+    if (!inside || link.boardingRoom < 1) return false;
+    char boarder[sizeof link.boarderName];
+    text::Copy(boarder, vi.GetName(), sizeof boarder - 1);
+    crewlines::ReplaceChar(boarder, '_', ' ');
+    if (!Enrollable(boarder) || LeftThroughAnotherAirlock(link, v)) return false;
+    SetBoarder(link, v, boarder, text::TruncToInt32(figures.x), text::TruncToInt32(figures.y),
+               text::TruncToInt32(figures.z));
+    return true;
+}
+
 }  // namespace
 
 // Looks, at most every 0.25 s and only while the published door is open, for a crew vessel in
 // the airlock box or a transfer vessel addressed to this vessel. Nothing is taken while
 // boardingRoom is below 1. Crew vessels that have just left through this airlock are passed over
 // until they have been seen outside the box; transfer vessels addressed to others are passed over.
-int CrewLink::ScanForBoarders() {
+ScanResult CrewLink::ScanForBoarders() {
     scanTimer += oapiGetSimStep();
-    if (scanTimer <= kScanPeriod) return kScanNothing;
+    if (scanTimer <= kScanPeriod) return ScanResult::kScanNothing;
     scanTimer = 0.0;
-    if (publishedDoorState != 1) return kScanNothing;
-    if (vesselInterface == nullptr || vesselHandle == nullptr) return kScanNoVessel;
+    if (publishedDoorState != 1) return ScanResult::kScanNothing;
+    if (vesselInterface == nullptr || vesselHandle == nullptr) return ScanResult::kScanNoVessel;
     pendingVessel = nullptr;
 
     // The leavers that the walk has met in the host's list; a whole walk forgets the others.
@@ -204,75 +240,52 @@ int CrewLink::ScanForBoarders() {
             continue;
         const DWORD k = vi->AttachmentCount(true);
         if (k < 2) continue;
-        // The host terminates what it writes; the last byte is set for a host that does not.
         char name[kObjectNameSize];
-        name[0] = '\0';
-        name[sizeof name - 1] = '\0';
-        oapiGetObjectName(v, name, static_cast<int>(sizeof name));
-        name[sizeof name - 1] = '\0';
+        ObjectName(v, name);
 
         if (StartsWith<kTransferNamePrefixChars>(name, crewaddon::kTransferNamePrefix)) {
             // Full: the transfer waits where it is.
             if (boardingRoom >= 1 && TransferBoarder(*this, v, *vi, name)) {
-                return kScanTransferVessel;
+                return ScanResult::kScanTransferVessel;
             }
             continue;
         }
 
-        VECTOR3 figures = {};
-        if (!IdentityFigures(*vi, k, figures)) continue;
-        const VECTOR3 d = OffsetInVesselFrame(*this, v);
-        const bool inside = InBox(airlockBox, d);
-        if (leaver) {
-            // Just left through this airlock: not taken until it has been outside the box.
-            const bool known = std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z);
-            if (known && !inside) {
-                (void)recentLeavers.EraseAt(static_cast<std::size_t>(recentLeavers.IndexOf(v)));
-                (void)leaversSeen.EraseAt(static_cast<std::size_t>(leaversSeen.IndexOf(v)));
-            }
-            continue;
-        }
-        if (!inside || boardingRoom < 1) continue;
-        char boarder[sizeof boarderName];
-        text::Copy(boarder, vi->GetName(), sizeof boarder - 1);
-        crewlines::ReplaceChar(boarder, '_', ' ');
-        if (Enrollable(boarder) && !LeftThroughAnotherAirlock(*this, v)) {
-            SetBoarder(*this, v, boarder, text::TruncToInt32(figures.x),
-                       text::TruncToInt32(figures.y), text::TruncToInt32(figures.z));
-            return kScanCrewVessel;
-        }
+        if (CrewBoarder(*this, v, *vi, k, leaver, leaversSeen)) return ScanResult::kScanCrewVessel;
     }
     // A whole walk: vessels that have left the host no longer need remembering.
-    if (!wholeList) return kScanNothing;
+    if (!wholeList) return ScanResult::kScanNothing;
     recentLeavers.EraseIf([&leaversSeen](OBJHANDLE h) { return leaversSeen.IndexOf(h) < 0; });
-    return kScanNothing;
+    return ScanResult::kScanNothing;
 }
 
 // Takes aboard what the scan found: -1 not ready, 0 nothing, 1 a member walked in through the
 // airlock, 2 a member arrived by transfer. The crew or transfer vessel is deleted only when the
 // member has a seat, and the member is enrolled only once the host has deleted it, so that the
 // member is always either outside or aboard.
-int CrewManager::ProcessStep() {
+StepResult CrewMovement::ProcessStep() {
     CrewLink* link = Link();
-    if (!IsReady() || link == nullptr) return kNotReady;
-    if (doorState == 0) return kNoArrival;
-    link->boardingRoom = RoomAboard();
-    const int r = link->ScanForBoarders();
-    if (r != CrewLink::kScanCrewVessel && r != CrewLink::kScanTransferVessel) return kNoArrival;
+    if (!crew.IsReady() || link == nullptr) return StepResult::kNotReady;
+    if (crew.doorState == 0) return StepResult::kNoArrival;
+    link->boardingRoom = crew.RoomAboard();
+    const ScanResult r = link->ScanForBoarders();
+    if (r != ScanResult::kScanCrewVessel && r != ScanResult::kScanTransferVessel)
+        return StepResult::kNoArrival;
 
     BoarderIdentity who = SplitBoarderName(link->boarderName);
     // The notice looks the member up by this name, so it is the name as the roster stores it.
-    SanitiseName(who.name);
+    CrewManager::SanitiseName(who.name);
     OBJHANDLE arriving = link->pendingVessel;
     link->pendingVessel = nullptr;
 
-    const bool byTransfer = r == CrewLink::kScanTransferVessel;
-    if (!byTransfer) (void)oapiSetFocusObject(vesselHandle);
-    if (!oapiDeleteVessel(arriving)) return kNoArrival;  // still outside; tried again later
+    const bool byTransfer = r == ScanResult::kScanTransferVessel;
+    if (!byTransfer) (void)oapiSetFocusObject(crew.vesselHandle);
+    if (!oapiDeleteVessel(arriving))
+        return StepResult::kNoArrival;  // still outside; tried again later
     if (byTransfer) transit::Received(*link, arriving);
-    text::Copy(lastArrivalName, who.name);
+    text::Copy(crew.lastArrivalName, who.name);
     // The seat and the name were checked before the vessel was deleted.
-    (void)AddMember(who.name, link->boarderAge, link->boarderPulse, link->boarderWeight,
-                    who.function);
-    return byTransfer ? kArrivedByTransfer : kEnteredAirlock;
+    (void)crew.AddMember(who.name, link->boarderAge, link->boarderPulse, link->boarderWeight,
+                         who.function);
+    return byTransfer ? StepResult::kArrivedByTransfer : StepResult::kEnteredAirlock;
 }

@@ -1,7 +1,8 @@
 // The crew movement: how members leave and come aboard. The crew-presence link of a vessel
 // (its "UMmu" presence point and its boarding scan, one entry of the module-wide table
 // crewLinks), EVA, boarding, transfer to a docked ship, the handover record's files, crew
-// vessel names and the members in flight. It acts on the roster of crew/.
+// vessel names and the members in flight. CrewMovement binds a vessel's roster (crew/) to its
+// link and runs these operations on both.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,8 @@
 using CrewHandoverRecord = crewaddon::HandoverFields;
 static_assert(sizeof(CrewHandoverRecord) == crewaddon::kHandoverRecordBytes,
               "the handover record is 104 bytes");
+static_assert(kNameFieldSize >= crewaddon::kHandoverTextBytes,
+              "a name field holds a handover record's crew vessel name whole");
 
 // Lengths of the crew add-on's name prefixes, from the prefixes themselves.
 constexpr std::size_t kCrewClassPrefixChars =
@@ -27,6 +30,9 @@ constexpr std::size_t kTransferNamePrefixChars =
     std::char_traits<char>::length(crewaddon::kTransferNamePrefix);
 static_assert(kTransferNamePrefixChars == kEvaNamePrefixChars,
               "crew and transfer vessel names carry prefixes of one length");
+
+// Room for the exact name of the ship a member in flight was sent to.
+constexpr int kAddresseeNameSize = 95;
 
 // Crew vessels a link remembers as having just left through its airlock: one per member.
 constexpr int kRecentLeaverCapacity = kCrewCapacity;
@@ -46,12 +52,74 @@ struct SentTransfer {
     OBJHANDLE vessel;                      // the transfer vessel once tied; null after a load
     std::int32_t missingChecks;            // checks in a row that found no such vessel
     std::int32_t checks;                   // checks that found the vessel waiting, since sent
-    char name[40];                         // the member
+    char name[kNameFieldSize];             // the member
     char function[8];
     std::int32_t age;  // years
     std::int32_t pulse;
     std::int32_t weight;  // kg
 };
+
+// The results of the crew movement's operations, one set per operation, each with the integer
+// code of its contract.
+
+// CrewAddOnInstalled.
+enum class AddOnResult : int { kInstalled = 1, kNotInstalled = -999 };
+// CrewLink::InitLink.
+enum class LinkResult : int { kLinked = 1, kRefused = -1, kNotInstalled = -999 };
+// PublishAirlock, PublishDoorState, PublishSecondFigure, PublishFreeSeats.
+enum class PublishResult : int { kPublished = 1, kRefused = -1 };
+// SpawnCrewVessel (and its transfer branch, SpawnTransferVessel).
+enum class SpawnResult : int {
+    kSpawnedEva = 1,                // an EVA crew vessel made
+    kSpawnedTransfer = 2,           // a transfer vessel made
+    kSpawnNothingMade = 3,          // no vessel made (see SpawnCrewVessel)
+    kSpawnDockedNoCrewSystem = -1,  // the docked vessel shows no point
+    kSpawnDockedDoorClosed = -2,    // it shows only closed ones
+    kSpawnNoInterface = -3,         // no vessel interface to act through
+    kSpawnDockedFull = -4,          // its open point shows no free seat
+};
+// ScanForBoarders.
+enum class ScanResult : int {
+    kScanNothing = 0,         // nothing found, or no scan due
+    kScanCrewVessel = 1,      // a crew vessel in the airlock box
+    kScanTransferVessel = 2,  // a transfer vessel addressed to this vessel
+    kScanNoVessel = -3,       // the link has no vessel
+};
+// InitForVessel.
+enum class InitResult : int {
+    kInitDone = 1,
+    kInitNoVessel = -1,    // null handle, or no vessel interface for it
+    kInitNoLinkLeft = -2,  // every crewLinks entry is taken
+    kInitNoAddOn = -999,   // the crew add-on library is not installed
+};
+// EvaOrTransfer: only kTransferDone and kEvaDone change the roster.
+enum class EvaResult : int {
+    kTransferDone = 2,
+    kEvaDone = 1,
+    kNobodyAboard = 0,
+    kAirlockClosed = -1,
+    kDockedDoorClosed = -2,
+    kDockedFull = -3,
+    kNoSuchMember = -4,
+    kDockedNoCrewSystem = -5,
+    kNotReadyOrNotMade = -6,
+};
+// ProcessStep.
+enum class StepResult : int {
+    kNotReady = -1,
+    kNoArrival = 0,
+    kEnteredAirlock = 1,
+    kArrivedByTransfer = 2,
+};
+// TendTransfers.
+enum class TendResult : int {
+    kNotReady = -1,
+    kNoneCameBack = 0,
+    kMemberCameBack = 1,
+    kMemberDelivered = 2,
+};
+// SetDoorState.
+enum class DoorResult : int { kNotReady = -1, kSet = 1 };
 
 struct CrewLink {
     std::int32_t dockIndex;               // docking port for transfers (the selected airlock)
@@ -62,7 +130,7 @@ struct CrewLink {
     ATTACHMENTHANDLE presenceAttachment;  // the "UMmu" point (not owned)
     std::int32_t publishedDoorState;      // 1 open, 0 closed
     float airlockBox[6];                  // x min, x max, y min, y max, z min, z max, m
-    char boarderName[40];
+    char boarderName[kNameFieldSize];     // a crew vessel name, as a handover record holds it
     std::int32_t boarderAge;
     std::int32_t boarderPulse;
     std::int32_t boarderWeight;  // kg
@@ -89,26 +157,7 @@ struct CrewLink {
     std::int32_t pendingSenderSlot;
     double transferCheckTimer;  // s of simulated time towards the next check of sent transfers
 
-    // Results.
-    static constexpr int kInstalled = 1;
-    static constexpr int kNotInstalled = -999;
-    static constexpr int kRefused = -1;
-    static constexpr int kPublished = 1;
-    static constexpr int kLinked = 1;          // InitLink
     static constexpr int kNothingToRead = -1;  // DockedFreeSeats: no crew system to read
-    // SpawnCrewVessel results.
-    static constexpr int kSpawnedEva = 1;                // an EVA crew vessel made
-    static constexpr int kSpawnedTransfer = 2;           // a transfer vessel made
-    static constexpr int kSpawnNothingMade = 3;          // no vessel made (see SpawnCrewVessel)
-    static constexpr int kSpawnDockedNoCrewSystem = -1;  // the docked vessel shows no point
-    static constexpr int kSpawnDockedDoorClosed = -2;    // it shows only closed ones
-    static constexpr int kSpawnNoInterface = -3;         // no vessel interface to act through
-    static constexpr int kSpawnDockedFull = -4;          // its open point shows no free seat
-    // ScanForBoarders results.
-    static constexpr int kScanNothing = 0;         // nothing found, or no scan due
-    static constexpr int kScanCrewVessel = 1;      // a crew vessel in the airlock box
-    static constexpr int kScanTransferVessel = 2;  // a transfer vessel addressed to this vessel
-    static constexpr int kScanNoVessel = -3;       // the link has no vessel
 
     // Whether point is another vessel's presence point: a point for children whose identifier
     // is exactly "UMmu" (case-sensitive, no longer or shorter identifier matches).
@@ -118,16 +167,16 @@ struct CrewLink {
     static int FreeSeatFigure(double published);
 
     // 1 when "modules\UMmu.dll" can be opened for reading, else -999. Not cached.
-    static int CrewAddOnInstalled();
+    static AddOnResult CrewAddOnInstalled();
     // Resets the entry and binds it to the vessel: 1 linked, -1 no handle or no interface,
     // -999 crew add-on not installed.
-    int InitLink(OBJHANDLE vesselHandle);
+    LinkResult InitLink(OBJHANDLE vesselHandle);
     // Creates or updates the presence point with the box and door: 1 published, -1 refused.
-    int PublishAirlock(int door, float xMin, float xMax, float yMin, float yMax, float zMin,
-                       float zMax);
-    int PublishDoorState(int door);
-    int PublishSecondFigure(int n);
-    int PublishFreeSeats(int n);
+    PublishResult PublishAirlock(int door, float xMin, float xMax, float yMin, float yMax,
+                                 float zMin, float zMax);
+    PublishResult PublishDoorState(int door);
+    PublishResult PublishSecondFigure(int n);
+    PublishResult PublishFreeSeats(int n);
     // 0 or 1; -1 when nothing is published.
     int PublishedDoorState() const;
     // Free-seat figure of the vessel docked at port dock (its first presence point), or -1
@@ -135,30 +184,125 @@ struct CrewLink {
     int DockedFreeSeats(int dock) const;
 
     // Creates the crew vessel for an EVA or the transfer vessel for a docked ship; one of the
-    // SpawnCrewVessel results above.
-    int SpawnCrewVessel(const char* crewTag, int age, int evaParameter, int pulse, int weight,
-                        const char* meshName, const VECTOR3& evaPosition,
-                        const VECTOR3& evaRotation);
-    // One of the ScanForBoarders results above.
-    int ScanForBoarders();
+    // SpawnResult codes.
+    SpawnResult SpawnCrewVessel(const char* crewTag, int age, int evaParameter, int pulse,
+                                int weight, const char* meshName, const VECTOR3& evaPosition,
+                                const VECTOR3& evaRotation);
+    ScanResult ScanForBoarders();
 };
 
-// BindLink hands InitLink's refusals on as InitForVessel's.
-static_assert(CrewLink::kRefused == CrewManager::kInitNoVessel &&
-                  CrewLink::kNotInstalled == CrewManager::kInitNoAddOn &&
-                  CrewLink::kLinked == CrewManager::kInitDone,
-              "InitLink's results are InitForVessel's");
+// A vessel's roster bound to its crew link: the operations by which members leave (EVA,
+// transfer), come aboard (boarding, arrival, bring-back) and are kept in flight, and the
+// airlock side of the roster that the link publishes. The movement holds the link; the roster
+// learns nothing of it, but tells the movement of every change (RosterObserver), so that the
+// free seats the link publishes follow the roster.
+class CrewMovement final : public RosterObserver {
+  public:
+    explicit CrewMovement(CrewManager& roster);
+    // Gives the link back (ReleaseLink).
+    ~CrewMovement();
+    // The movement names its own crewLinks entry; two copies would hold the same one.
+    CrewMovement(const CrewMovement&) = delete;
+    CrewMovement& operator=(const CrewMovement&) = delete;
+
+    // crewLinkIndex of a movement that holds no crewLinks entry.
+    static constexpr int kNoLink = -1;
+
+    // Binds the roster to its vessel and its own crewLinks entry (a movement that already
+    // holds one keeps it; otherwise it takes the next free entry). Returns kInitDone, or one of
+    // the refusals of InitResult; a refused movement holds no entry and the roster stays not ready.
+    InitResult InitForVessel(OBJHANDLE vesselHandle);
+    // Gives the crewLinks entry back for another vessel; the roster is then not ready. Called
+    // when the vessel is destroyed: members still in flight from it are handed over to another
+    // ship of this library first.
+    void ReleaseLink();
+
+    // The airlock side of the roster, on the link.
+    RosterResult SelectDock(int dock);
+    DoorResult SetDoorState(int door);
+    int RefreshDoorState();
+    RosterResult DefineAirlock(int door, float xMin, float xMax, float yMin, float yMax, float zMin,
+                               float zMax);
+
+    // Sends the named member out.
+    EvaResult EvaOrTransfer(const char* name);
+    // Takes aboard what the scan found.
+    StepResult ProcessStep();
+    // Looks after the members this vessel has sent, or was handed by a sender that has gone (a
+    // check at most once a step and at most every 0.25 s of simulated time): a transfer vessel
+    // still waiting after 20 checks is deleted and its member brought aboard while a seat is
+    // free; so is a member whose record was loaded without its vessel while the transfer file
+    // still holds their record. Returns kMemberCameBack when a member came back
+    // (LastReturnName, LastReturnAddressee), kMemberDelivered when the member was addressed to
+    // this vessel and so has arrived (the roster's LastArrivalName), kNoneCameBack otherwise,
+    // kNotReady when not ready.
+    TendResult TendTransfers();
+    const char* LastReturnName() const { return lastReturnName; }
+    const char* LastReturnAddressee() const { return lastReturnAddressee; }
+
+    // Scenario lines: the roster's crew lines, then one transit line per member this vessel has
+    // sent and nobody has taken in yet. Returns 1; 0 when nothing was written or there is no
+    // scenario.
+    RosterResult SaveToScenario(FILEHANDLE scenario) const;
+    // A transit line files its member in flight, whatever the seats; any other line goes to
+    // the roster. 1 when the line was taken, 0 when it is for the host's parser.
+    RosterResult ParseScenarioLine(const char* line);
+
+    // The movement's own crewLinks entry, or null when it holds none (InitForVessel refused).
+    // A ready roster always has one.
+    CrewLink* Link() const;
+
+    // Publishes the free seats and the second figure 0 after a roster change; a link without a
+    // presence point keeps neither, which is how the point starts.
+    void RosterChanged(int freeSeats) override;
+
+    CrewManager& crew;  // the roster (not owned)
+    std::int32_t crewLinkIndex = kNoLink;
+    // The member whom TendTransfers brought back, and the ship that did not take them.
+    char lastReturnName[kNameFieldSize] = {};
+    char lastReturnAddressee[kAddresseeNameSize] = {};
+
+  private:
+    // Binds the movement to its own crewLinks entry (kept when it holds one, else the lowest
+    // free one) and the vessel: kInitDone, kInitNoLinkLeft (nothing changed), or the link's
+    // refusal (kInitNoVessel, kInitNoAddOn; a movement without an entry of its own then holds
+    // none).
+    InitResult BindLink(OBJHANDLE handle);
+    // Writes one transit line per member this vessel has sent and nobody has taken in yet;
+    // returns the number written.
+    int SaveTransitLines(FILEHANDLE scenario) const;
+    // Files the member in flight of a transit line's value (after the item): 1 taken, 0 when
+    // the value is invalid or the vessel has as many members in flight as it can keep.
+    RosterResult ParseTransitValue(const char* value);
+};
 
 // Module-wide tables of the crew movement.
 extern CrewLink crewLinks[kCrewLinkCapacity];
+// The record of the latest departure (EVA or transfer), as it was written to its handover
+// file. Each departure builds its record as a value and writes that; this copy is only kept.
 extern CrewHandoverRecord handoverRecord;
-// The crewLinks entry that the next manager without one takes; kCrewLinkCapacity when every
+// The crewLinks entry that the next movement without one takes; kCrewLinkCapacity when every
 // entry is held (LinkBinding.cpp).
 extern std::int32_t nextLinkIndex;
 
 // A member's crew tag, as crew vessel names carry it after their prefix: "function-name", or
 // the name alone without a function; function cut to 4 characters, name to 25 (VesselNames.cpp).
-void CrewTag(const char* function, const char* name, char (&tag)[40]);
+void CrewTag(const char* function, const char* name, char (&tag)[kNameFieldSize]);
+// The crew vessel name of the member with that crew tag, as an EVA crew vessel is named before
+// its blanks become underscores and as every handover record names the member: "UMmu_" and the
+// tag. Cut to the field of nameSize bytes (VesselNames.cpp).
+void CrewVesselName(const char* crewTag, char* name, std::size_t nameSize);
+template <std::size_t N>
+void CrewVesselName(const char* crewTag, char (&name)[N]) {
+    CrewVesselName(crewTag, name, N);
+}
+// The same from the member's function code and name.
+template <std::size_t N>
+void CrewVesselName(const char* function, const char* memberName, char (&name)[N]) {
+    char tag[kNameFieldSize];
+    CrewTag(function, memberName, tag);
+    CrewVesselName(tag, name, N);
+}
 
 // Turns the crew vessel h by the three angles (radians about x, y, z) (Eva.cpp).
 void OrientCrewVessel(const VECTOR3& angles, OBJHANDLE h);
@@ -169,9 +313,10 @@ MATRIX3 MatrixProduct(const MATRIX3& A, const MATRIX3& B);
 // crew vessel made for them reads it.
 namespace handover {
 
-// Puts a departing member's figures into the record: age (years), pulse, EVA parameter and
-// weight (kg) as given, both reserved figures 0. The texts are left as they are.
-void SetFigures(CrewHandoverRecord& record, int age, int pulse, int evaParameter, int weight);
+// The record of a departing member: the crew vessel name and mesh (empty: none) cut to their
+// fields, age (years), pulse, EVA parameter and weight (kg) as given, both reserved figures 0.
+CrewHandoverRecord DepartureRecord(const char* crewVesselName, const char* meshName, int age,
+                                   int pulse, int evaParameter, int weight);
 // Writes the record to a handover file (created, or emptied when present). True only when all
 // 104 bytes were written, flushed and the file closed without error; on any failure the file
 // is deleted again, so no partial record is left for a receiver to read.
@@ -205,8 +350,8 @@ bool MakeFreeName(char* name, std::size_t nameSize);
 
 // The transfer branch of CrewLink::SpawnCrewVessel (Transfer.cpp): hands the member to the
 // vessel docked at the link's dock. Same results as SpawnCrewVessel.
-int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaParameter, int pulse,
-                        int weight, const VECTOR3& evaRotation);
+SpawnResult SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaParameter,
+                                int pulse, int weight, const VECTOR3& evaRotation);
 
 // Members in flight (Transit.cpp): the transfers a vessel has sent and nobody has taken in
 // yet, how a receiver finds the sender's record of the member, and the checks on a transfer

@@ -40,110 +40,120 @@ void RememberLeaver(CrewLink& link, OBJHANDLE h) {
     (void)link.recentLeavers.PushBack(h);  // room was made above
 }
 
+// Where an EVA crew vessel appears: at the EVA position, moving with the vessel, pushed along
+// +z when the vessel pitches or yaws, in free flight.
+VESSELSTATUS EvaStatus(const VESSEL& own, const VECTOR3& evaPosition) {
+    VECTOR3 spin = {0.0, 0.0, 0.0};
+    own.GetAngularVel(spin);
+    const double push = kPushPerTurnRate * (std::fabs(spin.x) + std::fabs(spin.y));
+    VESSELSTATUS status = {};
+    own.GetStatus(status);
+    status.fuel = 1.0;
+    status.eng_main = 0.0;
+    status.eng_hovr = 0.0;
+    VECTOR3 pushGlobal = {0.0, 0.0, 0.0};
+    own.GlobalRot(VECTOR3{0.0, 0.0, push}, pushGlobal);
+    status.rvel.x += pushGlobal.x;
+    status.rvel.y += pushGlobal.y;
+    status.rvel.z += pushGlobal.z;
+    own.Local2Rel(evaPosition, status.rpos);
+    status.status = 0;  // free flight
+    return status;
+}
+
 }  // namespace
 
 // Sends the named member out: on EVA as a crew vessel, or to the vessel docked at the selected
 // airlock's port. Returns 2 transferred, 1 on EVA, 0 nobody aboard, -1 own door closed, -2
 // docked door closed, -3 docked vessel full, -4 no such member, -5 docked vessel without the
 // crew system, -6 not ready or no vessel made. Only 1 and 2 change the roster.
-int CrewManager::EvaOrTransfer(const char* name) {
+EvaResult CrewMovement::EvaOrTransfer(const char* name) {
     CrewLink* link = Link();
-    if (!IsReady() || link == nullptr) return kNotReadyOrNotMade;
-    if (name == nullptr || text::BoundedLength(name, 40) >= 40) return kNoSuchMember;
-    if (memberCount < 1) return kNobodyAboard;
-    lastDepartureName[0] = '\0';
-    if (doorState == 0) return kAirlockClosed;  // -1 (nothing published) lets it go on
+    if (!crew.IsReady() || link == nullptr) return EvaResult::kNotReadyOrNotMade;
+    if (name == nullptr || text::BoundedLength(name, kNameFieldSize) >= kNameFieldSize) {
+        return EvaResult::kNoSuchMember;
+    }
+    if (crew.memberCount < 1) return EvaResult::kNobodyAboard;
+    crew.lastDepartureName[0] = '\0';
+    if (crew.doorState == 0)
+        return EvaResult::kAirlockClosed;  // -1 (nothing published) lets it go on
 
-    VESSEL* own = oapiGetVesselInterface(vesselHandle);
+    VESSEL* own = oapiGetVesselInterface(crew.vesselHandle);
     if (own != nullptr && DockedAt(*own, link->dockIndex)) {
         const int free = link->DockedFreeSeats(link->dockIndex);
-        if (free == 0) return kDockedFull;
-        if (free < 0) return kDockedNoCrewSystem;
+        if (free == 0) return EvaResult::kDockedFull;
+        if (free < 0) return EvaResult::kDockedNoCrewSystem;
     }
 
-    const int index = IndexOf(name);
-    if (index < 0) return kNoSuchMember;
-    const CrewMember& member = members[index];
+    const int index = crew.IndexOf(name);
+    if (index < 0) return EvaResult::kNoSuchMember;
+    const CrewMember& member = crew.members[index];
 
-    char tag[40];
+    char tag[kNameFieldSize];
     CrewTag(member.function, member.name, tag);
-    ChooseCrewMesh(member.function);
-    const int r = link->SpawnCrewVessel(tag, member.age, evaParameter, member.pulse,
-                                        text::TruncToInt32(member.weight), crewMeshText,
-                                        evaPosition, evaRotation);
-    if (r == CrewLink::kSpawnedEva || r == CrewLink::kSpawnedTransfer) {
+    CrewManager::ChooseCrewMesh(member.function);
+    const SpawnResult r = link->SpawnCrewVessel(tag, member.age, crew.evaParameter, member.pulse,
+                                                text::TruncToInt32(member.weight), crewMeshText,
+                                                crew.evaPosition, crew.evaRotation);
+    if (r == SpawnResult::kSpawnedEva || r == SpawnResult::kSpawnedTransfer) {
         char leaving[sizeof member.name];
         text::Copy(leaving, member.name);  // RemoveMember moves another member into the entry
-        text::Copy(lastDepartureName, leaving);
-        (void)RemoveMember(leaving);  // the member was just found aboard
-        return r == CrewLink::kSpawnedEva ? kEvaDone : kTransferDone;
+        text::Copy(crew.lastDepartureName, leaving);
+        (void)crew.RemoveMember(leaving);  // the member was just found aboard
+        return r == SpawnResult::kSpawnedEva ? EvaResult::kEvaDone : EvaResult::kTransferDone;
     }
     switch (r) {
-        case CrewLink::kSpawnDockedDoorClosed:
-            return kDockedDoorClosed;
-        case CrewLink::kSpawnDockedNoCrewSystem:
-            return kDockedNoCrewSystem;
-        case CrewLink::kSpawnDockedFull:
-            return kDockedFull;
+        case SpawnResult::kSpawnDockedDoorClosed:
+            return EvaResult::kDockedDoorClosed;
+        case SpawnResult::kSpawnDockedNoCrewSystem:
+            return EvaResult::kDockedNoCrewSystem;
+        case SpawnResult::kSpawnDockedFull:
+            return EvaResult::kDockedFull;
         default:
-            return kNotReadyOrNotMade;  // no interface, or no vessel made
+            return EvaResult::kNotReadyOrNotMade;  // no interface, or no vessel made
     }
 }
 
 // Creates the vessel that carries the member out: kSpawnedEva, kSpawnedTransfer, one of the
 // docked vessel's refusals, kSpawnNoInterface, or kSpawnNothingMade (the host made none, no
 // free name, or the handover file could not be written).
-int CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParameter, int pulse, int weight,
-                              const char* meshName, const VECTOR3& evaPosition,
-                              const VECTOR3& evaRotation) {
+SpawnResult CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParameter, int pulse,
+                                      int weight, const char* meshName, const VECTOR3& evaPosition,
+                                      const VECTOR3& evaRotation) {
     age = HeldOr(age, kMaxCrewVesselAge, kUsualAge);
     evaParameter = HeldOr(evaParameter, kMaxEvaParameter, kUsualEvaParameter);
     pulse = HeldOr(pulse, kMaxCrewVesselPulse, kUsualPulse);
-    if (vesselInterface == nullptr) return kSpawnNoInterface;
+    if (vesselInterface == nullptr) return SpawnResult::kSpawnNoInterface;
     if (vesselInterface->DockCount() >= 1 && DockedAt(*vesselInterface, dockIndex)) {
         // No room to keep the member in flight: no transfer.
-        if (sentTransfers.Full()) return kSpawnNothingMade;
+        if (sentTransfers.Full()) return SpawnResult::kSpawnNothingMade;
         return SpawnTransferVessel(*this, crewTag, age, evaParameter, pulse, weight, evaRotation);
     }
 
-    // EVA: the member leaves at the EVA position, moving with the vessel, pushed along +z
-    // when the vessel pitches or yaws.
-    VECTOR3 spin = {0.0, 0.0, 0.0};
-    vesselInterface->GetAngularVel(spin);
-    const double push = kPushPerTurnRate * (std::fabs(spin.x) + std::fabs(spin.y));
-    VESSELSTATUS status = {};
-    vesselInterface->GetStatus(status);
-    status.fuel = 1.0;
-    status.eng_main = 0.0;
-    status.eng_hovr = 0.0;
-    VECTOR3 pushGlobal = {0.0, 0.0, 0.0};
-    vesselInterface->GlobalRot(VECTOR3{0.0, 0.0, push}, pushGlobal);
-    status.rvel.x += pushGlobal.x;
-    status.rvel.y += pushGlobal.y;
-    status.rvel.z += pushGlobal.z;
-    vesselInterface->Local2Rel(evaPosition, status.rpos);
-    status.status = 0;  // free flight
+    const VESSELSTATUS status = EvaStatus(*vesselInterface, evaPosition);
 
     char name[kCrewVesselNameSize];
-    text::Copy(name, crewaddon::kEvaNamePrefix);
-    text::Append(name, crewTag);
+    CrewVesselName(crewTag, name);
     char vesselName[kCrewVesselNameSize];
     text::Copy(vesselName, name);
     crewlines::ReplaceChar(vesselName, ' ', '_');
     // When every numbered name is taken too, no vessel is made rather than one whose name
     // exists already.
-    if (!vesselnames::MakeFreeName(vesselName, sizeof vesselName)) return kSpawnNothingMade;
+    if (!vesselnames::MakeFreeName(vesselName, sizeof vesselName))
+        return SpawnResult::kSpawnNothingMade;
 
     // The record keeps the tag's blanks and carries no number.
-    text::Copy(handoverRecord.crewVesselName, name);
-    text::Copy(handoverRecord.meshName, meshName);
-    handover::SetFigures(handoverRecord, age, pulse, evaParameter, weight);
+    const CrewHandoverRecord record =
+        handover::DepartureRecord(name, meshName, age, pulse, evaParameter, weight);
+    handoverRecord = record;  // the module-wide record of the latest departure
     // The crew vessel takes its identity from this file when it is created; without it the
     // vessel would carry whatever member left before, so the member stays aboard instead.
-    if (!handover::WriteFile(crewaddon::kEvaHandoverFile, handoverRecord)) return kSpawnNothingMade;
+    if (!handover::WriteFile(crewaddon::kEvaHandoverFile, record)) {
+        return SpawnResult::kSpawnNothingMade;
+    }
 
     OBJHANDLE h = oapiCreateVessel(vesselName, crewaddon::kCrewVesselClass, status);
-    if (h == nullptr) return kSpawnNothingMade;
+    if (h == nullptr) return SpawnResult::kSpawnNothingMade;
     // A crew vessel that does not carry the member's figures on its identity point (a host call
     // failed while it was made) could never be taken aboard again, or would bring the member
     // back with other figures: it is taken back at once and the member stays aboard. Should the
@@ -151,11 +161,11 @@ int CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParameter, in
     VESSEL* made = oapiGetVesselInterface(h);
     if ((made == nullptr || !transit::CarriesFigures(*made, age, pulse, weight)) &&
         oapiDeleteVessel(h)) {
-        return kSpawnNothingMade;
+        return SpawnResult::kSpawnNothingMade;
     }
     OrientCrewVessel(evaRotation, h);
     RememberLeaver(*this, h);
-    return kSpawnedEva;
+    return SpawnResult::kSpawnedEva;
 }
 
 // Turns a crew vessel from its current orientation by the angles ax, ay, az (radians about

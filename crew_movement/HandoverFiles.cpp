@@ -6,13 +6,18 @@
 
 namespace handover {
 
-void SetFigures(CrewHandoverRecord& record, int age, int pulse, int evaParameter, int weight) {
+CrewHandoverRecord DepartureRecord(const char* crewVesselName, const char* meshName, int age,
+                                   int pulse, int evaParameter, int weight) {
+    CrewHandoverRecord record = {};
+    text::Copy(record.crewVesselName, crewVesselName);
+    text::Copy(record.meshName, meshName);
     record.age = age;
     record.pulse = pulse;
     record.evaParameter = evaParameter;
     record.weight = weight;
     record.reserved1 = 0;
     record.reserved2 = 0;
+    return record;
 }
 
 bool WriteFile(const char* path, const CrewHandoverRecord& record) {
@@ -45,8 +50,7 @@ void DeleteTransferFileOf(const char* crewTag, int age, int pulse, int weight) {
     CrewHandoverRecord onDisk = {};
     if (!ReadFile(crewaddon::kTransferHandoverFile, onDisk)) return;
     char expected[kCrewVesselNameSize];
-    text::Copy(expected, crewaddon::kEvaNamePrefix);
-    text::Append(expected, crewTag);
+    CrewVesselName(crewTag, expected);
     if (std::strncmp(onDisk.crewVesselName, expected, sizeof onDisk.crewVesselName) != 0) return;
     if (onDisk.age != age || onDisk.pulse != pulse || onDisk.weight != weight) return;
     (void)platform::FileDelete(crewaddon::kTransferHandoverFile);

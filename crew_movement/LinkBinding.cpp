@@ -1,5 +1,5 @@
-// Binding a crew manager to its own entry of crewLinks, and giving the entry back when the
-// vessel is destroyed.
+// Binding a roster to its vessel and its own entry of crewLinks, and giving the entry back
+// when the vessel is destroyed.
 #include "crew_movement/CrewMovement.h"
 
 std::int32_t nextLinkIndex = 0;
@@ -16,41 +16,68 @@ std::int32_t FirstFreeLink() {
 
 }  // namespace
 
-CrewLink* CrewManager::Link() const {
+CrewMovement::CrewMovement(CrewManager& roster) : crew(roster) {
+    crew.SetObserver(this);
+}
+
+CrewMovement::~CrewMovement() {
+    ReleaseLink();
+    crew.SetObserver(nullptr);
+}
+
+// A null handle changes nothing. A movement that already holds an entry keeps it, so that no
+// two movements ever share one; one without takes the lowest free entry, and refuses when
+// every entry is held (entries of destroyed vessels are given back, see ReleaseLink). A refused
+// movement keeps no entry and the roster stays as it was, apart from its notice fields.
+InitResult CrewMovement::InitForVessel(OBJHANDLE handle) {
+    if (handle == nullptr) return InitResult::kInitNoVessel;
+    const InitResult r = BindLink(handle);
+    if (r != InitResult::kInitDone) {
+        crew.InitRefused(r == InitResult::kInitNoLinkLeft);
+        return r;
+    }
+    crew.InitRoster(handle);
+    lastReturnName[0] = '\0';
+    lastReturnAddressee[0] = '\0';
+    return InitResult::kInitDone;
+}
+
+CrewLink* CrewMovement::Link() const {
     if (crewLinkIndex < 0 || crewLinkIndex >= kCrewLinkCapacity) return nullptr;
     return &crewLinks[crewLinkIndex];
 }
 
 // A manager that already holds an entry keeps it, so that no two managers ever share one; the
 // entry is reset and bound whatever the result. An entry is marked held only once it is bound.
-int CrewManager::BindLink(OBJHANDLE handle) {
+InitResult CrewMovement::BindLink(OBJHANDLE handle) {
     const bool ownEntry = Link() != nullptr;
     nextLinkIndex = FirstFreeLink();
-    if (!ownEntry && nextLinkIndex >= kCrewLinkCapacity) return kInitNoLinkLeft;
+    if (!ownEntry && nextLinkIndex >= kCrewLinkCapacity) return InitResult::kInitNoLinkLeft;
     const int index = ownEntry ? crewLinkIndex : nextLinkIndex;
-    const int r = crewLinks[index].InitLink(handle);
-    if (r != CrewLink::kLinked) {
-        // The entry stays free for the next vessel; this manager must not keep it as well.
+    const LinkResult r = crewLinks[index].InitLink(handle);
+    if (r != LinkResult::kLinked) {
+        // The entry stays free for the next vessel; this movement must not keep it as well.
         if (!ownEntry) crewLinkIndex = kNoLink;
-        return r;
+        return r == LinkResult::kNotInstalled ? InitResult::kInitNoAddOn
+                                              : InitResult::kInitNoVessel;
     }
     crewLinkIndex = index;
     crewLinks[index].inUse = 1;
-    crewLinks[index].owner = this;
+    crewLinks[index].owner = &crew;
     nextLinkIndex = FirstFreeLink();
-    return kInitDone;
+    return InitResult::kInitDone;
 }
 
 // Gives the manager's crewLinks entry back, all zero, for the next vessel. Members still in
 // flight from this vessel belong to their transfer vessels, not to it: their records go to
 // another ship of this library first, so that they are kept, saved and delivered or brought
 // back there.
-void CrewManager::ReleaseLink() {
+void CrewMovement::ReleaseLink() {
     CrewLink* link = Link();
     if (link == nullptr) return;
     transit::HandOver(*link);
     *link = CrewLink{};
     crewLinkIndex = kNoLink;
-    stateBits = 0;
+    crew.LinkReleased();
     nextLinkIndex = FirstFreeLink();
 }

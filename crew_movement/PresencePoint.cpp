@@ -55,15 +55,15 @@ int CrewLink::FreeSeatFigure(double published) {
 
 // Opens the crew add-on's library for reading and closes it at once; nothing is cached, so
 // installing the add-on while the host runs helps the next vessel.
-int CrewLink::CrewAddOnInstalled() {
+AddOnResult CrewLink::CrewAddOnInstalled() {
     platform::File* f = platform::FileOpen(crewaddon::kLibraryFile, "rb");
-    if (f == nullptr) return kNotInstalled;
+    if (f == nullptr) return AddOnResult::kNotInstalled;
     (void)platform::FileClose(f);  // read only
-    return kInstalled;
+    return AddOnResult::kInstalled;
 }
 
 // Resets the whole entry first, whatever the result, then checks the add-on and the vessel.
-int CrewLink::InitLink(OBJHANDLE handle) {
+LinkResult CrewLink::InitLink(OBJHANDLE handle) {
     dockIndex = 0;
     pendingVessel = nullptr;
     vesselInterface = nullptr;
@@ -85,19 +85,19 @@ int CrewLink::InitLink(OBJHANDLE handle) {
     pendingSenderSlot = -1;
     transferCheckTimer = 0.0;
 
-    if (CrewAddOnInstalled() <= 0) return kNotInstalled;
-    if (handle == nullptr) return kRefused;
+    if (CrewAddOnInstalled() != AddOnResult::kInstalled) return LinkResult::kNotInstalled;
+    if (handle == nullptr) return LinkResult::kRefused;
     vesselInterface = oapiGetVesselInterface(handle);
-    return vesselInterface != nullptr ? kLinked : kRefused;
+    return vesselInterface != nullptr ? LinkResult::kLinked : LinkResult::kRefused;
 }
 
 // Refuses an inverted box or a door other than 0/1. Equal bounds pass, and so does a bound
 // that is not a number (no comparison with it is "less than"). Creates the point on the first
 // call; a point the host did not hand back is created on the next call.
-int CrewLink::PublishAirlock(int door, float xMin, float xMax, float yMin, float yMax, float zMin,
-                             float zMax) {
-    if (xMax < xMin || yMax < yMin || zMax < zMin) return kRefused;
-    if (!ValidDoor(door) || vesselInterface == nullptr) return kRefused;
+PublishResult CrewLink::PublishAirlock(int door, float xMin, float xMax, float yMin, float yMax,
+                                       float zMin, float zMax) {
+    if (xMax < xMin || yMax < yMin || zMax < zMin) return PublishResult::kRefused;
+    if (!ValidDoor(door) || vesselInterface == nullptr) return PublishResult::kRefused;
     publishedDoorState = door;
     airlockBox[0] = xMin;
     airlockBox[1] = xMax;
@@ -112,33 +112,33 @@ int CrewLink::PublishAirlock(int door, float xMin, float xMax, float yMin, float
     } else {
         vesselInterface->SetAttachmentParams(presenceAttachment, p.pos, p.dir, p.rot);
     }
-    return kPublished;
+    return PublishResult::kPublished;
 }
 
 // An unchanged door needs no host call, even before the point exists.
-int CrewLink::PublishDoorState(int door) {
-    if (door == publishedDoorState) return kPublished;
+PublishResult CrewLink::PublishDoorState(int door) {
+    if (door == publishedDoorState) return PublishResult::kPublished;
     if (!ValidDoor(door) || presenceAttachment == nullptr || vesselInterface == nullptr) {
-        return kRefused;
+        return PublishResult::kRefused;
     }
     publishedDoorState = door;
     Republish(*this);
-    return kPublished;
+    return PublishResult::kPublished;
 }
 
 // A figure given before the point exists is not kept.
-int CrewLink::PublishSecondFigure(int n) {
-    if (presenceAttachment == nullptr || vesselInterface == nullptr) return kRefused;
+PublishResult CrewLink::PublishSecondFigure(int n) {
+    if (presenceAttachment == nullptr || vesselInterface == nullptr) return PublishResult::kRefused;
     secondFigure = n;
     Republish(*this);
-    return kPublished;
+    return PublishResult::kPublished;
 }
 
-int CrewLink::PublishFreeSeats(int n) {
-    if (presenceAttachment == nullptr || vesselInterface == nullptr) return kRefused;
+PublishResult CrewLink::PublishFreeSeats(int n) {
+    if (presenceAttachment == nullptr || vesselInterface == nullptr) return PublishResult::kRefused;
     freeSeats = n;
     Republish(*this);
-    return kPublished;
+    return PublishResult::kPublished;
 }
 
 int CrewLink::PublishedDoorState() const {
@@ -169,55 +169,50 @@ int CrewLink::DockedFreeSeats(int dock) const {
     return kNothingToRead;
 }
 
-// The manager's side of the presence point.
+// The roster's side of the presence point.
 
-void CrewManager::PublishRoster() const {
+void CrewMovement::RosterChanged(int freeSeats) {
     CrewLink* link = Link();
     if (link == nullptr) return;
-    (void)link->PublishFreeSeats(seatCount - memberCount);  // refused only without a point
+    (void)link->PublishFreeSeats(freeSeats);  // refused only without a point
     (void)link->PublishSecondFigure(0);
 }
 
-void CrewManager::PublishFreeSeats(int n) const {
-    CrewLink* link = Link();
-    if (link != nullptr) (void)link->PublishFreeSeats(n);  // refused only without a point
-}
-
 // The docking port for transfers; any index is accepted.
-int CrewManager::SelectDock(int dock) {
+RosterResult CrewMovement::SelectDock(int dock) {
     CrewLink* link = Link();
-    if (!IsReady() || link == nullptr) return kNotDone;
+    if (!crew.IsReady() || link == nullptr) return RosterResult::kNotDone;
     link->dockIndex = dock;
-    return kDone;
+    return RosterResult::kDone;
 }
 
 // Asks the link to publish the door, then reads back what it publishes. Returns 1 also when
 // the link refused (doorState then shows the unchanged published state, or -1 for none).
-int CrewManager::SetDoorState(int door) {
+DoorResult CrewMovement::SetDoorState(int door) {
     CrewLink* link = Link();
-    if (!IsReady() || link == nullptr) return kNotReady;
+    if (!crew.IsReady() || link == nullptr) return DoorResult::kNotReady;
     (void)link->PublishDoorState(door);  // the read-back below tells what holds
-    doorState = link->PublishedDoorState();
-    return kDone;
+    crew.doorState = link->PublishedDoorState();
+    return DoorResult::kSet;
 }
 
-int CrewManager::RefreshDoorState() {
+int CrewMovement::RefreshDoorState() {
     CrewLink* link = Link();
-    if (!IsReady() || link == nullptr) return kNotReady;
-    doorState = link->PublishedDoorState();
-    return doorState;
+    if (!crew.IsReady() || link == nullptr) return -1;
+    crew.doorState = link->PublishedDoorState();
+    return crew.doorState;
 }
 
 // Publishes the airlock box and door; completes readiness, so it has no ready test, but it
-// needs the manager's own link. Returns 1, or 0 when the link refused.
-int CrewManager::DefineAirlock(int door, float xMin, float xMax, float yMin, float yMax, float zMin,
-                               float zMax) {
+// needs the roster's own link. Returns 1, or 0 when the link refused.
+RosterResult CrewMovement::DefineAirlock(int door, float xMin, float xMax, float yMin, float yMax,
+                                         float zMin, float zMax) {
     CrewLink* link = Link();
-    if (link == nullptr) return kNotDone;
-    if (link->PublishAirlock(door, xMin, xMax, yMin, yMax, zMin, zMax) != CrewLink::kPublished)
-        return kNotDone;
-    stateBits |= 2u;
-    doorState = door;
-    PublishFreeSeats(seatCount - memberCount);
-    return kDone;
+    if (link == nullptr) return RosterResult::kNotDone;
+    if (link->PublishAirlock(door, xMin, xMax, yMin, yMax, zMin, zMax) != PublishResult::kPublished)
+        return RosterResult::kNotDone;
+    crew.stateBits |= kStateAirlockDefined;
+    crew.doorState = door;
+    (void)link->PublishFreeSeats(crew.FreeSeats());  // the point exists now
+    return RosterResult::kDone;
 }

@@ -45,91 +45,81 @@ void FileSent(CrewLink& link, OBJHANDLE vessel, const char* vesselName, const ch
     (void)link.sentTransfers.PushBack(sent);  // room was checked before the transfer
 }
 
-}  // namespace
+// What the docked vessel's presence points say of a transfer to it: the box of its first open
+// point, or why no transfer can go there.
+struct DockedPoint {
+    bool open;            // an open point with a free seat: pos and dir carry its box
+    SpawnResult refusal;  // otherwise: no crew system, doors closed or full
+    VECTOR3 pos;
+    VECTOR3 dir;
+};
 
-// Hands the member to the vessel docked at the link's dock: kSpawnedTransfer; the docked
-// vessel shows no presence point or a negative free-seat figure on the open one
-// (kSpawnDockedNoCrewSystem), only closed ones (kSpawnDockedDoorClosed), no free seat on the
-// open one (kSpawnDockedFull); no interface for it (kSpawnNoInterface); or no transfer vessel
-// made (kSpawnNothingMade). Refused before anything is written: an addressee whose name does not
-// fit a transfer vessel's name whole, no free transfer vessel name, or a transfer file that
-// still names a member in flight to a receiver who reads it (a ship of another library). While
-// earlier transfer vessels are still in flight, the new one takes the next numbered name. A
-// transfer vessel that did not get its identity point is taken back at once. On 2 the member
-// in flight is filed in the link's sentTransfers.
-int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaParameter, int pulse,
-                        int weight, const VECTOR3& evaRotation) {
-    VESSEL& own = *link.vesselInterface;
-    OBJHANDLE mate = own.GetDockStatus(own.GetDockHandle(static_cast<UINT>(link.dockIndex)));
-    VESSEL* mi = oapiGetVesselInterface(mate);
-    if (mi == nullptr) return CrewLink::kSpawnNoInterface;
-
-    const DWORD n = mi->AttachmentCount(false);
-    if (n == 0) return CrewLink::kSpawnDockedNoCrewSystem;
+// Reads the docked vessel's presence points: the first open one is taken; a vessel with only
+// closed ones has its doors closed; one without any, or whose open point shows a negative
+// free-seat figure, has no crew system.
+DockedPoint ReadDockedPoint(const VESSEL& mate) {
+    DockedPoint point = {false, SpawnResult::kSpawnDockedNoCrewSystem, {}, {}};
+    const DWORD n = mate.AttachmentCount(false);
     bool closedSeen = false;
-    bool taken = false;
-    VECTOR3 pos = {}, dir = {}, rot = {};
-    for (DWORD i = 0; i < n && !taken; ++i) {
-        ATTACHMENTHANDLE point = mi->GetAttachmentHandle(false, i);
-        if (!CrewLink::IsPresencePoint(*mi, point)) continue;
-        mi->GetAttachmentParams(point, pos, dir, rot);
+    VECTOR3 rot = {};
+    for (DWORD i = 0; i < n && !point.open; ++i) {
+        ATTACHMENTHANDLE handle = mate.GetAttachmentHandle(false, i);
+        if (!CrewLink::IsPresencePoint(mate, handle)) continue;
+        mate.GetAttachmentParams(handle, point.pos, point.dir, rot);
         if (rot.x != 0.0) {
-            taken = true;
+            point.open = true;
         } else {
             closedSeen = true;
         }
     }
-    if (!taken) {
-        return closedSeen ? CrewLink::kSpawnDockedDoorClosed : CrewLink::kSpawnDockedNoCrewSystem;
+    if (!point.open) {
+        if (closedSeen) point.refusal = SpawnResult::kSpawnDockedDoorClosed;
+        return point;
     }
     const int free = CrewLink::FreeSeatFigure(rot.z);
-    if (free < 0) return CrewLink::kSpawnDockedNoCrewSystem;
-    if (free == 0) return CrewLink::kSpawnDockedFull;
+    if (free > 0) return point;
+    point.open = false;
+    point.refusal =
+        free < 0 ? SpawnResult::kSpawnDockedNoCrewSystem : SpawnResult::kSpawnDockedFull;
+    return point;
+}
 
-    const char* mateName = mi->GetName();
+// The transfer vessel's name: "UMmuT" and the addressee's name, blanks as underscores, numbered
+// while that name is taken. False when the addressee's name does not fit whole or no numbered
+// name is free.
+bool TransferVesselName(const char* mateName, char (&name)[kCrewVesselNameSize]) {
     if (mateName == nullptr || std::strlen(mateName) > vesselnames::kMaxAddresseeChars) {
-        return CrewLink::kSpawnNothingMade;
+        return false;
     }
-    char name[kCrewVesselNameSize];
     text::Copy(name, crewaddon::kTransferNamePrefix);
     text::Append(name, mateName);
     crewlines::ReplaceChar(name, ' ', '_');
-    if (!vesselnames::MakeFreeName(name, sizeof name)) return CrewLink::kSpawnNothingMade;
-    // The transfer file holds one record; overwriting one that a receiver still needs would
-    // give that receiver this member in place of theirs.
-    if (transit::TransferFileInUse()) return CrewLink::kSpawnNothingMade;
+    return vesselnames::MakeFreeName(name, sizeof name);
+}
 
+// Where the transfer vessel appears: at the centre of the docked vessel's airlock box, moving
+// with it, in free flight.
+VESSELSTATUS TransferStatus(const VESSEL& mate, const DockedPoint& point) {
     VESSELSTATUS status = {};
-    mi->GetStatus(status);
+    mate.GetStatus(status);
     status.fuel = 1.0;
     status.eng_main = 0.0;
     status.eng_hovr = 0.0;
-    mi->Local2Rel(BoxCentre(pos, dir), status.rpos);
+    mate.Local2Rel(BoxCentre(point.pos, point.dir), status.rpos);
     VECTOR3 noPush = {0.0, 0.0, 0.0};
-    mi->GlobalRot(VECTOR3{0.0, 0.0, 0.0}, noPush);
+    mate.GlobalRot(VECTOR3{0.0, 0.0, 0.0}, noPush);
     status.rvel.x += noPush.x;
     status.rvel.y += noPush.y;
     status.rvel.z += noPush.z;
     status.status = 0;  // free flight
+    return status;
+}
 
-    // The file is the member's identity for the transfer vessel and for receivers of other
-    // libraries: without it written whole there is no transfer. The mesh name is not part of a
-    // transfer record.
-    CrewHandoverRecord record = {};
-    text::Copy(record.crewVesselName, crewaddon::kEvaNamePrefix);
-    text::Append(record.crewVesselName, crewTag);
-    handover::SetFigures(record, age, pulse, evaParameter, weight);
-    handoverRecord = record;
-    if (!handover::WriteFile(crewaddon::kTransferHandoverFile, record)) {
-        return CrewLink::kSpawnNothingMade;
-    }
-
-    OBJHANDLE h = oapiCreateVessel(name, crewaddon::kCrewVesselClass, status);
-    if (h == nullptr) {
-        (void)platform::FileDelete(crewaddon::kTransferHandoverFile);  // no stale record
-        return CrewLink::kSpawnNothingMade;
-    }
-    OrientCrewVessel(evaRotation, h);
+// Gives the transfer vessel h its identity point, carrying the member's figures. Without its
+// points no scan can ever take the vessel: the transfer is then undone (false). If the host
+// keeps the vessel, the member is in flight with it (true), and the sender takes them back once
+// the transfer is found undeliverable.
+bool GiveIdentity(OBJHANDLE h, int age, int pulse, int weight) {
     VESSEL* t = oapiGetVesselInterface(h);
     ATTACHMENTHANDLE identity = nullptr;
     if (t != nullptr) {
@@ -137,15 +127,58 @@ int SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaPar
                                        VECTOR3{0.0, 0.0, 0.0}, VECTOR3{0.0, 0.0, 0.0},
                                        crewaddon::kIdentityPointId, false);
     }
-    // Without its points no scan can ever take the vessel: undo the transfer. If the host
-    // keeps the vessel, the member is in flight with it, and the sender takes them back once
-    // the transfer is found undeliverable.
-    if (t == nullptr || !CarriesIdentityPoint(*t, identity)) {
-        if (oapiDeleteVessel(h)) {
-            (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
-            return CrewLink::kSpawnNothingMade;
-        }
+    if (t != nullptr && CarriesIdentityPoint(*t, identity)) return true;
+    if (!oapiDeleteVessel(h)) return true;
+    (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
+    return false;
+}
+
+}  // namespace
+
+// Hands the member to the vessel docked at the link's dock: kSpawnedTransfer; the docked
+// vessel's refusal (see ReadDockedPoint); kSpawnNoInterface without an interface for it; or
+// kSpawnNothingMade when no transfer vessel is made. Refused before anything is written: an
+// addressee whose name does not fit a transfer vessel's name whole, no free transfer vessel
+// name, or a transfer file that still names a member in flight to a receiver who reads it (a
+// ship of another library). While earlier transfer vessels are still in flight, the new one
+// takes the next numbered name. A transfer vessel that did not get its identity point is taken
+// back at once. On kSpawnedTransfer the member in flight is filed in the link's sentTransfers.
+SpawnResult SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaParameter,
+                                int pulse, int weight, const VECTOR3& evaRotation) {
+    VESSEL& own = *link.vesselInterface;
+    OBJHANDLE mate = own.GetDockStatus(own.GetDockHandle(static_cast<UINT>(link.dockIndex)));
+    VESSEL* mi = oapiGetVesselInterface(mate);
+    if (mi == nullptr) return SpawnResult::kSpawnNoInterface;
+    const DockedPoint point = ReadDockedPoint(*mi);
+    if (!point.open) return point.refusal;
+
+    const char* mateName = mi->GetName();
+    char name[kCrewVesselNameSize];
+    if (!TransferVesselName(mateName, name)) return SpawnResult::kSpawnNothingMade;
+    // The transfer file holds one record; overwriting one that a receiver still needs would
+    // give that receiver this member in place of theirs.
+    if (transit::TransferFileInUse()) return SpawnResult::kSpawnNothingMade;
+    const VESSELSTATUS status = TransferStatus(*mi, point);
+
+    // The file is the member's identity for the transfer vessel and for receivers of other
+    // libraries: without it written whole there is no transfer. The mesh name is not part of a
+    // transfer record.
+    char crewVesselName[kCrewVesselNameSize];
+    CrewVesselName(crewTag, crewVesselName);
+    const CrewHandoverRecord record =
+        handover::DepartureRecord(crewVesselName, "", age, pulse, evaParameter, weight);
+    handoverRecord = record;  // the module-wide record of the latest departure
+    if (!handover::WriteFile(crewaddon::kTransferHandoverFile, record)) {
+        return SpawnResult::kSpawnNothingMade;
     }
+
+    OBJHANDLE h = oapiCreateVessel(name, crewaddon::kCrewVesselClass, status);
+    if (h == nullptr) {
+        (void)platform::FileDelete(crewaddon::kTransferHandoverFile);  // no stale record
+        return SpawnResult::kSpawnNothingMade;
+    }
+    OrientCrewVessel(evaRotation, h);
+    if (!GiveIdentity(h, age, pulse, weight)) return SpawnResult::kSpawnNothingMade;
     FileSent(link, h, name, mateName, crewTag, age, pulse, weight);
-    return CrewLink::kSpawnedTransfer;
+    return SpawnResult::kSpawnedTransfer;
 }

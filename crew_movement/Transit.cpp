@@ -21,7 +21,6 @@ constexpr int kUndeliverableChecks = 20;
 // counts as gone: a host call that fails once does not make a vessel disappear.
 constexpr int kMissingChecksForGone = 4;
 constexpr std::size_t kObjectNameSize = 95;
-constexpr int kTransferEvaParameter = 100;  // what every sender of this library writes
 
 // Where a vessel is, or false when the host does not say.
 bool GlobalPos(OBJHANDLE h, VECTOR3& p) {
@@ -49,14 +48,10 @@ bool IsCrewVessel(const VESSEL& v) {
            std::strncmp(cls, crewaddon::kCrewClassPrefix, kCrewClassPrefixChars) == 0;
 }
 
-// The crew vessel name of the record's member, as a handover record carries it: "UMmu_" and
-// the crew tag.
+// The crew vessel name of the record's member, as a handover record carries it.
 template <std::size_t kSize>
 void CrewVesselNameOf(const SentTransfer& sent, char (&name)[kSize]) {
-    char tag[40];
-    CrewTag(sent.function, sent.name, tag);
-    text::Copy(name, crewaddon::kEvaNamePrefix);
-    text::Append(name, tag);
+    CrewVesselName(sent.function, sent.name, name);
 }
 
 // The record bound to the vessel v, with its entry and index, or null.
@@ -250,6 +245,34 @@ bool DeliverNow(const CrewLink& leaving, const SentTransfer& sent) {
     return false;
 }
 
+// What one check does with a record of a member in flight.
+enum class Check {
+    kKeep,      // still in flight, or nothing can be done yet: checked again later
+    kDrop,      // somebody else holds the member now: the record goes
+    kTakeBack,  // the token of the flight is used up by this ship: the member comes aboard
+};
+
+// One check of a record, with room seats free aboard. A vessel found still waiting after
+// kUndeliverableChecks checks is deleted, the one token of the flight (the file goes too when it
+// holds the member); nothing is deleted while no seat is free. A vessel missing for
+// kMissingChecksForGone checks in a row drops the record.
+Check CheckRecord(SentTransfer& sent, int room) {
+    const Sighting sighting = Look(sent);
+    if (sighting == Sighting::kUnknown) return Check::kKeep;
+    if (sighting == Sighting::kFound) {
+        sent.missingChecks = 0;
+        if (++sent.checks < kUndeliverableChecks || room < 1) return Check::kKeep;
+        if (!oapiDeleteVessel(sent.vessel)) return Check::kKeep;  // tried again later
+        if (FileHolds(sent)) (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
+        return Check::kTakeBack;
+    }
+    // The vessel is gone: deleted by the receiver that took the member in, or by somebody
+    // else, or never loaded. Whoever deleted it holds the member now; a record without its
+    // vessel names nobody (a transfer file that holds the member's record may be of a later
+    // flight of theirs), and is dropped.
+    return ++sent.missingChecks < kMissingChecksForGone ? Check::kKeep : Check::kDrop;
+}
+
 }  // namespace
 
 namespace transit {
@@ -412,58 +435,60 @@ void Received(CrewLink& receiver, OBJHANDLE arriving) {
 // again. A record whose vessel is gone names nobody (whoever deleted the vessel holds the
 // member now, and a saved transfer file may hold a record of another flight of theirs) and is
 // dropped.
-int CrewManager::TendTransfers() {
+TendResult CrewMovement::TendTransfers() {
     CrewLink* link = Link();
-    if (!IsReady() || link == nullptr) return kNotReady;
+    if (!crew.IsReady() || link == nullptr) return TendResult::kNotReady;
     link->transferCheckTimer += oapiGetSimStep();
-    if (!(link->transferCheckTimer > kCheckPeriod)) return kNoneCameBack;
+    if (!(link->transferCheckTimer > kCheckPeriod)) return TendResult::kNoneCameBack;
     link->transferCheckTimer = 0.0;
 
     auto& sentTransfers = link->sentTransfers;
     for (std::size_t i = 0; i < sentTransfers.Size();) {
         SentTransfer& sent = *sentTransfers.At(i);
-        const Sighting sighting = Look(sent);
-        // Each branch below either moves on to the next record or drops this one.
-        if (sighting == Sighting::kUnknown) {
+        const Check check = CheckRecord(sent, crew.RoomAboard());
+        if (check == Check::kKeep) {
             ++i;
             continue;
         }
-        if (sighting == Sighting::kMissing) {
-            // The vessel is gone: deleted by the receiver that took the member in, or by
-            // somebody else, or never loaded. Whoever deleted it holds the member now; a
-            // record without its vessel names nobody, and is dropped.
-            if (++sent.missingChecks >= kMissingChecksForGone) {
-                (void)sentTransfers.EraseAt(i);
-            } else {
-                ++i;
-            }
-            continue;
-        }
-        sent.missingChecks = 0;
-        if (++sent.checks < kUndeliverableChecks || RoomAboard() < 1 ||
-            !oapiDeleteVessel(sent.vessel)) {
-            ++i;  // still in flight; tried again at the next check
+        if (check == Check::kDrop) {
+            (void)sentTransfers.EraseAt(i);
             continue;
         }
         if (FileHolds(sent)) (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
         const SentTransfer back = sent;
         (void)sentTransfers.EraseAt(i);
-        (void)AddMember(back.name, back.age, back.pulse, back.weight, back.function);  // seat free
+        (void)crew.AddMember(back.name, back.age, back.pulse, back.weight, back.function);  // free
         // A member handed over to their addressee by a sender that has gone is delivered.
         const char* own =
             link->vesselInterface != nullptr ? link->vesselInterface->GetName() : nullptr;
         if (own != nullptr && std::strcmp(own, back.addressee) == 0) {
-            text::Copy(lastArrivalName, back.name);
-            return kMemberDelivered;
+            text::Copy(crew.lastArrivalName, back.name);
+            return TendResult::kMemberDelivered;
         }
         text::Copy(lastReturnName, back.name);
         text::Copy(lastReturnAddressee, back.addressee);
-        return kMemberCameBack;
+        return TendResult::kMemberCameBack;
     }
-    return kNoneCameBack;
+    return TendResult::kNoneCameBack;
 }
 
-int CrewManager::SaveTransitLines(FILEHANDLE scenario) const {
+RosterResult CrewMovement::SaveToScenario(FILEHANDLE scenario) const {
+    if (scenario == nullptr) return RosterResult::kNotDone;
+    int written = crew.SaveCrewLines(scenario);
+    if (crew.IsReady()) written += SaveTransitLines(scenario);
+    return written > 0 ? RosterResult::kDone : RosterResult::kNotDone;
+}
+
+RosterResult CrewMovement::ParseScenarioLine(const char* line) {
+    const char* rest = nullptr;
+    if (line != nullptr && crew.IsReady() && crewlines::ItemIs(line, kTransitItem, rest)) {
+        crew.StartLoading();  // a transit line may be the first line of the block
+        return ParseTransitValue(rest);
+    }
+    return crew.ParseScenarioLine(line);
+}
+
+int CrewMovement::SaveTransitLines(FILEHANDLE scenario) const {
     const CrewLink* link = Link();
     if (link == nullptr) return 0;
     int written = 0;
@@ -484,11 +509,11 @@ int CrewManager::SaveTransitLines(FILEHANDLE scenario) const {
 }
 
 // A member in flight from this vessel is filed whatever the seats.
-int CrewManager::ParseTransitValue(const char* value) {
+RosterResult CrewMovement::ParseTransitValue(const char* value) {
     CrewLink* link = Link();
     SentTransfer sent = {};
     if (link == nullptr || link->sentTransfers.Full() || !ReadTransitValue(value, sent))
-        return kNotDone;
+        return RosterResult::kNotDone;
     (void)link->sentTransfers.PushBack(sent);  // not full
-    return kDone;
+    return RosterResult::kDone;
 }

@@ -4,7 +4,7 @@
 
 #include "crew_movement/CrewMovement.h"
 
-void CrewTag(const char* function, const char* name, char (&tag)[40]) {
+void CrewTag(const char* function, const char* name, char (&tag)[kNameFieldSize]) {
     tag[0] = '\0';
     if (function != nullptr && function[0] != '\0') {
         text::Copy(tag, function, kMemberFunctionChars);
@@ -13,6 +13,11 @@ void CrewTag(const char* function, const char* name, char (&tag)[40]) {
     char cut[kMemberNameChars + 1];
     text::Copy(cut, name, kMemberNameChars);
     text::Append(tag, cut);
+}
+
+void CrewVesselName(const char* crewTag, char* name, std::size_t nameSize) {
+    text::Copy(name, nameSize, crewaddon::kEvaNamePrefix);
+    text::Append(name, nameSize, crewTag);
 }
 
 namespace vesselnames {

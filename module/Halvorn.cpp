@@ -1,7 +1,7 @@
 // The Halvorn callbacks: each does its fixed steps in order and hands them to their owners.
 #include "module/Halvorn.h"
 
-Halvorn::Halvorn(OBJHANDLE hVessel, int flightmodel) : VESSEL3(hVessel, flightmodel) {}
+Halvorn::Halvorn(OBJHANDLE hVessel, int flightmodel) : Ship(hVessel, flightmodel) {}
 
 // Class setup: crew complement first, then physical model, engines, beacons, camera, mesh.
 void Halvorn::clbkSetClassCaps(FILEHANDLE cfg) {
@@ -15,17 +15,22 @@ void Halvorn::clbkSetClassCaps(FILEHANDLE cfg) {
 // The host's standard vessel lines, then one crew line per member.
 void Halvorn::clbkSaveState(FILEHANDLE scn) {
     VESSEL3::clbkSaveState(scn);
-    (void)crew.SaveToScenario(scn);  // 0 only when there is nothing to write
+    (void)crewMovement.SaveToScenario(scn);  // 0 only when there is nothing to write
 }
 
 // Crew lines go to the crew manager, every other line to the host's standard parser.
 void Halvorn::clbkLoadStateEx(FILEHANDLE scn, void* status) {
     char* line = nullptr;
     while (oapiReadScenario_nextline(scn, line)) {
-        if (crew.ParseScenarioLine(line) != CrewManager::kDone) {
+        if (crewMovement.ParseScenarioLine(line) != RosterResult::kDone) {
             (void)ParseScenarioLineEx(line, status);
         }
     }
+}
+
+// Which key does what: the ship's keys.
+int Halvorn::clbkConsumeBufferedKey(DWORD key, bool down, char* kstate) {
+    return ConsumeKey(key, down, kstate);
 }
 
 void Halvorn::clbkPostCreation() {

@@ -1,6 +1,6 @@
 // The 24 airlocks: the constant table, handing the selected one to the crew manager, and
 // Shift+1 / Shift+2 to select the previous or next one.
-#include "module/Halvorn.h"
+#include "vessel/Ship.h"
 
 namespace {
 
@@ -49,36 +49,36 @@ static_assert(sizeof airlockTable / sizeof airlockTable[0] == kAirlockCount, "24
 // Hands airlock airlockIndex to the crew manager: dock, box and door, then the EVA placement,
 // which needs the manager made ready by the box. Results are not needed: a refused box leaves
 // the previous one in force.
-void Halvorn::DefineSelectedAirlock() {
+void Ship::DefineSelectedAirlock() {
     if (airlockIndex < 0 || airlockIndex >= kAirlockCount) airlockIndex = 0;
     const AirlockRow& row = airlockTable[airlockIndex];
-    (void)crew.RefreshDoorState();
-    (void)crew.SelectDock(airlockIndex);
-    (void)crew.DefineAirlock(airlockDoorState, row.box[0], row.box[1], row.box[2], row.box[3],
-                             row.box[4], row.box[5]);
+    (void)crewMovement.RefreshDoorState();
+    (void)crewMovement.SelectDock(airlockIndex);
+    (void)crewMovement.DefineAirlock(airlockDoorState, row.box[0], row.box[1], row.box[2],
+                                     row.box[3], row.box[4], row.box[5]);
     (void)crew.SetEvaPlacement({row.eva[0], row.eva[1], row.eva[2]}, {0.0, 0.0, 0.0});
 }
 
 namespace {
 
 // Announces the airlock now selected and hands it to the crew manager with its door open.
-void UseSelectedAirlock(Halvorn& v) {
+void UseSelectedAirlock(Ship& v) {
     v.PostStatusFormat("Active dock number changed to: %i", v.airlockIndex + 1);
     v.DefineSelectedAirlock();
-    (void)v.crew.SetDoorState(1);  // the read-back shows what holds
+    (void)v.crewMovement.SetDoorState(1);  // the read-back shows what holds
 }
 
 }  // namespace
 
 // Shift+1: the previous airlock (it stays at the first), its door open.
-int Halvorn::KeyPreviousAirlock() {
+int Ship::KeyPreviousAirlock() {
     if (airlockIndex > 0) --airlockIndex;
     UseSelectedAirlock(*this);
     return 1;
 }
 
 // Shift+2: the next airlock (it stays at the last), its door open.
-int Halvorn::KeyNextAirlock() {
+int Ship::KeyNextAirlock() {
     if (airlockIndex < kAirlockCount - 1) ++airlockIndex;
     UseSelectedAirlock(*this);
     return 1;

@@ -4,7 +4,7 @@
 // The host keeps the address of every record handed to AddBeacon for the vessel's whole life,
 // so the records (beaconSpecs) and the vectors they point at (beaconPoints) are module-wide and
 // shared by every Halvorn. Every class setup writes all records again with the same values.
-#include "module/Halvorn.h"
+#include "vessel/Ship.h"
 
 namespace {
 
@@ -155,7 +155,7 @@ BEACONLIGHTSPEC beaconSpecs[kBeaconCount] = {};
 }  // namespace
 
 // Fills every beacon record and hands it to the host, in beacon order.
-void Halvorn::SetUpBeacons() {
+void Ship::SetUpBeacons() {
     for (int b = 0; b < kBeaconCount; ++b) {
         const BeaconValues& v = kBeacons.beacon[b];
         BEACONLIGHTSPEC& spec = beaconSpecs[b];

@@ -1,7 +1,7 @@
 // Class setup: size, masses, inertia, propellant, engines, flames, camera and mesh. Every
 // figure is fixed here; the class configuration file is not read. The handles obtained here
 // live only during class setup: the host owns thrusters, groups and flames from then on.
-#include "module/Halvorn.h"
+#include "vessel/Ship.h"
 
 namespace {
 
@@ -105,8 +105,11 @@ static_assert(GroupsAreWellFormed(), "every group member must be one of A1..A14"
 
 }  // namespace
 
+Ship::Ship(OBJHANDLE hVessel, int flightmodel)
+    : VESSEL3(hVessel, flightmodel), crewMovement(crew) {}
+
 // Size, mass, inertia, tank, main engine with its flames, attitude thrusters and groups.
-void Halvorn::SetUpPhysicalModel() {
+void Ship::SetUpPhysicalModel() {
     SetSize(kSize);
     SetEmptyMass(kEmptyMass);  // overwrites the default crew's additions on purpose
     SetPMI(kPmi);
@@ -137,7 +140,7 @@ void Halvorn::SetUpPhysicalModel() {
 }
 
 // The cockpit camera and the mesh, after the beacons.
-void Halvorn::SetUpCameraAndMesh() {
+void Ship::SetUpCameraAndMesh() {
     SetCameraOffset(kCameraOffset);
     (void)AddMesh(kMeshName);  // the one mesh is mesh 0
 }

@@ -1,6 +1,6 @@
 // The crew block of class setup: bind the crew manager, define airlock 0, 100 seats, the
 // default crew of four and the welcome text.
-#include "module/Halvorn.h"
+#include "vessel/Ship.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ constexpr const char* kWelcomeText =
 // The order makes the crew appear: seats and members are taken only by a ready manager, and
 // the manager is ready once it is initialised and an airlock is defined. A manager that cannot
 // be made ready leaves the vessel without crew; its setup notice tells the user.
-void Halvorn::SetUpCrewComplement() {
-    (void)crew.InitForVessel(GetHandle());  // the setup notice reports a failure
+void Ship::SetUpCrewComplement() {
+    (void)crewMovement.InitForVessel(GetHandle());  // the setup notice reports a failure
     airlockIndex = 0;
     DefineSelectedAirlock();
     (void)crew.SetSeatCount(kSeats);  // refused only when the manager is not ready
@@ -41,5 +41,5 @@ void Halvorn::SetUpCrewComplement() {
     }
     selectedSlot = 0;
     PostStatus(kWelcomeText);
-    enrolState = 0;
+    enrolState = kNoDialog;
 }

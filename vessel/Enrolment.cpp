@@ -9,12 +9,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "module/Halvorn.h"
+#include "vessel/Ship.h"
 
 namespace {
 
-// Dialog states.
-constexpr std::uint8_t kNoDialog = 0;
+// Dialog states after kNoDialog.
 constexpr std::uint8_t kOpenNameBox = 1;
 constexpr std::uint8_t kAwaitName = 2;
 constexpr std::uint8_t kOpenAgeBox = 3;
@@ -37,7 +36,7 @@ constexpr int kNewMemberWeight = 70;        // kg
 
 // A box that a vessel's dialog waits for: at most one per vessel.
 struct AwaitedBox {
-    Halvorn* vessel;
+    Ship* vessel;
     const VESSEL* vesselInterface;  // the vessel as the host holds it, to tell it is still there
     OBJHANDLE handle;
     std::uint32_t serial;
@@ -64,7 +63,7 @@ bool VesselStillThere(const AwaitedBox& box) {
     return false;
 }
 
-AwaitedBox* FindBoxOf(const Halvorn* vessel) {
+AwaitedBox* FindBoxOf(const Ship* vessel) {
     for (AwaitedBox& box : awaitedBoxes) {
         if (box.vessel == vessel) return &box;
     }
@@ -88,7 +87,7 @@ void Forget(const AwaitedBox* box) {
 
 // Makes room for a new box of vessel: its own earlier one is left behind; in a full table the
 // box of a vessel that is gone, or else the oldest, is left behind like any other.
-void MakeRoomFor(const Halvorn* vessel) {
+void MakeRoomFor(const Ship* vessel) {
     Forget(FindBoxOf(vessel));
     if (!awaitedBoxes.Full()) return;
     for (const AwaitedBox& box : awaitedBoxes) {
@@ -105,12 +104,12 @@ void MakeRoomFor(const Halvorn* vessel) {
 }
 
 // Opens a box for vessel's dialog, which now waits in awaitedState for its answer.
-void OpenEnrolBox(Halvorn* vessel, const char* title, std::uint8_t awaitedState) {
+void OpenEnrolBox(Ship* vessel, const char* title, std::uint8_t awaitedState) {
     MakeRoomFor(vessel);
     lastSerial = lastSerial == UINT32_MAX ? 1 : lastSerial + 1;  // 0 is no token
     const AwaitedBox box = {vessel, vessel, vessel->GetHandle(), lastSerial, awaitedState};
     (void)awaitedBoxes.PushBack(box);  // room was made above
-    oapiOpenInputBox(title, &Halvorn::EnrolInputCallback, nullptr, kBoxWidth, TokenOf(box.serial));
+    oapiOpenInputBox(title, &Ship::EnrolInputCallback, nullptr, kBoxWidth, TokenOf(box.serial));
 }
 
 // Number of characters of an answer, counted no further than one past the longest accepted.
@@ -125,7 +124,7 @@ std::size_t AnswerLength(const char* answer) {
 
 // M: starts the dialog afresh, with every answer cleared; a box still open from an earlier
 // dialog is no longer waited for. Returns 1.
-int Halvorn::KeyEnrol() {
+int Ship::KeyEnrol() {
     enrolState = kNoDialog;
     std::memset(enrolName, 0, sizeof enrolName);
     std::memset(enrolAge, 0, sizeof enrolAge);
@@ -137,7 +136,7 @@ int Halvorn::KeyEnrol() {
 
 // The dialog step: opens the next box (the state moves on first), or, once all three answers
 // are in, enrols the member with the age held to 5..100 and posts the result.
-void Halvorn::StepEnrolment() {
+void Ship::StepEnrolment() {
     switch (enrolState) {
         case kOpenNameBox:
             enrolState = kAwaitName;
@@ -157,7 +156,7 @@ void Halvorn::StepEnrolment() {
             if (age < kMinEnrolAge) age = kMinEnrolAge;
             if (age > kMaxEnrolAge) age = kMaxEnrolAge;
             if (crew.AddMember(enrolName, age, kNewMemberPulse, kNewMemberWeight, enrolFunction) ==
-                CrewManager::kDone) {
+                RosterResult::kDone) {
                 PostStatusFormat("Crew \"%s\" aged %i added to vessel", enrolName, age);
             } else {
                 PostStatus("ERROR: Crew not added (vessel full?)");
@@ -173,7 +172,7 @@ void Halvorn::StepEnrolment() {
 // of fewer than 2 or more than 38 characters; otherwise takes the answer into the field the
 // vessel's dialog waits for and accepts it. An answer to a box the dialog no longer waits for
 // is accepted and changes nothing.
-bool Halvorn::EnrolInputCallback(void* box, char* answer, void* context) {
+bool Ship::EnrolInputCallback(void* box, char* answer, void* context) {
     (void)box;  // the token in context names the box
     const std::size_t length = AnswerLength(answer);
     if (length < kMinAnswer || length > kMaxAnswer) return false;
@@ -182,7 +181,7 @@ bool Halvorn::EnrolInputCallback(void* box, char* answer, void* context) {
     const AwaitedBox entry = *awaited;
     Forget(awaited);  // this box is answered
     if (!VesselStillThere(entry)) return true;
-    Halvorn* vessel = entry.vessel;
+    Ship* vessel = entry.vessel;
     if (vessel->enrolState != entry.awaitedState) return true;
     switch (vessel->enrolState) {
         case kAwaitName:

@@ -1,5 +1,5 @@
-// The buffered-key callback: which key, with which modifiers held, does what.
-#include "module/Halvorn.h"
+// The ship's keys: which key, with which modifiers held, does what.
+#include "vessel/Ship.h"
 
 namespace {
 bool Held(const char* kstate, DWORD key) {
@@ -9,7 +9,7 @@ bool Held(const char* kstate, DWORD key) {
 
 // Returns 1 when the key was consumed, 0 when the host handles it. Key-up events are never
 // consumed. S acts whatever modifiers are held; 1 and 2 with Shift change the airlock.
-int Halvorn::clbkConsumeBufferedKey(DWORD key, bool down, char* kstate) {
+int Ship::ConsumeKey(DWORD key, bool down, const char* kstate) {
     if (!down) return 0;
     const bool shift = Held(kstate, OAPI_KEY_LSHIFT) || Held(kstate, OAPI_KEY_RSHIFT);
     const bool control = Held(kstate, OAPI_KEY_LCONTROL) || Held(kstate, OAPI_KEY_RCONTROL);

@@ -1,6 +1,6 @@
 // The two wheel sounds, through the sound connection layer. Without the sound add-on the
 // vessel has no identifier (-1), and every load and play below does nothing.
-#include "module/Halvorn.h"
+#include "vessel/Ship.h"
 
 namespace {
 
@@ -10,8 +10,8 @@ struct WaveSlot {
     const char* file;
 };
 constexpr WaveSlot kWheelWaves[] = {
-    {1, "Sound\\KTVBrisane\\GravStart.wav"},  // wheel start
-    {2, "Sound\\KTVBrisane\\GravStop.wav"},   // wheel stop
+    {kWheelStartSlot, "Sound\\KTVBrisane\\GravStart.wav"},  // wheel start
+    {kWheelStopSlot, "Sound\\KTVBrisane\\GravStop.wav"},    // wheel stop
 };
 constexpr int kWaveType = 1;  // the add-on's sound type for the vessel's own waves
 
@@ -23,7 +23,7 @@ constexpr int kPlayFrequency = 0;
 }  // namespace
 
 // Connects the vessel to the sound add-on once, after creation, and loads both wheel sounds.
-void Halvorn::ConnectSound() {
+void Ship::ConnectSound() {
     soundId = ConnectToOrbiterSoundDLL3(GetHandle());
     for (const WaveSlot& wave : kWheelWaves) {
         // The add-on alone learns whether a wave is missing; the vessel goes on either way.
@@ -32,7 +32,7 @@ void Halvorn::ConnectSound() {
 }
 
 // Plays wheel sound slot 1 (start) or 2 (stop); silent without a connection.
-void Halvorn::PlayWheelSound(int slot) {
+void Ship::PlayWheelSound(int slot) {
     (void)PlayVesselWave3(soundId, slot, kPlayMode, kPlayVolume,
                           kPlayFrequency);  // no answer needed
 }

@@ -2,7 +2,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "module/Halvorn.h"
+#include "vessel/Ship.h"
 
 namespace {
 constexpr double kMessageTime = 15.0;  // s; nothing lowers it, so the line always shows
@@ -12,7 +12,7 @@ constexpr int kLineRows = 60;
 }  // namespace
 
 // Replaces the whole line; a null text posts an empty line. A text longer than the line is cut.
-void Halvorn::PostStatus(const char* text) {
+void Ship::PostStatus(const char* text) {
     text::Copy(messageText, text);
     messageTimer = kMessageTime;
 }
@@ -20,7 +20,7 @@ void Halvorn::PostStatus(const char* text) {
 // Formats the message, cutting a text that does not fit the line (the head count carries the
 // vessel's name, which may be of any length); a formatting error posts an empty line. The
 // text is formatted aside first, so an argument may be the line's own text.
-void Halvorn::PostStatusFormat(const char* format, ...) {
+void Ship::PostStatusFormat(const char* format, ...) {
     char formatted[sizeof messageText];
     std::va_list args;
     va_start(args, format);
@@ -32,7 +32,7 @@ void Halvorn::PostStatusFormat(const char* format, ...) {
 }
 
 // Draws the line at x = 5, y = 15 * (H div 60) in every HUD mode while the timer is positive.
-void Halvorn::DrawStatusLine(const HUDPAINTSPEC* hps, oapi::Sketchpad* skp) const {
+void Ship::DrawStatusLine(const HUDPAINTSPEC* hps, oapi::Sketchpad* skp) const {
     if (hps == nullptr || skp == nullptr || !(messageTimer > 0.0)) return;
     const int y = kLineRowHeight * (hps->H / kLineRows);
     const int length = static_cast<int>(text::BoundedLength(messageText, sizeof messageText));

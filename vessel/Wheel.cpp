@@ -3,7 +3,7 @@
 // times per simulation step.
 #include <new>
 
-#include "module/Halvorn.h"
+#include "vessel/Ship.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ MGROUP_ROTATE* WheelRotation() {
 
 // Gives this vessel the wheel animation. Every vessel's set-up overwrites wheelAnim; the wheel
 // is each vessel's only animation.
-void Halvorn::SetUpWheelAnimation() {
+void Ship::SetUpWheelAnimation() {
     MGROUP_ROTATE* rotation = WheelRotation();
     wheelAnim = CreateAnimation(0.0);
     (void)AddAnimationComponent(wheelAnim, 0.0, 1.0, rotation);  // the component is not kept
@@ -54,7 +54,7 @@ void Halvorn::SetUpWheelAnimation() {
 // Advances the shared wheel by one update: the rate moves one step first, then the state
 // advances with the new rate. Spin-up restarts the state from 0 once it has reached 1 (the
 // part above 1 is dropped); spin-down never wraps. Neither end of the rate is clamped.
-void Halvorn::UpdateWheel() {
+void Ship::UpdateWheel() {
     if (wheelMode == kSpinUp) {
         if (wheelRate < kFullRate) wheelRate += kRatePerUpdate;
         wheelState = (wheelState < 1.0 ? wheelState : 0.0) + oapiGetSimStep() * wheelRate;
@@ -68,14 +68,14 @@ void Halvorn::UpdateWheel() {
 
 // K: starts a standing or spinning-down wheel, or stops a spinning one, for every vessel of
 // the class; the sound and the message belong to the vessel where K was pressed. Returns 1.
-int Halvorn::KeyWheel() {
+int Ship::KeyWheel() {
     if (wheelMode == kSpinDown) {
         wheelMode = kSpinUp;
-        PlayWheelSound(1);
+        PlayWheelSound(kWheelStartSlot);
         PostStatus("Initiating Crew Module Rotation");
     } else if (wheelMode == kSpinUp) {
         wheelMode = kSpinDown;
-        PlayWheelSound(2);
+        PlayWheelSound(kWheelStopSlot);
         PostStatus("Stopping Crew Module Rotation");
     }
     return 1;

@@ -3,6 +3,7 @@
 // merely bears the transfer vessel's name), nobody is lost and nobody appears twice.
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "tests/support/MovementFixture.h"
 
@@ -245,6 +246,82 @@ TEST_F(OneOwnerTest, HandOverWithoutRoomLosesNobody) {
     EXPECT_EQ(TimesAboard(kOren, {"Habitat"}), 1);
     EXPECT_EQ(TimesAboard("UMMUCREW -Ensign_Vasko-27-67-55", {"Habitat"}), 1);
     EXPECT_TRUE(CrewVessels().empty());
+}
+
+// Exchange both ways with a ship that follows only the crew add-on's conventions (a Courier):
+// saved and loaded again at each stage of a transfer (in the same process, or in a new one),
+// at long steps, and with either ship deleted on the way. Whatever happens, each member is in
+// one place with their own figures, or gone with the ship they were aboard.
+TEST_F(OneOwnerTest, ExchangeWithAShipOfAnotherLibraryLosesNobody) {
+    enum class Stage { kNone, kJustSent, kAfterAStep };
+    enum class Reload { kNone, kSameProcess, kNewProcess };
+    enum class Gone { kNobody, kSender, kReceiver };
+    const std::multiset<std::string> crews = {
+        "Capt-Oren_Thale-41-65-74",    "-Ensign_Vasko-27-67-55",     "Doc-Doctor_Lissen-36-70-45",
+        "-Lieutenant_Dorran-39-70-45", "Pilo-Mira_Kestane-34-68-61", "Eng-Tomas_Orrel-45-72-80"};
+    for (const bool fromHalvorn : {true, false}) {
+        for (const Stage stage : {Stage::kNone, Stage::kJustSent, Stage::kAfterAStep}) {
+            for (const Reload reload : {Reload::kNone, Reload::kSameProcess, Reload::kNewProcess}) {
+                for (const double dt : {0.02, 1000.0}) {
+                    for (const Gone gone : {Gone::kNobody, Gone::kSender, Gone::kReceiver}) {
+                        SCOPED_TRACE(std::to_string(fromHalvorn) + " stage " +
+                                     std::to_string(static_cast<int>(stage)) + " reload " +
+                                     std::to_string(static_cast<int>(reload)) + " dt " +
+                                     std::to_string(dt) + " gone " +
+                                     std::to_string(static_cast<int>(gone)));
+                        RestartWorld();
+                        (void)root.Remove(kTransferFile);
+                        Create("Ship");
+                        Create("Kestrel", "Courier", VECTOR3{0, 0, 5000});
+                        ASSERT_TRUE(world->Dock("Ship", 0, "Kestrel", 0));
+                        const std::string sender = fromHalvorn ? "Ship" : "Kestrel";
+                        const std::string receiver = fromHalvorn ? "Kestrel" : "Ship";
+                        ASSERT_EQ(Key(sender, OAPI_KEY_E), 1);
+                        if (stage == Stage::kAfterAStep) Step(1, dt);
+                        if (stage != Stage::kNone && reload != Reload::kNone) {
+                            const std::string text = world->ScenarioText();
+                            if (reload == Reload::kNewProcess) {
+                                RestartWorld();
+                            } else {
+                                world->Clear();
+                            }
+                            ASSERT_GE(LoadText(text), 2);
+                        }
+                        // Who is aboard the ship that goes goes with it.
+                        std::multiset<std::string> expected = crews;
+                        const std::string goner = gone == Gone::kSender     ? sender
+                                                  : gone == Gone::kReceiver ? receiver
+                                                                            : "";
+                        if (!goner.empty()) {
+                            for (const std::string& line : CrewLines(goner)) {
+                                expected.erase(expected.find(line.substr(9)));
+                            }
+                            ASSERT_TRUE(world->Delete(goner));
+                        }
+                        Chances(40, dt);
+                        std::multiset<std::string> found;
+                        for (const char* ship : {"Ship", "Kestrel"}) {
+                            if (Record(ship) == nullptr) continue;
+                            for (const std::string& line : CrewLines(ship)) {
+                                found.insert(line.substr(9));
+                            }
+                        }
+                        // A member whose ship of departure is gone and whom no receiver takes
+                        // waits in their transfer vessel, named by the transfer file.
+                        for (const census::Entry& e : census::Take(*world)) {
+                            if (e.place != census::Place::kInTransit) continue;
+                            std::string name = e.name;
+                            std::replace(name.begin(), name.end(), ' ', '_');
+                            found.insert(e.function + "-" + name + "-" + std::to_string(e.age) +
+                                         "-" + std::to_string(e.pulse) + "-" +
+                                         std::to_string(e.weight));
+                        }
+                        EXPECT_EQ(found, expected);
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

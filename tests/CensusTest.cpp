@@ -15,7 +15,6 @@ using census::Check;
 using testsupport::kEvaFile;
 using testsupport::kTransferFile;
 
-constexpr const char* kCrewAddOnLibrary = "Modules/UMmu.dll";
 
 // A handover record's 104 bytes.
 std::string HandoverBytes(const std::string& crewVesselName, int age, int pulse, int weight) {
@@ -174,8 +173,6 @@ TEST_F(CensusTest, TransitLineAndTransferVesselThatDisagreeAreAProblem) {
 // only what the Halvorn's reader takes when the save is loaded with the crew features on, and
 // that is what the ship then holds.
 TEST_F(CensusTest, KeptLinesCountOnlyWhenTheShipWillHoldThem) {
-    const std::string library = root.Read(kCrewAddOnLibrary);
-    ASSERT_FALSE(library.empty());
     const std::string transit = "HALVORN_TRANSIT UMmuTTarsis ";
     std::vector<std::string> crowd = testsupport::CrewOfCount(101);
     std::vector<std::string> crowdCounted;
@@ -244,10 +241,10 @@ TEST_F(CensusTest, KeptLinesCountOnlyWhenTheShipWillHoldThem) {
                             std::to_string(9000 + 10 * text.size()) + "\n  UMMUAGE " + age +
                             "\n  UMMUPULSE 70\n  UMMUWEIGHT " + weight + "\nEND\n");
         }
-        ASSERT_NE(Create("Loader", "UMmu", VECTOR3{0, -1e6, 0}), nullptr);  // the class loaded
-        ASSERT_TRUE(world->Delete("Loader"));
-        ASSERT_TRUE(root.Remove(kCrewAddOnLibrary));
+        // The ship's check for the crew add-on's library fails: its crew features are off.
+        ASSERT_TRUE(world->FailCall("file.open", 1));
         ASSERT_EQ(LoadText(text), static_cast<int>(1 + c.vessels.size())) << c.what;
+        world->ClearFaults();
         // The crew features are off: every line comes back as it was read.
         const std::vector<std::string> saved = SavedLines("Keeper");
         for (const std::string& line : c.lines) {
@@ -258,7 +255,6 @@ TEST_F(CensusTest, KeptLinesCountOnlyWhenTheShipWillHoldThem) {
         const std::string savedText = world->ScenarioText();
 
         // Loaded with the crew features on, the ship holds exactly what the census counted.
-        ASSERT_TRUE(root.Write(kCrewAddOnLibrary, library));
         RestartWorld();
         ASSERT_EQ(LoadText(savedText), static_cast<int>(1 + c.vessels.size())) << c.what;
         EXPECT_EQ(Figures(), c.counted) << c.what << ", loaded again:\n"

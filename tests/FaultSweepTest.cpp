@@ -404,8 +404,11 @@ Story FaultSweepTest::LoadStory() {
     return load;
 }
 
-TEST_F(FaultSweepTest, SaveAndLoad) {
+TEST_F(FaultSweepTest, Save) {
     EXPECT_GT(Sweep("save", SaveStory()), 0);
+}
+
+TEST_F(FaultSweepTest, Load) {
     EXPECT_GT(Sweep("load", LoadStory()), 0);
 }
 

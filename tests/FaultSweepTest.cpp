@@ -39,6 +39,10 @@ struct Story {
     std::function<void()> check;    // checks of the faultless run only (may be empty)
 };
 
+// A story's finishing steps: 30 of them, each a scan chance, so that an undelivered transfer
+// comes back (20 checks) and a vessel that is gone is found gone (4 more).
+constexpr int kFinishingSteps = 30;
+
 // Steps after a story, with the faults cleared, enough for every movement a fault held up to
 // complete: each is a scan chance (at least 0.25 s), and an undelivered transfer comes back
 // within its 20 checks.
@@ -204,6 +208,8 @@ class FaultSweepTest : public testsupport::MovementFixture {
             << p.box[4] << ".." << p.box[5];
     }
 
+    void FinishingSteps() { Step(kFinishingSteps, kSettleStep); }
+
     void SelectAirlock(const std::string& ship, int index) {
         for (int i = 0; i < index; ++i) (void)Key(ship, OAPI_KEY_2, hostsim::kModShift);
     }
@@ -279,7 +285,7 @@ Story FaultSweepTest::TransferStory() {
         (void)Key("Aster", OAPI_KEY_E);
         Step(25);
     };
-    s.finish = [this] { Step(300); };  // an undelivered transfer comes back within 5 s
+    s.finish = [this] { FinishingSteps(); };
     s.check = [this] {
         EXPECT_EQ(Aboard("Borea"), (std::vector<std::string>{"Ilse Marr", "Oren Thale"}));
         EXPECT_FALSE(root.Exists(kTransferFile));
@@ -304,7 +310,7 @@ Story FaultSweepTest::UndeliverableStory() {
         (void)world->Delete("Borea");
         Step(25);
     };
-    s.finish = [this] { Step(300); };
+    s.finish = [this] { FinishingSteps(); };
     s.check = [this] {
         EXPECT_EQ(Aboard("Aster").size(), 4u);
         EXPECT_TRUE(CrewVessels().empty());
@@ -379,7 +385,7 @@ Story FaultSweepTest::SaveStory() {
     save.finish = [this] {
         world->Clear();
         (void)LoadText(saved);
-        Step(300);
+        FinishingSteps();
     };
     return save;
 }
@@ -396,7 +402,7 @@ Story FaultSweepTest::LoadStory() {
         (void)LoadText(saved);
         Step(5);
     };
-    load.finish = [this] { Step(300); };
+    load.finish = [this] { FinishingSteps(); };
     load.check = [this] {
         ASSERT_EQ(savedCensus.size(), 5u);
         EXPECT_EQ(census::Lines(*world).size(), 5u);

@@ -226,6 +226,25 @@ std::string FunctionText(const std::string& function) {
     return function.empty() ? std::string("-") : function;
 }
 
+// A crew line's member: its name, function and figures.
+Member MemberOf(const CrewValue& crew) {
+    return Member{crew.name, crew.function, crew.age, crew.pulse, crew.weight};
+}
+
+// An entry for a member, where the member is and the vessel that holds it.
+Entry EntryOf(const Member& m, Place place, const std::string& where, const std::string& vessel) {
+    Entry e;
+    e.name = m.name;
+    e.function = m.function;
+    e.age = m.age;
+    e.pulse = m.pulse;
+    e.weight = m.weight;
+    e.place = place;
+    e.where = where;
+    e.vessel = vessel;
+    return e;
+}
+
 // The crew tag of a crew vessel's name, as the boarding scan takes it.
 std::string TagOf(const std::string& vesselName) {
     // The scan copies at most 39 characters of the name; the tag lies within them.
@@ -329,15 +348,7 @@ std::vector<Entry> Take(hostsim::World& world) {
                 Transit t;
                 if (filed >= kTransitLinesPerShip || !ReadTransit(value, t)) continue;
                 ++filed;
-                Entry e;
-                e.name = t.member.name;
-                e.function = t.member.function;
-                e.age = t.member.age;
-                e.pulse = t.member.pulse;
-                e.weight = t.member.weight;
-                e.place = Place::kInTransit;
-                e.where = t.addressee;
-                e.vessel = t.vesselName;
+                Entry e = EntryOf(MemberOf(t.member), Place::kInTransit, t.addressee, t.vesselName);
                 e.sender = v->name;
                 // A line holds its member only while the transfer vessel it names is there,
                 // of the crew vessel class and carrying the member's figures, and no earlier
@@ -371,15 +382,7 @@ std::vector<Entry> Take(hostsim::World& world) {
                 CrewValue crew;
                 if (!AcceptedCrewValue(value.substr(0, n), crew)) continue;
                 ++seated;
-                Entry e;
-                e.name = crew.name;
-                e.function = crew.function;
-                e.age = crew.age;
-                e.pulse = crew.pulse;
-                e.weight = crew.weight;
-                e.place = Place::kAboard;
-                e.where = e.vessel = v->name;
-                held.push_back(e);
+                held.push_back(EntryOf(MemberOf(crew), Place::kAboard, v->name, v->name));
             }
         }
     }
@@ -400,15 +403,8 @@ std::vector<Entry> Take(hostsim::World& world) {
             m.function = FunctionOfCrewVessel(v->name);
             (void)IdentityFigures(*v, m);
         }
-        Entry e;
-        e.name = m.name;
-        e.function = m.function;
-        e.age = m.age;
-        e.pulse = m.pulse;
-        e.weight = m.weight;
-        e.place = transfer ? Place::kInTransit : Place::kOutside;
-        e.where = transfer ? v->name.substr(kCrewNamePrefixChars) : v->name;
-        e.vessel = v->name;
+        Entry e = EntryOf(m, transfer ? Place::kInTransit : Place::kOutside,
+                          transfer ? v->name.substr(kCrewNamePrefixChars) : v->name, v->name);
         const auto disagreement = disagreements.find(v->name);
         if (transfer && disagreement != disagreements.end()) e.problem = disagreement->second;
         entries.push_back(e);

@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace text {
@@ -44,6 +46,16 @@ inline std::size_t Append(char* field, std::size_t fieldSize, const char* src) {
 template <std::size_t N>
 inline std::size_t Append(char (&field)[N], const char* src) {
     return Append(field, N, src);
+}
+
+// Formats into field, cutting a text that does not fit; a formatting error leaves the field
+// empty. The text is formatted aside first, so an argument may be the field's own text.
+template <std::size_t N>
+inline void FormatList(char (&field)[N], const char* format, std::va_list args) {
+    char formatted[N];
+    const int n = std::vsnprintf(formatted, sizeof formatted, format, args);
+    if (n < 0) formatted[0] = '\0';
+    Copy(field, formatted);
 }
 
 // Length of a text held in a field of fieldSize bytes that may lack a terminator.

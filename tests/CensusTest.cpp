@@ -12,23 +12,10 @@
 namespace {
 
 using census::Check;
+using testsupport::HandoverBytes;
 using testsupport::kEvaFile;
 using testsupport::kTransferFile;
 
-
-// A handover record's 104 bytes.
-std::string HandoverBytes(const std::string& crewVesselName, int age, int pulse, int weight) {
-    crewaddon::HandoverFields f = {};
-    std::memcpy(f.crewVesselName, crewVesselName.data(),
-                std::min(crewVesselName.size(), sizeof f.crewVesselName - 1));
-    f.age = age;
-    f.pulse = pulse;
-    f.evaParameter = 100;
-    f.weight = weight;
-    unsigned char bytes[crewaddon::kHandoverRecordBytes];
-    crewaddon::EncodeHandover(f, bytes);
-    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
-}
 
 std::string Joined(const std::vector<std::string>& lines) {
     std::string all;

@@ -27,9 +27,7 @@ class CourierTest : public testsupport::HostFixture {
     // A dockable class without a crew system of its own (the crew vessel module makes it), for
     // presence points that a test sets by hand.
     void PrepareRoot(testsupport::TempRoot& folder) override {
-        ASSERT_TRUE(folder.Write("Config/Vessels/Dock.cfg",
-                                 "ClassName = Dock\nModule = UMmu\nBEGIN_DOCKLIST\n"
-                                 "0 0 0 0 0 -1 0 1 0\nEND_DOCKLIST\n"));
+        ASSERT_TRUE(testsupport::WriteDockableClass(folder, "Dock", "0 0 0 0 0 -1 0 1 0"));
     }
 
     std::vector<std::string> CrewLines(const std::string& name) {

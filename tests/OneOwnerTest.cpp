@@ -39,16 +39,8 @@ class OneOwnerTest : public testsupport::MovementFixture {
     }
 
     void WriteTransferRecord(const std::string& crewVesselName, int age, int pulse, int weight) {
-        crewaddon::HandoverFields f = {};
-        text::Copy(f.crewVesselName, crewVesselName.c_str());
-        f.age = age;
-        f.pulse = pulse;
-        f.evaParameter = 100;
-        f.weight = weight;
-        unsigned char bytes[crewaddon::kHandoverRecordBytes];
-        crewaddon::EncodeHandover(f, bytes);
         ASSERT_TRUE(root.Write(kTransferFile,
-                               std::string(reinterpret_cast<const char*>(bytes), sizeof bytes)));
+                               testsupport::HandoverBytes(crewVesselName, age, pulse, weight)));
     }
 
     // A scenario block of a crew vessel of the stand-in crew vessel class with its identity.

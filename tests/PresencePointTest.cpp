@@ -108,9 +108,7 @@ TEST_F(PresencePointAddOnLateTest, VesselThatFailedToStartCannotReachTheNextVess
 class DockedPresencePointTest : public CrewFixture {
   protected:
     void PrepareRoot(testsupport::TempRoot& folder) override {
-        ASSERT_TRUE(folder.Write("Config/Vessels/Dockee.cfg",
-                                 "ClassName = Dockee\nModule = UMmu\nBEGIN_DOCKLIST\n"
-                                 "0 0 0 0 1 0 0 0 1\nEND_DOCKLIST\n"));
+        ASSERT_TRUE(testsupport::WriteDockableClass(folder, "Dockee", "0 0 0 0 1 0 0 0 1"));
     }
     // A fresh ship docked at airlock 0 to a vessel carrying the given points for children;
     // returns the message of the E key.

@@ -11,9 +11,7 @@ class TransferTest : public testsupport::MovementFixture {
   protected:
     void PrepareRoot(testsupport::TempRoot& folder) override {
         // A docking target of another class that runs no crew system of its own.
-        ASSERT_TRUE(folder.Write("Config/Vessels/Dock.cfg",
-                                 "ClassName = Dock\nModule = UMmu\nBEGIN_DOCKLIST\n"
-                                 "0 0 0 0 -1 0 0 0 1\nEND_DOCKLIST\n"));
+        ASSERT_TRUE(testsupport::WriteDockableClass(folder, "Dock", "0 0 0 0 -1 0 0 0 1"));
     }
 
     void Scan() { Step(25, 0.02); }

@@ -1,6 +1,5 @@
 // The status line: posting messages and drawing the latest one on the HUD.
 #include <cstdarg>
-#include <cstdio>
 
 #include "vessel/Ship.h"
 
@@ -21,13 +20,10 @@ void Ship::PostStatus(const char* text) {
 // vessel's name, which may be of any length); a formatting error posts an empty line. The
 // text is formatted aside first, so an argument may be the line's own text.
 void Ship::PostStatusFormat(const char* format, ...) {
-    char formatted[sizeof messageText];
     std::va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(formatted, sizeof formatted, format, args);
+    text::FormatList(messageText, format, args);
     va_end(args);
-    if (n < 0) formatted[0] = '\0';
-    text::Copy(messageText, formatted);
     messageTimer = kMessageTime;
 }
 

@@ -3,8 +3,9 @@
 #include "hostsim/courier/Courier.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <new>
+
+#include "hostsim/addon/VesselModule.h"
 
 namespace courier {
 
@@ -129,35 +130,12 @@ bool Courier::clbkDrawHUD(int mode, const HUDPAINTSPEC* hps, oapi::Sketchpad* sk
 
 // Replaces the HUD line, cutting a text that does not fit; a formatting error posts nothing.
 void Courier::Post(const char* format, ...) {
-    char formatted[kMessageSize];
     std::va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(formatted, sizeof formatted, format, args);
+    text::FormatList(message, format, args);
     va_end(args);
-    if (n < 0) formatted[0] = '\0';
-    text::Copy(message, formatted);
 }
 
 }  // namespace courier
 
-DLLCLBK void InitModule(HINSTANCE hModule) {
-    (void)hModule;
-}
-
-DLLCLBK const char* ModuleDate() {
-    return "Mar 02 2012";
-}
-
-// The interface date "Aug 30 2010" as the host's Date2Int gives it; a constant, so that the
-// host's count of Date2Int calls belongs to the vessel module under test alone.
-DLLCLBK int GetModuleVersion() {
-    return 20100830;
-}
-
-DLLCLBK VESSEL* ovcInit(OBJHANDLE hvessel, int flightmodel) {
-    return new (std::nothrow) courier::Courier(hvessel, flightmodel);
-}
-
-DLLCLBK void ovcExit(VESSEL* vessel) {
-    delete static_cast<courier::Courier*>(vessel);
-}
+HOSTSIM_VESSEL_MODULE(courier::Courier, "Mar 02 2012", 20100830)

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "host/Host.h"
+#include "hostsim/addon/VesselModule.h"
 
 namespace {
 
@@ -156,30 +157,4 @@ class Probe : public VESSEL3 {
 
 }  // namespace
 
-DLLCLBK void InitModule(HINSTANCE hModule) {
-    (void)hModule;
-}
-DLLCLBK const char* ModuleDate() {
-    return "Jan 02 2020";
-}
-DLLCLBK int GetModuleVersion() {
-    return 20200102;
-}
-DLLCLBK VESSEL* ovcInit(OBJHANDLE hvessel, int flightmodel) {
-    return new (std::nothrow) Probe(hvessel, flightmodel);
-}
-DLLCLBK void ovcExit(VESSEL* vessel) {
-    delete static_cast<Probe*>(vessel);
-}
-
-#if defined(_WIN32)
-extern "C" int __stdcall DllMain(HINSTANCE hModule, DWORD reason, void* reserved) {
-    (void)reserved;
-    if (reason == 1) InitLib(hModule);
-    return 1;
-}
-#else
-__attribute__((constructor)) static void ProbeLoaded() {
-    InitLib(platform::OwnModuleHandle());
-}
-#endif
+HOSTSIM_VESSEL_MODULE(Probe, "Jan 02 2020", 20200102)

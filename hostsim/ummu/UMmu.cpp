@@ -10,6 +10,7 @@
 #include <new>
 
 #include "host/Host.h"
+#include "hostsim/addon/VesselModule.h"
 
 namespace {
 
@@ -209,24 +210,4 @@ class UMmu : public VESSEL3 {
 
 }  // namespace
 
-DLLCLBK void InitModule(HINSTANCE hModule) {
-    (void)hModule;
-}
-
-DLLCLBK const char* ModuleDate() {
-    return "Oct 13 2011";
-}
-
-// The interface date "Aug 30 2010" as the host's Date2Int gives it; a constant, so that the
-// host's count of Date2Int calls belongs to the vessel module under test alone.
-DLLCLBK int GetModuleVersion() {
-    return 20100830;
-}
-
-DLLCLBK VESSEL* ovcInit(OBJHANDLE hvessel, int flightmodel) {
-    return new (std::nothrow) UMmu(hvessel, flightmodel);
-}
-
-DLLCLBK void ovcExit(VESSEL* vessel) {
-    delete static_cast<UMmu*>(vessel);
-}
+HOSTSIM_VESSEL_MODULE(UMmu, "Oct 13 2011", 20100830)

@@ -14,6 +14,16 @@
 
 namespace testsupport {
 
+// Writes the class config of a dockable class that the crew vessel module makes, so that it
+// runs no crew system of its own, with one docking port given as "position direction
+// rotation" (nine figures).
+inline bool WriteDockableClass(const TempRoot& folder, const std::string& className,
+                               const std::string& port) {
+    return folder.Write("Config/Vessels/" + className + ".cfg",
+                        "ClassName = " + className + "\nModule = UMmu\nBEGIN_DOCKLIST\n" + port +
+                            "\nEND_DOCKLIST\n");
+}
+
 class HostFixture : public ::testing::Test {
   protected:
     // Called before the World starts: a test fixture may change the root folder here (delete

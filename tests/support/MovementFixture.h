@@ -47,6 +47,20 @@ inline census::CrewValue ParseCrewLine(const std::string& line) {
     return m;  // the pieces found; a line without them gives an empty member
 }
 
+// The 104 bytes of a handover record for a crew vessel name and its identity figures.
+inline std::string HandoverBytes(const std::string& crewVesselName, int age, int pulse,
+                                 int weight) {
+    crewaddon::HandoverFields f = {};
+    text::Copy(f.crewVesselName, crewVesselName.c_str());
+    f.age = age;
+    f.pulse = pulse;
+    f.evaParameter = 100;
+    f.weight = weight;
+    unsigned char bytes[crewaddon::kHandoverRecordBytes];
+    crewaddon::EncodeHandover(f, bytes);
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
 class MovementFixture : public CrewFixture {
   protected:
     HandoverView Handover(const std::string& path) const {

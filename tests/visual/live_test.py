@@ -57,6 +57,12 @@ def press(name, key, times):
         tmux("send-keys", "-t", name, key)
 
 
+def send(name, *keys, shows):
+    """Sends keys to the session and waits until its screen shows the text; the screen."""
+    tmux("send-keys", "-t", name, *keys)
+    return wait_for(name, shows)
+
+
 FORTY = ("BEGIN_SHIPS\nHalvorn:Halvorn\n  STATUS Orbiting Earth\n  RPOS 0 0 0\n" +
          "".join("  UMMUCREW Tech-Member_%02d-30-70-70\n" % i for i in range(40)) +
          "END\nEND_SHIPS\n")
@@ -77,46 +83,33 @@ def fit_80x24(sim, work):
     press("small80", "@", 2)
     wait_for("small80", "   Tarsis (docked at airlock 1)  150.0 m")
     # The help view: it scrolls to its last line and back, and closes.
-    tmux("send-keys", "-t", "small80", "?")
-    shown = wait_for("small80", "help | lines 1-")
+    shown = send("small80", "?", shows="help | lines 1-")
     check("Keys of the live session" in shown, "small80: help view:\n" + shown)
     total = int(re.search(r"help \| lines 1-\d+ of (\d+)", shown).group(1))
     check(total > 24, "small80: the help has %d lines, it needs to scroll" % total)
-    tmux("send-keys", "-t", "small80", "End")
-    shown = wait_for("small80", "of %d" % total)
+    shown = send("small80", "End", shows="of %d" % total)
     check(re.search(r"lines \d+-%d of %d" % (total, total), shown) and "quit | exit" in shown
           and "Keys of the live session" not in shown, "small80: help at its end:\n" + shown)
     tmux("send-keys", "-t", "small80", "PPage")
     wait_until(lambda: "-%d of" % total not in screen("small80"), "small80",
                "PgUp did not scroll the help")
-    tmux("send-keys", "-t", "small80", "Home")
-    wait_for("small80", "Keys of the live session")
-    tmux("send-keys", "-t", "small80", "q")
-    wait_for("small80", "roster (4 aboard)")
+    send("small80", "Home", shows="Keys of the live session")
+    send("small80", "q", shows="roster (4 aboard)")
     # A command's long output opens in the same view.
-    tmux("send-keys", "-t", "small80", ":help", "Enter")
-    wait_for("small80", "output of :help | lines 1-")
-    tmux("send-keys", "-t", "small80", "Escape")
-    wait_for("small80", "roster (4 aboard)")
+    send("small80", ":help", "Enter", shows="output of :help | lines 1-")
+    send("small80", "Escape", shows="roster (4 aboard)")
     # The ':' line recalls earlier commands and completes names.
-    tmux("send-keys", "-t", "small80", ":vessels", "Enter")
-    wait_for("small80", "  1 Tarsis Halvorn")
-    tmux("send-keys", "-t", "small80", ":", "Up")
-    wait_for("small80", ":vessels_")
-    tmux("send-keys", "-t", "small80", "C-u", "where Tar", "Tab")
-    wait_for("small80", ":where Tarsis _")
-    tmux("send-keys", "-t", "small80", "Escape", ":vess", "Tab")
-    wait_for("small80", ":vessels _")
+    send("small80", ":vessels", "Enter", shows="  1 Tarsis Halvorn")
+    send("small80", ":", "Up", shows=":vessels_")
+    send("small80", "C-u", "where Tar", "Tab", shows=":where Tarsis _")
+    send("small80", "Escape", ":vess", "Tab", shows=":vessels _")
     tmux("send-keys", "-t", "small80", "Escape")
     # A one-character age is refused, and the screen says why and what to type.
-    tmux("send-keys", "-t", "small80", "m")
-    wait_for("small80", "(Enter answers, Esc closes)")
-    tmux("send-keys", "-t", "small80", "Ana Lind", "Enter")
-    wait_for("small80", "Enter crew's age")
-    tmux("send-keys", "-t", "small80", "7", "Enter")
-    wait_for("small80", 'answer "7": refused, too short (2 to 38 characters): type 07')
-    tmux("send-keys", "-t", "small80", "07", "Enter")
-    wait_for("small80", 'answer "07": accepted')
+    send("small80", "m", shows="(Enter answers, Esc closes)")
+    send("small80", "Ana Lind", "Enter", shows="Enter crew's age")
+    send("small80", "7", "Enter",
+         shows='answer "7": refused, too short (2 to 38 characters): type 07')
+    send("small80", "07", "Enter", shows='answer "07": accepted')
     # The function box's title does not leave room for the answer: it gets a row of its own,
     # and the keys line stays.
     shown = wait_for("small80", "> _   (Enter answers, Esc closes)")
@@ -156,13 +149,11 @@ def forty_aboard(sim, work, root, width, height):
     found, _ = roster(name)
     check(found[0] == (0, True), "%s: back at slot 0, rows %s" % (name, found[:3]))
     # The help view takes every row but its title and its keys line.
-    tmux("send-keys", "-t", name, "?")
-    shown = wait_for(name, "help | lines 1-%d of " % (height - 2))
+    shown = send(name, "?", shows="help | lines 1-%d of " % (height - 2))
     keys = [l for l in shown.split("\n") if l.strip()][-1]
     check("Esc" in keys and "close" in keys and len(keys) <= width,
           "%s: help keys %r" % (name, keys))
-    tmux("send-keys", "-t", name, "q")
-    wait_for(name, "roster (40 aboard")
+    send(name, "q", shows="roster (40 aboard")
     tmux("send-keys", "-t", name, "q")
     ended_cleanly(name, work)
 
@@ -196,34 +187,23 @@ def main():
         start("fly", sim, work, 120, 40)
         wait_for("fly", "Welcome aboard")
         wait_for("fly", "Oren Thale")
-        tmux("send-keys", "-t", "fly", "e")
-        shown = wait_for("fly", "EVA OK - ")
+        shown = send("fly", "e", shows="EVA OK - ")
         check("left the ship" in shown, "no EVA notice:\n" + shown)
         wait_for("fly", "   Oren Thale  0.0 m")  # the crew vessel nearby, in the box
-        tmux("send-keys", "-t", "fly", ":vessels", "Enter")
-        wait_for("fly", "1 UMmu_Capt-Oren_Thale UMmu")
-        tmux("send-keys", "-t", "fly", "Tab")
-        wait_for("fly", "focus UMmu_Capt-Oren_Thale")
+        send("fly", ":vessels", "Enter", shows="1 UMmu_Capt-Oren_Thale UMmu")
+        send("fly", "Tab", shows="focus UMmu_Capt-Oren_Thale")
         # Walking keys go to the focused crew vessel: three steps forward leave the box.
-        tmux("send-keys", "-t", "fly", "w", "w", "w")
-        wait_for("fly", "   Oren Thale  2.0 m")
-        tmux("send-keys", "-t", "fly", "Tab")
-        wait_for("fly", "focus Halvorn")
+        send("fly", "w", "w", "w", shows="   Oren Thale  2.0 m")
+        send("fly", "Tab", shows="focus Halvorn")
         # Shift+2 through its character: the next airlock.
-        tmux("send-keys", "-t", "fly", "@")
-        wait_for("fly", "Halvorn: airlock 2, door open")
+        send("fly", "@", shows="Halvorn: airlock 2, door open")
         # Speed and pause.
-        tmux("send-keys", "-t", "fly", "+")
-        wait_for("fly", "speed x2.00")
-        tmux("send-keys", "-t", "fly", "Space")
-        wait_for("fly", "PAUSED")
-        tmux("send-keys", "-t", "fly", "Space", "-")
-        wait_for("fly", "speed x1.00")
+        send("fly", "+", shows="speed x2.00")
+        send("fly", "Space", shows="PAUSED")
+        send("fly", "Space", "-", shows="speed x1.00")
         # M: the input box becomes an input line.
-        tmux("send-keys", "-t", "fly", "m")
-        wait_for("fly", "(Enter answers, Esc closes)")
-        tmux("send-keys", "-t", "fly", "Ana Lind", "Enter")
-        wait_for("fly", 'answer "Ana Lind": accepted')
+        send("fly", "m", shows="(Enter answers, Esc closes)")
+        send("fly", "Ana Lind", "Enter", shows='answer "Ana Lind": accepted')
         wait_for("fly", "age: _")  # the next box, for the age
         tmux("send-keys", "-t", "fly", "Escape")
         wait_until(lambda: "(Enter answers, Esc closes)" not in screen("fly"), "fly",

@@ -1,4 +1,5 @@
-// Process attach of the crew vessel module: initialise the host library.
+// Process attach of a stand-in add-on module: initialise the host library. Every stand-in
+// module built on the host library compiles this file into itself.
 #include "host/Host.h"
 
 #if defined(_WIN32)
@@ -11,7 +12,7 @@ extern "C" int __stdcall DllMain(HINSTANCE hModule, DWORD reason, void* reserved
 
 #else
 
-__attribute__((constructor)) static void UMmuLoaded() {
+__attribute__((constructor)) static void AddOnLoaded() {
     InitLib(platform::OwnModuleHandle());
 }
 

@@ -7,20 +7,29 @@
 # what the picture and session tests use (xmllint, python3, headless Chromium, tmux). Works as
 # root or through sudo.
 # Packages already installed are left alone; with --force (or when anything is missing) the
-# package lists are updated first.
+# package lists are updated first. With --demo only what configuring the default build and
+# building and running halvorn-sim need (scripts/run-demo.sh): no clang, lint, browser or tmux.
 #
-#   scripts/setup-deps.sh [--force] [PACKAGE ...]   also installs the packages named
+#   scripts/setup-deps.sh [--force] [--demo] [PACKAGE ...]   also installs the packages named
 set -eu
 
 PACKAGES="build-essential g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev
 libcli11-dev clang libclang-rt-dev clang-format clang-tidy cppcheck libedit-dev libncurses-dev
 libxml2-utils python3 chromium tmux"
+# The default preset configures the tests and benchmarks too, so it needs their libraries and
+# python3 (the picture tests are registered at configure time).
+DEMO_PACKAGES="build-essential g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev
+libcli11-dev libedit-dev libncurses-dev python3"
 
 force=0
-if [ "${1:-}" = "--force" ]; then
-    force=1
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --force) force=1 ;;
+    --demo) PACKAGES=$DEMO_PACKAGES ;;
+    *) break ;;
+    esac
     shift
-fi
+done
 PACKAGES="$PACKAGES $*"
 
 missing=""

@@ -16,7 +16,6 @@ using testsupport::HandoverBytes;
 using testsupport::kEvaFile;
 using testsupport::kTransferFile;
 
-
 std::string Joined(const std::vector<std::string>& lines) {
     std::string all;
     for (const std::string& l : lines) all += "  " + l + "\n";

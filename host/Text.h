@@ -49,9 +49,12 @@ inline std::size_t Append(char (&field)[N], const char* src) {
 }
 
 // Formats into field, cutting a text that does not fit; a formatting error leaves the field
-// empty. The text is formatted aside first, so an argument may be the field's own text.
+// empty. The text is formatted aside first, so an argument may be the field's own text. The
+// compilers check each caller's format against its arguments (the callers carry the same
+// attribute), so the format passed on here is checked too.
 template <std::size_t N>
-inline void FormatList(char (&field)[N], const char* format, std::va_list args) {
+__attribute__((format(printf, 2, 0))) inline void FormatList(char (&field)[N], const char* format,
+                                                             std::va_list args) {
     char formatted[N];
     const int n = std::vsnprintf(formatted, sizeof formatted, format, args);
     if (n < 0) formatted[0] = '\0';

@@ -71,9 +71,6 @@ bool StartsWith(const char* text, const char* prefix) {
     return true;
 }
 
-constexpr std::size_t kIdentityPointIdChars =
-    std::char_traits<char>::length(crewaddon::kIdentityPointId);
-
 // Whether name, after the "UMmuT" prefix, addresses the own vessel: its name with every blank
 // written as an underscore, as the sender writes it.
 bool AddressedTo(const char* transferName, const char* ownName) {
@@ -148,28 +145,6 @@ bool InBox(const float (&airlockBox)[6], const VECTOR3& d) {
            d.x < box[1];
 }
 
-// The figures on the crew vessel's identity point (its last point to a parent, k points in
-// all), or false when it is not the identity point or its figures cannot be read: a member whose
-// figures are unknown stays outside until a later scan reads them, rather than coming aboard
-// with made-up ones.
-bool IdentityFigures(const VESSEL& vi, DWORD k, VECTOR3& figures) {
-    ATTACHMENTHANDLE identity = vi.GetAttachmentHandle(true, k - 1);
-    if (identity == nullptr) return false;
-    const char* id = vi.GetAttachmentId(identity);
-    if (id == nullptr ||  // the whole identifier, its terminator included
-        !StartsWith<kIdentityPointIdChars + 1>(id, crewaddon::kIdentityPointId))
-        return false;
-    const double unknown = std::numeric_limits<double>::quiet_NaN();
-    figures = {unknown, unknown, unknown};
-    VECTOR3 dir = {}, rot = {};
-    vi.GetAttachmentParams(identity, figures, dir, rot);
-    // A read the host does not answer leaves the figures as they were, or zeroes them: no
-    // member is aged 0 with pulse 0 and weight 0.
-    const bool allZero = figures.x == 0.0 && figures.y == 0.0 && figures.z == 0.0;
-    return std::isfinite(figures.x) && std::isfinite(figures.y) && std::isfinite(figures.z) &&
-           !allZero;
-}
-
 // The host's name of v. The host terminates what it writes; the last byte is set for a host
 // that does not.
 void ObjectName(OBJHANDLE v, char (&name)[kObjectNameSize]) {
@@ -185,8 +160,10 @@ void ObjectName(OBJHANDLE v, char (&name)[kObjectNameSize]) {
 // been seen outside the box (also by this walk's leaversSeen).
 bool CrewBoarder(CrewLink& link, OBJHANDLE v, const VESSEL& vi, DWORD k, bool leaver,
                  FixedVector<OBJHANDLE, kRecentLeaverCapacity>& leaversSeen) {
-    VECTOR3 figures = {};
-    if (!IdentityFigures(vi, k, figures)) return false;
+    // A member whose figures cannot be read stays outside until a later scan reads them,
+    // rather than coming aboard with made-up ones.
+    int age = 0, pulse = 0, weight = 0;
+    if (!transit::IdentityFiguresAt(vi, k, age, pulse, weight)) return false;
     const VECTOR3 d = OffsetInVesselFrame(link, v);
     const bool inside = InBox(link.airlockBox, d);
     if (leaver) {
@@ -204,8 +181,7 @@ bool CrewBoarder(CrewLink& link, OBJHANDLE v, const VESSEL& vi, DWORD k, bool le
     text::Copy(boarder, vi.GetName(), sizeof boarder - 1);
     crewlines::ReplaceChar(boarder, '_', ' ');
     if (!Enrollable(boarder) || LeftThroughAnotherAirlock(link, v)) return false;
-    SetBoarder(link, v, boarder, text::TruncToInt32(figures.x), text::TruncToInt32(figures.y),
-               text::TruncToInt32(figures.z));
+    SetBoarder(link, v, boarder, age, pulse, weight);
     return true;
 }
 

@@ -373,6 +373,8 @@ bool NearestAddressee(OBJHANDLE self, OBJHANDLE v, const char* transferName);
 // one other): age, pulse and weight, truncated toward zero. False when the point or its figures
 // cannot be read (not a number, or all zero as a host that cannot answer hands them back).
 bool IdentityFiguresOf(const VESSEL& crewVessel, int& age, int& pulse, int& weight);
+// The same for a crew vessel whose k points to a parent the caller has counted already.
+bool IdentityFiguresAt(const VESSEL& crewVessel, DWORD k, int& age, int& pulse, int& weight);
 // Whether the crew vessel carries, on its identity point (its last point to a parent, behind at
 // least one other), exactly these figures. False when the point or its figures cannot be read.
 bool CarriesFigures(const VESSEL& crewVessel, int age, int pulse, int weight);

@@ -112,14 +112,12 @@ Sighting Look(SentTransfer& sent) {
     return count > 0 ? Sighting::kMissing : Sighting::kUnknown;
 }
 
-// Whether the transfer file holds the record of this member: the crew vessel name and figures.
-bool FileHolds(const SentTransfer& sent) {
-    CrewHandoverRecord onDisk = {};
-    if (!handover::ReadFile(crewaddon::kTransferHandoverFile, onDisk)) return false;
-    char expected[kCrewVesselNameSize];
-    CrewVesselNameOf(sent, expected);
-    return std::strncmp(onDisk.crewVesselName, expected, sizeof onDisk.crewVesselName) == 0 &&
-           onDisk.age == sent.age && onDisk.pulse == sent.pulse && onDisk.weight == sent.weight;
+// Deletes the transfer file when it holds this member's record, so that a flight that ended
+// leaves no record behind; a file written for another member is left alone.
+void DeleteFileOf(const SentTransfer& sent) {
+    char tag[kNameFieldSize];
+    CrewTag(sent.function, sent.name, tag);
+    handover::DeleteTransferFileOf(tag, sent.age, sent.pulse, sent.weight);
 }
 
 // The next word of p (at most maxChars characters) into word; p moves past it and the
@@ -238,7 +236,7 @@ bool DeliverNow(const CrewLink& leaving, const SentTransfer& sent) {
         CrewManager& addressee = *link.owner;
         if (!addressee.IsReady() || addressee.RoomAboard() < 1) return false;
         if (!oapiDeleteVessel(sent.vessel)) return false;
-        if (FileHolds(sent)) (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
+        DeleteFileOf(sent);
         (void)addressee.AddMember(sent.name, sent.age, sent.pulse, sent.weight, sent.function);
         return true;
     }
@@ -263,7 +261,7 @@ Check CheckRecord(SentTransfer& sent, int room) {
         sent.missingChecks = 0;
         if (++sent.checks < kUndeliverableChecks || room < 1) return Check::kKeep;
         if (!oapiDeleteVessel(sent.vessel)) return Check::kKeep;  // tried again later
-        if (FileHolds(sent)) (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
+        DeleteFileOf(sent);
         return Check::kTakeBack;
     }
     // The vessel is gone: deleted by the receiver that took the member in, or by somebody
@@ -341,7 +339,10 @@ bool NearestAddressee(OBJHANDLE self, OBJHANDLE v, const char* transferName) {
 }
 
 bool IdentityFiguresOf(const VESSEL& crewVessel, int& age, int& pulse, int& weight) {
-    const DWORD k = crewVessel.AttachmentCount(true);
+    return IdentityFiguresAt(crewVessel, crewVessel.AttachmentCount(true), age, pulse, weight);
+}
+
+bool IdentityFiguresAt(const VESSEL& crewVessel, DWORD k, int& age, int& pulse, int& weight) {
     if (k < 2) return false;
     ATTACHMENTHANDLE point = crewVessel.GetAttachmentHandle(true, k - 1);
     if (point == nullptr) return false;
@@ -423,7 +424,7 @@ void Received(CrewLink& receiver, OBJHANDLE arriving) {
     auto& sentTransfers = crewLinks[l].sentTransfers;
     const SentTransfer* sent = sentTransfers.At(static_cast<std::size_t>(s));
     if (sent == nullptr || sent->vessel != arriving) return;
-    if (FileHolds(*sent)) (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
+    DeleteFileOf(*sent);
     (void)sentTransfers.EraseAt(static_cast<std::size_t>(s));
 }
 
@@ -454,7 +455,7 @@ TendResult CrewMovement::TendTransfers() {
             (void)sentTransfers.EraseAt(i);
             continue;
         }
-        if (FileHolds(sent)) (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
+        DeleteFileOf(sent);
         const SentTransfer back = sent;
         (void)sentTransfers.EraseAt(i);
         (void)crew.AddMember(back.name, back.age, back.pulse, back.weight, back.function);  // free

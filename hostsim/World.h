@@ -106,6 +106,17 @@ bool IsFallibleCall(const std::string& name);
 constexpr const char* kFileFaultNames[platform::kFileCallCount] = {
     "file.open", "file.read", "file.write", "file.close", "file.delete", "file.search"};
 
+// A choice the World makes for the stand-in add-ons where the crew conventions leave their
+// behaviour open (hostsimSetting, hostsim/addon/VesselModule.h): its name, its choices (the
+// first is the default) and what it chooses.
+struct Setting {
+    const char* name;
+    std::vector<std::string> choices;
+    const char* what;
+};
+const std::vector<Setting>& Settings();
+const Setting* FindSetting(const std::string& name);  // null for an unknown name
+
 // Converts between a rotation matrix (vessel -> global) and the three attitude angles used in
 // VESSELSTATUS::arot and the scenario AROT line (radians): R = Rx(a) * Ry(b) * Rz(c).
 MATRIX3 MatrixFromAngles(const VECTOR3& arot);
@@ -280,6 +291,12 @@ class World : private WorldState {
     int ModuleVersion(const std::string& module);
     int Date2IntCalls() const { return date2IntCalls; }
     const std::vector<HINSTANCE>& InitLibCalls() const { return initLibCalls; }
+
+    // --- Settings of the stand-in add-ons (Settings()) ----------------------------------
+    // Sets a setting to one of its choices; false for an unknown name or choice.
+    bool SetSetting(const std::string& name, const std::string& value);
+    // The setting's choice (its default until set); "" for an unknown name.
+    std::string SettingValue(const std::string& name) const;
 
     // --- Faults and records ------------------------------------------------------------
     // Faults are armed on the names of FallibleCalls(): the host calls by their own names

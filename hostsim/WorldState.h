@@ -83,6 +83,8 @@ struct WorldState {
     std::uint64_t callEpoch = 0;
     bool recording = true;
 
+    std::map<std::string, std::string> settings;  // the stand-in add-ons' settings, by name
+
     int date2IntCalls = 0;
     std::vector<HINSTANCE> initLibCalls;
 };

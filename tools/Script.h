@@ -121,6 +121,7 @@ class Session {
     // --- the world (WorldCommands.cpp)
     void CmdSeed(Args& a, std::vector<std::string>& out);
     void CmdClock(Args& a, std::vector<std::string>& out);
+    void CmdSetting(Args& a, std::vector<std::string>& out);
     void CmdStep(Args& a, std::vector<std::string>& out);
     void CmdClear(Args& a, std::vector<std::string>& out);
     void CmdCreate(Args& a, std::vector<std::string>& out);

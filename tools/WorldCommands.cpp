@@ -23,6 +23,42 @@ void Session::CmdClock(Args& a, Lines& out) {
     world.SetSysTime(t);
 }
 
+// Without NAME: every setting as "NAME VALUE (CHOICES): WHAT"; with NAME: its value; with a
+// VALUE: sets it.
+void Session::CmdSetting(Args& a, Lines& out) {
+    if (!a.More()) {
+        a.End();
+        for (const hostsim::Setting& s : hostsim::Settings()) {
+            std::string choices;
+            for (const std::string& c : s.choices) choices += (choices.empty() ? "" : "|") + c;
+            out.push_back(std::string(s.name) + " " + world.SettingValue(s.name) + " (" + choices +
+                          "): " + s.what);
+        }
+        return;
+    }
+    const std::string name = a.Word("NAME");
+    const hostsim::Setting* s = hostsim::FindSetting(name);
+    if (s == nullptr) {
+        std::vector<std::string> names;
+        for (const hostsim::Setting& each : hostsim::Settings()) names.push_back(each.name);
+        throw CommandError("no setting " + QuoteWord(name) +
+                           Hint(Nearest(name, names), "\"setting\" lists them"));
+    }
+    if (!a.More()) {
+        a.End();
+        out.push_back(world.SettingValue(name));
+        return;
+    }
+    const std::string value = a.Word("VALUE");
+    a.End();
+    if (!world.SetSetting(name, value)) {
+        std::string choices;
+        for (const std::string& c : s->choices) choices += (choices.empty() ? "" : ", ") + c;
+        throw CommandError("the setting " + name + " takes " + choices + ", not " +
+                           QuoteWord(value) + Hint(Nearest(value, s->choices), ""));
+    }
+}
+
 void Session::CmdStep(Args& a, Lines& out) {
     (void)out;
     long long n = 1;

@@ -9,6 +9,17 @@
 
 #include "host/Host.h"
 
+namespace hostsim {
+// The settings of the stand-in add-ons, by name (their choices: hostsim::Settings()).
+constexpr const char* kCrewVesselsSetting = "crew-vessels";
+constexpr const char* kCourierSetting = "courier";
+}  // namespace hostsim
+
+// The stand-in host's choice for a setting of the stand-in add-ons ("crew-vessels", "courier":
+// hostsim::Settings() in hostsim/World.h), copied into value (size bytes, terminated): 1, or 0
+// with value empty for an unknown name, no World or a value that does not fit.
+OAPIFUNC int hostsimSetting(const char* name, char* value, int size);
+
 #define HOSTSIM_VESSEL_MODULE(VesselClass, date, version)            \
     DLLCLBK void InitModule(HINSTANCE hModule) {                     \
         (void)hModule;                                               \

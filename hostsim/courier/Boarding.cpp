@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "hostsim/addon/VesselModule.h"
 #include "hostsim/courier/Courier.h"
 
 namespace courier {
@@ -27,13 +28,35 @@ void TagOf(const char* name, char (&tag)[kTagChars + 1]) {
     }
 }
 
+// The figures on the last point to a parent of a crew vessel with k such points, when it is the
+// identity point and they are numbers.
+bool IdentityFigures(const VESSEL& vi, DWORD k, VECTOR3& figures) {
+    ATTACHMENTHANDLE identity = k >= 2 ? vi.GetAttachmentHandle(true, k - 1) : nullptr;
+    if (identity == nullptr) return false;
+    const char* id = vi.GetAttachmentId(identity);
+    if (id == nullptr || std::strcmp(id, crewaddon::kIdentityPointId) != 0) return false;
+    VECTOR3 dir = {}, rot = {};
+    figures = VECTOR3{};
+    vi.GetAttachmentParams(identity, figures, dir, rot);
+    return std::isfinite(figures.x) && std::isfinite(figures.y) && std::isfinite(figures.z);
+}
+
 }  // namespace
 
-// At most every 0.25 s of simulated time, and so at most once a step: walks the host's vessels
-// and takes the first one that may come aboard.
+Courier::Care Courier::ScanCare() {
+    char value[32];
+    if (hostsimSetting(hostsim::kCourierSetting, value, sizeof value) != 1) return Care::kCareless;
+    if (std::strcmp(value, "careful") == 0) return Care::kCareful;
+    if (std::strcmp(value, "slow") == 0) return Care::kSlow;
+    return Care::kCareless;
+}
+
+// At most every scan period of simulated time (0.25 s; 10 s for a slow Courier), and so at most
+// once a step: walks the host's vessels and takes the first one that may come aboard.
 void Courier::ScanForBoarders() {
+    const Care care = ScanCare();
     scanTimer += oapiGetSimStep();
-    if (!(scanTimer > kScanPeriod)) return;
+    if (!(scanTimer > (care == Care::kSlow ? kSlowScanPeriod : kScanPeriod))) return;
     scanTimer = 0.0;
     OBJHANDLE self = GetHandle();
     // The name a transfer vessel addressed to this ship bears: "UMmuT" and the own name, blanks
@@ -62,7 +85,7 @@ void Courier::ScanForBoarders() {
         if (StartsWith(name, crewaddon::kTransferNamePrefix)) {
             // Transfer vessels addressed to other ships are left to them.
             if (addressed[0] != '\0' && std::strcmp(name, addressed) == 0 &&
-                TakeTransferVessel(v)) {
+                TakeTransferVessel(v, *vi, parentPoints, care == Care::kCareful)) {
                 return;
             }
             continue;
@@ -71,10 +94,11 @@ void Courier::ScanForBoarders() {
     }
 }
 
-// A transfer vessel addressed to this ship: the member named by the transfer file's record. The
-// vessel stays, and the file with it, while every seat is taken, while the file cannot be read or
-// names nobody, or while either cannot be deleted.
-bool Courier::TakeTransferVessel(OBJHANDLE v) {
+// A transfer vessel addressed to this ship: the member named by the transfer file's record,
+// whoever that is (a careful Courier takes the record only when the vessel's identity point
+// carries its figures). The vessel stays, and the file with it, while every seat is taken, while
+// the file cannot be read or names nobody, or while either cannot be deleted.
+bool Courier::TakeTransferVessel(OBJHANDLE v, const VESSEL& vi, DWORD parentPoints, bool careful) {
     if (memberCount >= kSeats) return false;
     unsigned char bytes[crewaddon::kHandoverRecordBytes] = {};
     if (!platform::FileReadRecord(crewaddon::kTransferHandoverFile, bytes, sizeof bytes)) {
@@ -82,6 +106,15 @@ bool Courier::TakeTransferVessel(OBJHANDLE v) {
     }
     crewaddon::HandoverFields record = {};
     crewaddon::DecodeHandover(bytes, record);
+    if (careful) {
+        VECTOR3 figures = {};
+        if (!IdentityFigures(vi, parentPoints, figures) ||
+            text::TruncToInt32(figures.x) != record.age ||
+            text::TruncToInt32(figures.y) != record.pulse ||
+            text::TruncToInt32(figures.z) != record.weight) {
+            return false;
+        }
+    }
     char recordName[crewaddon::kHandoverTextBytes];
     crewaddon::HandoverText(record.crewVesselName, recordName);
     char tag[kTagChars + 1];
@@ -107,15 +140,8 @@ bool Courier::TakeTransferVessel(OBJHANDLE v) {
 // strictly inside the airlock box: the member its name carries, with the point's figures. The
 // focus passes to this ship, as it does when a member walks in.
 bool Courier::TakeCrewVessel(OBJHANDLE v, VESSEL& vi, DWORD parentPoints) {
-    ATTACHMENTHANDLE identity = vi.GetAttachmentHandle(true, parentPoints - 1);
-    if (identity == nullptr) return false;
-    const char* id = vi.GetAttachmentId(identity);
-    if (id == nullptr || std::strcmp(id, crewaddon::kIdentityPointId) != 0) return false;
-    VECTOR3 figures = {}, dir = {}, rot = {};
-    vi.GetAttachmentParams(identity, figures, dir, rot);
-    if (!std::isfinite(figures.x) || !std::isfinite(figures.y) || !std::isfinite(figures.z)) {
-        return false;  // figures that name nobody's
-    }
+    VECTOR3 figures = {};
+    if (!IdentityFigures(vi, parentPoints, figures)) return false;  // nobody's figures
 
     // Positions the host does not give stay not-a-number, which no box holds.
     const double unknown = std::numeric_limits<double>::quiet_NaN();

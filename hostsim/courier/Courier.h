@@ -3,7 +3,8 @@
 // roster in "UMMUCREW" scenario lines, sends the selected member to the ship docked at its port 0
 // as a transfer vessel with the transfer handover file, and takes in transfer vessels addressed
 // to it and crew vessels that stand in its airlock box. It keeps no record of members in flight:
-// once sent, a member is the receiver's to take in.
+// once sent, a member is the receiver's to take in. How carefully and how often it scans is the
+// host's setting "courier".
 #pragma once
 
 #include <cstddef>
@@ -22,9 +23,10 @@ constexpr std::size_t kCrewValueSize = 64;   // a crew line's value, terminator 
 // The longest addressee name that a transfer vessel's name carries whole: the name field of
 // the crew add-on has room for 38 characters, five of them the prefix.
 constexpr std::size_t kMaxAddresseeChars = 33;
-constexpr int kNameSuffixLimit = 399;  // numbered names 1..399 when a name is taken
-constexpr double kDryMass = 18000.0;   // kg, the ship without its crew
-constexpr double kScanPeriod = 0.25;   // s of simulated time between boarding scans
+constexpr int kNameSuffixLimit = 399;     // numbered names 1..399 when a name is taken
+constexpr double kDryMass = 18000.0;      // kg, the ship without its crew
+constexpr double kScanPeriod = 0.25;      // s of simulated time between boarding scans
+constexpr double kSlowScanPeriod = 10.0;  // s, the same for a slow Courier
 // The airlock box behind the front port, m, vessel frame: x min, x max, y min, y max, z min,
 // z max. Its door is always open.
 constexpr float kAirlockBox[6] = {-1.5f, 1.5f, -1.5f, 1.5f, 10.0f, 14.0f};
@@ -86,9 +88,13 @@ class Courier : public VESSEL3 {
     // happened.
     void SendSelected();
 
-    // The boarding scan (Boarding.cpp).
+    // The boarding scan (Boarding.cpp), as the host's setting "courier" makes it: careless
+    // (the transfer file's record, whoever it names), careful (only a record whose figures the
+    // transfer vessel's identity point carries) or slow (careless, every 10 s).
+    enum class Care { kCareless, kCareful, kSlow };
+    static Care ScanCare();
     void ScanForBoarders();
-    bool TakeTransferVessel(OBJHANDLE v);
+    bool TakeTransferVessel(OBJHANDLE v, const VESSEL& vi, DWORD parentPoints, bool careful);
     bool TakeCrewVessel(OBJHANDLE v, VESSEL& vi, DWORD parentPoints);
 
     // HUD line (Courier.cpp).

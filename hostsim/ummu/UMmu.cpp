@@ -1,9 +1,12 @@
 // The stand-in crew vessel class "UMmu": the vessel that stands for one crew member outside a
-// ship. A new crew vessel takes its member's identity (age, pulse, weight, mesh) from the EVA
-// handover file, or, for a transfer vessel, from the transfer handover file; it carries one
-// attachment point to a parent of its own and then the identity point "U-Mm" as its last
-// point to a parent; it keeps its identity in its scenario block; and in an interactive
-// session it can be walked with keys.
+// ship. It does what the crew conventions promise of the class and no more: every new crew
+// vessel, a transfer vessel too, takes its identity (age, pulse, weight, mesh) from the EVA
+// handover file as it is at that moment (never from the transfer file); it carries one
+// attachment point to a parent of its own and then the identity point "U-Mm" as its last point
+// to a parent; it keeps the identity it took in its scenario block, and points that others
+// added to it (a sender's identity point on a transfer vessel) are not saved. With the host's
+// setting "crew-vessels" at "no-identity", a transfer vessel loaded from a scenario has no
+// identity point at all. In an interactive session a crew vessel can be walked with keys.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -72,29 +75,32 @@ class UMmu : public VESSEL3 {
   public:
     UMmu(OBJHANDLE hVessel, int flightmodel) : VESSEL3(hVessel, flightmodel) {}
 
-    // A crew member's size and mass; the identity from the handover file that its creator
-    // wrote just before creating it (transfer vessels, named "UMmuT...", from the transfer
-    // file); the seat point and then the identity point, so the identity point is the last
-    // point to a parent.
+    // A crew member's size and mass, and the identity from the EVA handover file as it stands
+    // now, whatever the vessel is made for (a transfer vessel's creator adds the member's own
+    // point after these); then the seat point. The identity point follows in clbkPostCreation,
+    // once it is known whether the vessel came from a scenario.
     void clbkSetClassCaps(FILEHANDLE cfg) override {
         (void)cfg;
-        const char* name = GetName();
-        const bool transfer =
-            name != nullptr && std::strncmp(name, crewaddon::kTransferNamePrefix, 5) == 0;
-        (void)ReadHandover(
-            transfer ? crewaddon::kTransferHandoverFile : crewaddon::kEvaHandoverFile, identity);
+        (void)ReadHandover(crewaddon::kEvaHandoverFile, identity);
         if (identity.mesh[0] == '\0') text::Copy(identity.mesh, kDefaultMesh);
         SetSize(1.0);
         SetEmptyMass(static_cast<double>(identity.weight));
         const VECTOR3 zero = {0.0, 0.0, 0.0};
         seatPoint = CreateAttachment(true, zero, VECTOR3{0.0, 0.0, 1.0}, VECTOR3{0.0, 1.0, 0.0},
                                      kSeatPointId, false);
-        identityPoint = CreateAttachment(true, IdentityVector(), zero, zero,
-                                         crewaddon::kIdentityPointId, false);
     }
 
-    // The mesh once the identity is final: from the handover file, or from the scenario.
-    void clbkPostCreation() override { (void)AddMesh(identity.mesh); }
+    // The identity point as the last point to a parent, before anyone else can add one, unless
+    // this is a transfer vessel loaded from a scenario and the host's setting says that such a
+    // vessel has none; then the mesh, from the handover file or from the scenario.
+    void clbkPostCreation() override {
+        if (!(loaded && TransferVessel() && LoadedTransferHasNoIdentity())) {
+            const VECTOR3 zero = {0.0, 0.0, 0.0};
+            identityPoint = CreateAttachment(true, IdentityVector(), zero, zero,
+                                             crewaddon::kIdentityPointId, false);
+        }
+        (void)AddMesh(identity.mesh);
+    }
 
     // The host's lines, then the identity.
     void clbkSaveState(FILEHANDLE scn) override {
@@ -131,10 +137,7 @@ class UMmu : public VESSEL3 {
             }
         }
         SetEmptyMass(static_cast<double>(identity.weight));
-        if (identityPoint != nullptr) {
-            const VECTOR3 zero = {0.0, 0.0, 0.0};
-            SetAttachmentParams(identityPoint, IdentityVector(), zero, zero);
-        }
+        loaded = true;
     }
 
     // Walking: W and S forward and back, D and A right and left, R and F up and down, one
@@ -179,6 +182,18 @@ class UMmu : public VESSEL3 {
     static constexpr DWORD kKeyR = 19;
     static constexpr DWORD kKeyF = 33;
 
+    bool TransferVessel() const {
+        const char* name = GetName();
+        return name != nullptr && std::strncmp(name, crewaddon::kTransferNamePrefix,
+                                               std::strlen(crewaddon::kTransferNamePrefix)) == 0;
+    }
+
+    static bool LoadedTransferHasNoIdentity() {
+        char value[32];
+        return hostsimSetting(hostsim::kCrewVesselsSetting, value, sizeof value) == 1 &&
+               std::strcmp(value, "no-identity") == 0;
+    }
+
     VECTOR3 IdentityVector() const {
         return VECTOR3{static_cast<double>(identity.age), static_cast<double>(identity.pulse),
                        static_cast<double>(identity.weight)};
@@ -206,6 +221,7 @@ class UMmu : public VESSEL3 {
     Identity identity;
     ATTACHMENTHANDLE seatPoint = nullptr;
     ATTACHMENTHANDLE identityPoint = nullptr;
+    bool loaded = false;  // the vessel came from a scenario block
 };
 
 }  // namespace

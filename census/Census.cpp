@@ -17,10 +17,11 @@
 namespace census {
 namespace {
 
-constexpr std::size_t kNameChars = 25;     // characters of a member's name
-constexpr std::size_t kFunctionChars = 4;  // characters of a member's function code
-constexpr std::size_t kFigureChars = 5;    // characters of a figure read
-constexpr std::size_t kTagChars = 32;      // characters of a crew tag taken from a vessel name
+constexpr std::size_t kNameChars = 25;      // characters of a member's name
+constexpr std::size_t kFunctionChars = 4;   // characters of a member's function code
+constexpr std::size_t kFigureChars = 5;     // characters of a figure read
+constexpr std::size_t kTagChars = 32;       // characters of a crew tag taken from a vessel name
+constexpr std::size_t kScanNameChars = 39;  // characters of a crew vessel's name the scan reads
 // Crew and transfer vessel names begin with a prefix of this many characters.
 constexpr std::size_t kCrewNamePrefixChars =
     std::char_traits<char>::length(crewaddon::kEvaNamePrefix);
@@ -38,6 +39,7 @@ constexpr std::size_t kTransitCrewValueChars = 95;
 constexpr std::size_t kAddresseeChars = 94;
 
 constexpr const char* kTransitItem = "HALVORN_TRANSIT";
+constexpr const char* kHalvornClass = "Halvorn";  // the ships whose lines the census reads
 
 // The figures' ranges: age in years, pulse, weight in kg.
 constexpr int kMinAge = 1, kMaxAge = 140;
@@ -166,7 +168,16 @@ bool ReadTransit(const std::string& value, Transit& t) {
     while (end > at && IsBlank(value[end - 1])) --end;
     if (end == at || end - at > kAddresseeChars) return false;
     t.addressee = value.substr(at, end - at);
-    return true;
+    // The vessel's name must be one that a sender gives a vessel addressed to that ship.
+    std::string own = t.addressee;
+    std::replace(own.begin(), own.end(), ' ', '_');
+    const std::string rest = t.vesselName.substr(kCrewNamePrefixChars);
+    if (rest == own) return true;
+    if (rest.size() <= own.size() || rest.compare(0, own.size(), own) != 0) return false;
+    const std::string number = rest.substr(own.size());
+    return number.size() <= 3 && number[0] != '0' &&
+           std::all_of(number.begin(), number.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
 // A figure read from an identity point as the boarding scan takes it (truncated toward
@@ -191,30 +202,99 @@ bool IdentityFigures(const hostsim::VesselRecord& v, Member& m) {
     return true;
 }
 
-bool Known(const Member& m) {
-    return m.age != kUnknownFigure && m.pulse != kUnknownFigure && m.weight != kUnknownFigure;
+bool TransferFileRecord(hostsim::World& world, crewaddon::HandoverFields& record);
+
+std::string Underscored(std::string name) {
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
 }
 
-// The member of an unclaimed transfer vessel: its figures, and the name and function of the
-// transfer file's record when that record carries the same figures; else "?".
-Member FromTransferVessel(hostsim::World& world, const hostsim::VesselRecord& v) {
+// The ships that a transfer vessel's name addresses, as the conventions read it: the vessels
+// whose name (blanks as underscores) is the rest of the name after "UMmuT"; else, for a rest
+// ending in a number (1..399) that no vessel bears, the vessels that bear it without the number.
+std::vector<const hostsim::VesselRecord*> AddresseesOf(hostsim::World& world,
+                                                       const std::string& transferName) {
+    const std::string rest = transferName.substr(kCrewNamePrefixChars);
+    std::size_t digits = 0;
+    while (digits < rest.size() && digits <= 3 &&
+           std::isdigit(static_cast<unsigned char>(rest[rest.size() - 1 - digits]))) {
+        ++digits;
+    }
+    const bool numbered =
+        digits >= 1 && digits <= 3 && digits < rest.size() && rest[rest.size() - digits] != '0';
+    std::vector<const hostsim::VesselRecord*> exact, base;
+    for (std::size_t i = 0; i < world.VesselCount(); ++i) {
+        const hostsim::VesselRecord* v = world.VesselAt(i);
+        if (v == nullptr || v->name == transferName) continue;
+        const std::string u = Underscored(v->name);
+        if (u == rest) exact.push_back(v);
+        if (numbered && u == rest.substr(0, rest.size() - digits)) base.push_back(v);
+    }
+    return exact.empty() ? base : exact;
+}
+
+// Whether the vessel stands in an airlock box that the ship publishes on a presence point, as a
+// transfer vessel stands where its sender placed it.
+bool AtAirlockOf(hostsim::World& world, const hostsim::VesselRecord& v,
+                 const hostsim::VesselRecord& ship) {
+    VECTOR3 d = {};
+    if (!world.Where(v.name, d, ship.name)) return false;
+    for (const auto& p : ship.childPoints) {
+        if (p->id != crewaddon::kPresencePointId) continue;
+        if (p->pos.x <= d.x && d.x <= p->pos.y && p->pos.z <= d.y && d.y <= p->dir.x &&
+            p->dir.y <= d.z && d.z <= p->dir.z) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The one of the unclaimed transfer vessels whose member the transfer file's record names, as
+// the module decides it: the one whose identity point carries the record's figures; when none
+// does, the one that stands at the airlock of the ship its name addresses. Null for none or
+// several.
+const hostsim::VesselRecord* NamedByTheFile(
+    hostsim::World& world, const std::vector<const hostsim::VesselRecord*>& unclaimed,
+    const crewaddon::HandoverFields& record) {
+    std::vector<const hostsim::VesselRecord*> carriers, placed;
+    for (const hostsim::VesselRecord* v : unclaimed) {
+        Member m;
+        if (IdentityFigures(*v, m) && m.age == record.age && m.pulse == record.pulse &&
+            m.weight == record.weight) {
+            carriers.push_back(v);
+            continue;
+        }
+        for (const hostsim::VesselRecord* to : AddresseesOf(world, v->name)) {
+            if (AtAirlockOf(world, *v, *to)) {
+                placed.push_back(v);
+                break;
+            }
+        }
+    }
+    if (!carriers.empty()) return carriers.size() == 1 ? carriers.front() : nullptr;
+    return placed.size() == 1 ? placed.front() : nullptr;
+}
+
+// The member of an unclaimed transfer vessel: its figures, or the name, function and figures of
+// the transfer file's record when the file names this vessel (NamedByTheFile); else "?".
+Member FromTransferVessel(hostsim::World& world, const hostsim::VesselRecord& v,
+                          const std::vector<const hostsim::VesselRecord*>& unclaimed) {
     Member m;
     m.name = m.function = "?";
-    if (!IdentityFigures(v, m) || !Known(m)) return m;
-    std::string bytes;
+    (void)IdentityFigures(v, m);
     crewaddon::HandoverFields record = {};
-    if (!world.FileExists(crewaddon::kTransferHandoverFile) ||
-        !world.ReadFile(crewaddon::kTransferHandoverFile, bytes) ||
-        !crewaddon::DecodeHandover(bytes.data(), bytes.size(), record)) {
+    if (!TransferFileRecord(world, record) || NamedByTheFile(world, unclaimed, record) != &v) {
         return m;
     }
-    if (record.age != m.age || record.pulse != m.pulse || record.weight != m.weight) return m;
     char recordName[crewaddon::kHandoverTextBytes];
     crewaddon::HandoverText(record.crewVesselName, recordName);
     const std::string name = MemberOfCrewVessel(recordName);
     if (name.empty()) return m;  // a name the roster refuses: nobody can be taken in with it
     m.name = name;
     m.function = FunctionOfCrewVessel(recordName);
+    m.age = record.age;
+    m.pulse = record.pulse;
+    m.weight = record.weight;
     return m;
 }
 
@@ -224,6 +304,13 @@ std::string FigureText(int figure) {
 
 std::string FunctionText(const std::string& function) {
     return function.empty() ? std::string("-") : function;
+}
+
+// The crew vessel name a handover record gives the member of an entry: "UMmu_", the function
+// and a hyphen when there is one, and the name.
+std::string CrewVesselNameOf(const Entry& e) {
+    return std::string(crewaddon::kEvaNamePrefix) + (e.function.empty() ? "" : e.function + "-") +
+           e.name;
 }
 
 // A crew line's member: its name, function and figures.
@@ -245,14 +332,52 @@ Entry EntryOf(const Member& m, Place place, const std::string& where, const std:
     return e;
 }
 
-// The crew tag of a crew vessel's name, as the boarding scan takes it.
+// The crew tag of a crew vessel's name, as the boarding scan takes it: after the crew add-on's
+// prefix "UMmu_" (or "UMmuT"), or the whole name without such a prefix.
 std::string TagOf(const std::string& vesselName) {
     // The scan copies at most 39 characters of the name; the tag lies within them.
-    std::string tag = vesselName.size() > kCrewNamePrefixChars
-                          ? vesselName.substr(kCrewNamePrefixChars, kTagChars)
-                          : std::string();
-    std::replace(tag.begin(), tag.end(), '_', ' ');
-    return tag;
+    std::string name = vesselName.substr(0, kScanNameChars);
+    std::replace(name.begin(), name.end(), '_', ' ');
+    const bool prefixed =
+        StartsWith(name, "UMmu ") || StartsWith(name, crewaddon::kTransferNamePrefix);
+    return prefixed ? name.substr(kCrewNamePrefixChars, kTagChars) : name.substr(0, kTagChars);
+}
+
+// The record the transfer file holds, or false when there is none whole.
+bool TransferFileRecord(hostsim::World& world, crewaddon::HandoverFields& record) {
+    std::string bytes;
+    return world.FileExists(crewaddon::kTransferHandoverFile) &&
+           world.ReadFile(crewaddon::kTransferHandoverFile, bytes) &&
+           crewaddon::DecodeHandover(bytes.data(), bytes.size(), record);
+}
+
+// A member in flight under a transit line to a ship of another library, in the transfer vessel
+// that such a ship takes (named after it, unnumbered), while the transfer file holds another
+// record: such a ship knows the member by the file alone, and a careless one that scans now takes
+// somebody else. The ship that keeps the line writes the file as soon as it is free.
+void FlagPeerRisks(hostsim::World& world, std::vector<Entry>& entries) {
+    crewaddon::HandoverFields record = {};
+    const bool file = TransferFileRecord(world, record);
+    char recordName[crewaddon::kHandoverTextBytes] = {};
+    if (file) crewaddon::HandoverText(record.crewVesselName, recordName);
+    for (Entry& e : entries) {
+        if (e.place != Place::kInTransit || e.sender.empty()) continue;
+        const hostsim::VesselRecord* to = world.Find(e.where);
+        if (to == nullptr || to->className == kHalvornClass ||
+            StartsWith(to->className, crewaddon::kCrewClassPrefix)) {
+            continue;
+        }
+        std::string plain = std::string(crewaddon::kTransferNamePrefix) + e.where;
+        std::replace(plain.begin(), plain.end(), ' ', '_');
+        if (e.vessel != plain) continue;
+        if (file && CrewVesselNameOf(e) == recordName && record.age == e.age &&
+            record.pulse == e.pulse && record.weight == e.weight) {
+            continue;
+        }
+        e.problem = "in transit to " + e.where + ", a ship of another library, while the " +
+                    "transfer file holds " +
+                    (file ? std::string("the record of ") + recordName : std::string("no record"));
+    }
 }
 
 }  // namespace
@@ -324,57 +449,61 @@ std::vector<Entry> Take(hostsim::World& world) {
     } hold(world);
 
     std::vector<Entry> entries;
-    std::set<std::string> covered;  // transfer vessels that a transit line names
-    // Transfer vessels that a transit line names but whose figures are not the line's.
-    std::map<std::string, std::string> disagreements;
     std::vector<hostsim::VesselRecord*> order;
     for (std::size_t i = 0; i < world.VesselCount(); ++i) {
         hostsim::VesselRecord* v = world.VesselAt(i);
         if (v != nullptr) order.push_back(v);
     }
     // The ships' lines, as the reader would take them when the save is loaded: crew lines
-    // while seats are left, transit lines while the ship has room to file them.
+    // while seats are left, transit lines while the Halvorns' table of members in flight has
+    // room to file them (in host order).
+    struct TransitLine {
+        Entry entry;
+        bool carries = false;  // the vessel's identity point carries the line's figures
+    };
     std::map<const hostsim::VesselRecord*, std::vector<Entry>> aboard;
+    std::map<const hostsim::VesselRecord*, std::vector<TransitLine>> transit;
+    int filed = 0;
+    crewaddon::HandoverFields fileRecord = {};
+    const bool fileHeld = TransferFileRecord(world, fileRecord);
+    char fileNameText[crewaddon::kHandoverTextBytes] = {};
+    if (fileHeld) crewaddon::HandoverText(fileRecord.crewVesselName, fileNameText);
+    const std::string fileName = fileNameText;
     for (hostsim::VesselRecord* v : order) {
         if (StartsWith(v->className, crewaddon::kCrewClassPrefix)) continue;
         std::vector<std::string> lines;
         (void)world.SaveVesselLines(v->name, lines);
         std::vector<Entry>& held = aboard[v];
-        int seated = 0, filed = 0;
+        int seated = 0;
         for (const std::string& saved : lines) {
             const std::string line = AsReadBack(saved);
             std::string value;
             if (ItemValue(line, kTransitItem, true, value)) {
                 Transit t;
-                if (filed >= kTransitLinesPerShip || !ReadTransit(value, t)) continue;
+                if (filed >= kTransitRecords || !ReadTransit(value, t)) continue;
                 ++filed;
                 Entry e = EntryOf(MemberOf(t.member), Place::kInTransit, t.addressee, t.vesselName);
                 e.sender = v->name;
-                // A line holds its member only while the transfer vessel it names is there,
-                // of the crew vessel class and carrying the member's figures, and no earlier
-                // line holds that vessel: the vessel is the member's one token, and a line
-                // without it names nobody (its ship drops it). A crew vessel of that name with
-                // other figures is not the line's: that is a problem, and the vessel counts as
-                // a member of its own.
+                // A line holds its member only while the transfer vessel it names is there and
+                // of the crew vessel class: the vessel is the member's one token, and a line
+                // without it names nobody (its ship drops it).
                 const hostsim::VesselRecord* carrier = world.Find(t.vesselName);
-                Member onBoard;
-                const bool crewClass = carrier != nullptr &&
-                                       StartsWith(carrier->className, crewaddon::kCrewClassPrefix);
-                if (crewClass) (void)IdentityFigures(*carrier, onBoard);
-                const bool carries = crewClass && onBoard.age == e.age &&
-                                     onBoard.pulse == e.pulse && onBoard.weight == e.weight;
-                if (crewClass && !carries) {
-                    disagreements[t.vesselName] =
-                        "the transit line of " + v->name + " for " + e.name +
-                        " and its transfer vessel " + t.vesselName +
-                        " disagree: " + FigureText(e.age) + ", " + FigureText(e.pulse) + ", " +
-                        FigureText(e.weight) + " in the line, " + FigureText(onBoard.age) + ", " +
-                        FigureText(onBoard.pulse) + ", " + FigureText(onBoard.weight) +
-                        " on the vessel";
+                if (carrier == nullptr ||
+                    !StartsWith(carrier->className, crewaddon::kCrewClassPrefix)) {
+                    continue;
                 }
-                if (!carries || covered.count(t.vesselName) > 0) continue;
-                covered.insert(t.vesselName);
-                held.push_back(e);
+                Member onBoard;
+                (void)IdentityFigures(*carrier, onBoard);
+                const bool carries =
+                    onBoard.age == e.age && onBoard.pulse == e.pulse && onBoard.weight == e.weight;
+                // A vessel that carries the figures of the transfer file's record is that
+                // record's member's, unless it is this member.
+                if (fileHeld && onBoard.age == fileRecord.age &&
+                    onBoard.pulse == fileRecord.pulse && onBoard.weight == fileRecord.weight &&
+                    !(fileName == CrewVesselNameOf(e) && carries)) {
+                    continue;
+                }
+                transit[v].push_back({e, carries});
             } else if (seated < kShipSeats &&
                        ItemValue(line, crewaddon::kScenarioItem, false, value)) {
                 std::size_t n = 0;
@@ -386,29 +515,48 @@ std::vector<Entry> Take(hostsim::World& world) {
             }
         }
     }
+    // Each transfer vessel holds the member of one line: of the lines that name it, the first
+    // whose figures it carries, else the first (a vessel loaded from a scenario may carry none of
+    // its sender's points; the ship that keeps the line decides).
+    std::map<std::string, const TransitLine*> holder;
+    for (const hostsim::VesselRecord* v : order) {
+        for (const TransitLine& t : transit[v]) {
+            const TransitLine*& h = holder[t.entry.vessel];
+            if (h == nullptr || (t.carries && !h->carries)) h = &t;
+        }
+    }
 
+    std::vector<const hostsim::VesselRecord*> unclaimed;
+    for (const hostsim::VesselRecord* v : order) {
+        if (StartsWith(v->className, crewaddon::kCrewClassPrefix) &&
+            StartsWith(v->name, crewaddon::kTransferNamePrefix) && holder.count(v->name) == 0) {
+            unclaimed.push_back(v);
+        }
+    }
     for (hostsim::VesselRecord* v : order) {
         if (!StartsWith(v->className, crewaddon::kCrewClassPrefix)) {
             const std::vector<Entry>& held = aboard[v];
             entries.insert(entries.end(), held.begin(), held.end());
+            for (const TransitLine& t : transit[v]) {
+                if (holder[t.entry.vessel] == &t) entries.push_back(t.entry);
+            }
             continue;
         }
         const bool transfer = StartsWith(v->name, crewaddon::kTransferNamePrefix);
-        if (transfer && covered.count(v->name) > 0) continue;
+        if (transfer && holder.count(v->name) > 0) continue;
         Member m;
         if (transfer) {
-            m = FromTransferVessel(world, *v);
+            m = FromTransferVessel(world, *v, unclaimed);
         } else {
             m.name = MemberOfCrewVessel(v->name);
             m.function = FunctionOfCrewVessel(v->name);
             (void)IdentityFigures(*v, m);
         }
-        Entry e = EntryOf(m, transfer ? Place::kInTransit : Place::kOutside,
-                          transfer ? v->name.substr(kCrewNamePrefixChars) : v->name, v->name);
-        const auto disagreement = disagreements.find(v->name);
-        if (transfer && disagreement != disagreements.end()) e.problem = disagreement->second;
-        entries.push_back(e);
+        entries.push_back(EntryOf(m, transfer ? Place::kInTransit : Place::kOutside,
+                                  transfer ? v->name.substr(kCrewNamePrefixChars) : v->name,
+                                  v->name));
     }
+    FlagPeerRisks(world, entries);
     return entries;
 }
 
@@ -453,7 +601,7 @@ std::vector<Problem> FindProblems(const std::vector<Entry>& entries) {
                                 "an unknown member: " + Line(e) + " by " + e.vessel});
         }
         if (!e.problem.empty()) {
-            problems.push_back({Problem::Kind::kDisagree, e.name, e.name + ": " + e.problem});
+            problems.push_back({Problem::Kind::kPeerRisk, e.name, e.name + ": " + e.problem});
         }
     }
     return problems;

@@ -10,13 +10,18 @@
 //   has taken in yet). Only lines that the Halvorn's scenario reader would take when the save
 //   is loaded count: what a ship will hold, not lines it will refuse (see Take);
 // - a crew vessel (class beginning "UMmu", name not beginning "UMmuT"): one member outside,
-//   named as the boarding scan names them (the crew tag after the five-character prefix, split
-//   at its first hyphen into function and name), with the figures of its identity point;
+//   named as the boarding scan names them (the crew tag after the prefix "UMmu_", or the whole
+//   name without it, split at its first hyphen into function and name), with the figures of its
+//   identity point;
 // - a transfer vessel (class beginning "UMmu", name beginning "UMmuT") that no transit line
 //   names: one member in transit with the figures of its identity point, named by the transfer
 //   handover file when its record carries those figures, else unknown ("?").
-// A transit line whose transfer vessel exists is checked against it: when the vessel's
-// identity figures are not the line's, the entry carries a problem.
+// A transit line holds its member while a vessel of the crew vessel class bears the name it
+// gives, whatever figures that vessel carries (one loaded from a scenario carries its class's
+// points only); of several lines naming one vessel, the first whose figures it carries, else the
+// first. A member in flight to a ship of another library in the vessel that such a ship takes,
+// while the transfer file holds another record, carries a problem of its own (kPeerRisk): only
+// a careless ship of another library can lose them then.
 //
 // Printed form, one line per member (Line): "NAME aboard SHIP", "NAME outside VESSEL",
 // "NAME in transit to SHIP" (SHIP the exact addressee; for a transfer vessel that no transit line
@@ -24,6 +29,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,8 +73,9 @@ Member Identity(const Entry& e);
 
 // The Halvorn's seats: crew lines beyond them are refused when a save is loaded.
 constexpr int kShipSeats = 100;
-// Transit lines a ship files; later ones are refused when a save is loaded.
-constexpr int kTransitLinesPerShip = 24;
+// Transit lines the Halvorns file in all, in host order: the module's table of members in
+// flight (100 ships, 24 each); later ones are refused when a save is loaded.
+constexpr int kTransitRecords = 2400;
 
 // Every crew member in the world. Runs each ship's save callback into memory (as the host's
 // scenario save does), so call it between actions, not from inside a callback.
@@ -115,40 +122,47 @@ struct Problem {
     enum class Kind {
         kTwice,     // a name found more than once
         kUnknown,   // a member in transit whom nothing names
-        kDisagree,  // a transit line and its transfer vessel disagree
+        kPeerRisk,  // only a careless ship of another library can lose the member now
     };
     Kind kind = Kind::kTwice;
     std::string name;  // the member it is about ("?" for an unknown member)
     std::string text;  // a sentence that says what is wrong
 };
-// Names that appear more than once (each once), unknown members ("?") and entries whose
-// records disagree: empty for a world where every member is in exactly one place.
+// Names that appear more than once (each once), unknown members ("?") and members at a careless
+// peer's mercy: empty for a world where every member is in exactly one place and safe.
 std::vector<Problem> FindProblems(const std::vector<Entry>& entries);
 // The names of FindProblems, each once, sorted.
 std::vector<std::string> Problems(const std::vector<Entry>& entries);
 
-// The census across the commands of a story (halvorn-sim's --census-check): a command that
-// may move members must leave the same members with the same figures, no unknown member, no
-// transit line that its transfer vessel contradicts, and no name found more often than before
-// (the default crews of two new ships share their names); and no member stays in transit for
-// more than kTransitChanceLimit scan chances. A scan chance: the
-// crew system scans at most once per step and at most every kScanPeriod seconds of simulated
-// time, so each step counts one chance when the simulated time since the last counted chance
-// reaches kScanPeriod. A member in transit is followed by identity from command to command.
+// The census across the commands of a story (halvorn-sim's --census-check): a judge of who is
+// where. Every member is in exactly one place, and a command moves a member only as the crew
+// system can: from aboard a ship to outside (EVA) or in transit from it (transfer); from outside
+// to aboard a ship (boarding); from in transit to aboard the addressee, the sender or a ship that
+// kept the record since (arrival or bring-back), or on in transit in the same vessel (the record
+// handed over). Identical members are matched copy by copy, so a lost copy and a clone never
+// cancel out. Nothing else changes: no unknown member, no name found more often than before (the
+// default crews of two new ships share their names), and no member stays in transit for more than
+// kTransitChanceLimit scan chances. A scan chance: the crew system scans at most once per step and
+// at most every kScanPeriod seconds of simulated time, so each step counts one chance when the
+// simulated time since the last counted chance reaches kScanPeriod. Undelivered transfers end
+// after 20 checks and, while the addressee waits with its door open, 20 s: the limit covers both.
 class Check {
   public:
-    static constexpr int kTransitChanceLimit = 60;
+    static constexpr int kTransitChanceLimit = 120;
     static constexpr double kScanPeriod = 0.25;  // s of simulated time
 
     // What a command may do to the crew.
     enum class Change {
-        kNone,      // move members only: the same members, the same figures
+        kNone,      // move members only, as the crew system does
         kEnrolOne,  // also enrol one member (the step after an enrolment's last answer)
-        kAny,       // make or delete vessels: anything (not compared)
+        kDelete,    // delete one vessel (After's vessel): exactly the members it held go
+        kEdit,      // edit a file by hand: what changes is the edit's, named as its cause
+        kAny,       // make vessels: anything (not compared)
         kReload,    // load or clear the world: anything, and counts in transit start anew
     };
     struct Verdict {
         std::vector<std::string> failures;  // one line each; empty when the check held
+        std::vector<std::string> notes;     // what an edit changed, or a peer may still lose
         bool enrolled = false;              // kEnrolOne: a member was enrolled
     };
 
@@ -156,13 +170,15 @@ class Check {
     void Before(hostsim::World& world);
     // One step the command ran, with the simulated time after it.
     void Stepped(double simTime);
-    // Takes the census after the command and checks it against the one before.
-    Verdict After(hostsim::World& world, Change change);
+    // Takes the census after the command and checks it against the one before. For kDelete,
+    // vessel names the vessel deleted; for kEdit, it names the edit.
+    Verdict After(hostsim::World& world, Change change, const std::string& vessel = "");
     // Scan chances counted so far.
     long Chances() const { return chances; }
 
   private:
     void Follow(const std::vector<Entry>& entries, bool restart);
+    bool Moves(const Entry& b, const Entry& a) const;
 
     std::vector<Entry> before;
     bool started = false;
@@ -175,6 +191,8 @@ class Check {
         std::string where;
     };
     std::map<Member, InTransit> inTransit;
+    // The ships that have kept the record of the member in each transfer vessel, by its name.
+    std::map<std::string, std::set<std::string>> keepers;
 };
 
 }  // namespace census

@@ -36,18 +36,12 @@ struct BoarderIdentity {
 };
 
 BoarderIdentity SplitBoarderName(const char* boarderName) {
+    char function[kNameFieldSize];
+    char name[kNameFieldSize];
+    transit::SplitCrewVesselName(boarderName, function, name);
     BoarderIdentity who = {};
-    char tag[kTagChars + 1] = {};
-    if (text::BoundedLength(boarderName, kNameFieldSize) > kEvaNamePrefixChars) {
-        text::Copy(tag, boarderName + kEvaNamePrefixChars, kTagChars);
-    }
-    const char* hyphen = std::strchr(tag, '-');
-    if (hyphen != nullptr) {
-        text::Copy(who.function, tag, static_cast<std::size_t>(hyphen - tag));
-        text::Copy(who.name, hyphen + 1, kMemberNameChars);
-    } else {
-        text::Copy(who.name, tag, kMemberNameChars);
-    }
+    text::Copy(who.function, function, kTagChars);
+    text::Copy(who.name, name, kMemberNameChars);
     return who;
 }
 
@@ -71,15 +65,6 @@ bool StartsWith(const char* text, const char* prefix) {
     return true;
 }
 
-// Whether name, after the "UMmuT" prefix, addresses the own vessel: its name with every blank
-// written as an underscore, as the sender writes it.
-bool AddressedTo(const char* transferName, const char* ownName) {
-    char own[kObjectNameSize];
-    text::Copy(own, ownName);
-    crewlines::ReplaceChar(own, ' ', '_');
-    return std::strcmp(transferName + kTransferNamePrefixChars, own) == 0;
-}
-
 }  // namespace
 
 namespace {
@@ -95,34 +80,35 @@ void SetBoarder(CrewLink& link, OBJHANDLE v, const char* crewVesselName, int age
 }
 
 // Whether the transfer vessel v (called name) brings a member to this link's vessel, and if so
-// who: the record of the ship of this library that sent them, which names the addressee
-// exactly; or, when no record names v, the transfer file's record, when it was written for this
-// vessel and carries the figures of v's identity point.
-bool TransferBoarder(CrewLink& link, OBJHANDLE v, const VESSEL& vi, const char* name) {
+// who: the record of this library that names v, which names the addressee exactly; or, when no
+// record names v, the transfer file's record, when v is addressed to this vessel (its name, or
+// its name numbered while no vessel bears the number) and is the vessel the file names.
+bool TransferBoarder(CrewLink& link, OBJHANDLE v, const char* name) {
     const char* ownName = link.vesselInterface->GetName();
     if (ownName == nullptr) return false;
-    int senderLink = -1;
-    int senderSlot = -1;
-    if (transit::FindSent(v, name, senderLink, senderSlot)) {
-        const SentTransfer& sent =
-            *crewLinks[senderLink].sentTransfers.At(static_cast<std::size_t>(senderSlot));
+    const int slot = transit::FindSent(v, name);
+    if (slot >= 0) {
+        const SentTransfer& sent = *transitRecords.At(static_cast<std::size_t>(slot));
         if (std::strcmp(sent.addressee, ownName) != 0) return false;
         char crewVesselName[kCrewVesselNameSize];
         CrewVesselName(sent.function, sent.name, crewVesselName);
         SetBoarder(link, v, crewVesselName, sent.age, sent.pulse, sent.weight);
-        link.pendingSenderLink = senderLink;
-        link.pendingSenderSlot = senderSlot;
+        link.pendingRecord = slot;
         return true;
     }
-    if (!AddressedTo(name, ownName)) return false;
-    if (!transit::NearestAddressee(link.vesselHandle, v, name)) return false;
+    if (!transit::AddressedTo(name, ownName)) return false;
+    char own[kObjectNameSize];
+    text::Copy(own, ownName);
+    crewlines::ReplaceChar(own, ' ', '_');
+    if (!transit::NearestAddressee(link.vesselHandle, v, own)) return false;
     CrewHandoverRecord record = {};
     if (!handover::ReadFile(crewaddon::kTransferHandoverFile, record)) return false;
-    if (!transit::CarriesFigures(vi, record) || !Enrollable(record.crewVesselName)) return false;
+    if (!Enrollable(record.crewVesselName)) return false;
     if (transit::InFlightElsewhere(record.crewVesselName)) return false;
+    bool unsure = false;
+    if (transit::VesselTheFileNames(record, unsure) != v) return false;
     SetBoarder(link, v, record.crewVesselName, record.age, record.pulse, record.weight);
-    link.pendingSenderLink = -1;
-    link.pendingSenderSlot = -1;
+    link.pendingRecord = -1;
     return true;
 }
 
@@ -214,18 +200,19 @@ ScanResult CrewLink::ScanForBoarders() {
         const char* cls = vi->GetClassName();
         if (cls == nullptr || !StartsWith<kCrewClassPrefixChars>(cls, crewaddon::kCrewClassPrefix))
             continue;
-        const DWORD k = vi->AttachmentCount(true);
-        if (k < 2) continue;
         char name[kObjectNameSize];
         ObjectName(v, name);
 
         if (StartsWith<kTransferNamePrefixChars>(name, crewaddon::kTransferNamePrefix)) {
-            // Full: the transfer waits where it is.
-            if (boardingRoom >= 1 && TransferBoarder(*this, v, *vi, name)) {
+            // Full: the transfer waits where it is. A record names its member whatever points
+            // the vessel carries (a vessel loaded from a scenario may carry none of its sender's).
+            if (boardingRoom >= 1 && TransferBoarder(*this, v, name)) {
                 return ScanResult::kScanTransferVessel;
             }
             continue;
         }
+        const DWORD k = vi->AttachmentCount(true);
+        if (k < 2) continue;
 
         if (CrewBoarder(*this, v, *vi, k, leaver, leaversSeen)) return ScanResult::kScanCrewVessel;
     }

@@ -41,23 +41,29 @@ constexpr int kRecentLeaverCapacity = kCrewCapacity;
 constexpr int kCrewVesselNameSize = 48;
 
 // A member in flight, as a ship of this library keeps them: the transfer vessel that carries
-// the member, the ship it is addressed to (its exact name, blanks and all), and the member as
-// the roster held them. The record only names the member: the member belongs to the transfer
-// vessel, and whoever deletes that vessel (the addressee taking them in, or the keeper bringing
-// them back) enrols them. A record loaded from a scenario is tied to its vessel only by the
-// vessel's class, name and identity point, never by the name alone.
+// the member, the ship it is addressed to (its exact name, blanks and all), the member as the
+// roster held them, and the ship that keeps the record. The record only names the member: the
+// member belongs to the transfer vessel, and whoever deletes that vessel (the addressee taking
+// them in, or the keeper bringing them back) enrols them.
 struct SentTransfer {
     char vesselName[kCrewVesselNameSize];  // the transfer vessel
     char addressee[kAddresseeNameSize];    // the ship it was sent to, exactly
     OBJHANDLE vessel;                      // the transfer vessel once tied; null after a load
     std::int32_t missingChecks;            // checks in a row that found no such vessel
     std::int32_t checks;                   // checks that found the vessel waiting, since sent
+    double waited;                         // s of simulated time those checks covered
+    std::int32_t keeper;                   // crewLinks entry of the keeping ship, or kNoKeeper
     char name[kNameFieldSize];             // the member
     char function[8];
     std::int32_t age;  // years
     std::int32_t pulse;
     std::int32_t weight;  // kg
 };
+// SentTransfer::keeper of a record that no ship of this library keeps (the last one went); the
+// next ship that checks its records takes it over.
+constexpr std::int32_t kNoKeeper = -1;
+// Records of members in flight, module-wide: as many as every ship can have in flight at once.
+constexpr int kTransitRecordCapacity = kCrewLinkCapacity * kSentTransferCapacity;
 
 // The results of the crew movement's operations, one set per operation, each with the integer
 // code of its contract.
@@ -148,14 +154,11 @@ struct CrewLink {
     // The manager that holds this entry (not owned), whose roster a member delivered to this
     // vessel on another ship's behalf joins.
     CrewManager* owner;
-    // The members this vessel has sent and nobody has taken in yet.
-    FixedVector<SentTransfer, kSentTransferCapacity> sentTransfers;
-    // The sent transfer whose member the latest scan found (kScanTransferVessel): its link and
-    // its index in that link's sentTransfers, or -1 when the member came with a record read
-    // from the transfer file.
-    std::int32_t pendingSenderLink;
-    std::int32_t pendingSenderSlot;
-    double transferCheckTimer;  // s of simulated time towards the next check of sent transfers
+    // The record (its index in transitRecords) of the member whom the latest scan found in a
+    // transfer vessel (kScanTransferVessel), or -1 when the member came with a record read from
+    // the transfer file. Read by ProcessStep in the same call.
+    std::int32_t pendingRecord;
+    double transferCheckTimer;  // s of simulated time towards the next check of kept records
 
     static constexpr int kNothingToRead = -1;  // DockedFreeSeats: no crew system to read
 
@@ -278,6 +281,8 @@ class CrewMovement final : public RosterObserver {
 
 // Module-wide tables of the crew movement.
 extern CrewLink crewLinks[kCrewLinkCapacity];
+// Every member in flight that a ship of this library sent or took over, in the order filed.
+extern FixedVector<SentTransfer, kTransitRecordCapacity> transitRecords;
 // The record of the latest departure (EVA or transfer), as it was written to its handover
 // file. Each departure builds its record as a value and writes that; this copy is only kept.
 extern CrewHandoverRecord handoverRecord;
@@ -353,21 +358,44 @@ bool MakeFreeName(char* name, std::size_t nameSize);
 SpawnResult SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaParameter,
                                 int pulse, int weight, const VECTOR3& evaRotation);
 
-// Members in flight (Transit.cpp): the transfers a vessel has sent and nobody has taken in
-// yet, how a receiver finds the sender's record of the member, and the checks on a transfer
-// that only the transfer file can name.
+// Members in flight (Transit.cpp): the records of members sent and nobody has taken in yet,
+// how a receiver finds the record of the member a transfer vessel carries, the transfer file
+// that receivers of other libraries read, and transfer vessels that only that file can name.
 namespace transit {
 
-// The record of the member carried by the transfer vessel v (named name): its crewLinks entry
-// and its index in that entry's sentTransfers. A record loaded from a scenario is not yet bound
-// to its vessel; the first one that names v (v's name, the crew vessel class, and the member's
-// figures on v's identity point) is bound to v here. False when no record names v.
-bool FindSent(OBJHANDLE v, const char* name, int& linkIndex, int& slot);
+// Whether a live ship of this library that can take members in is named name: it finds its
+// members by their records, not by the transfer file.
+bool ReceiverOfThisLibrary(const char* name);
+// Files a record (its keeper set); false when the table is full.
+bool File(const SentTransfer& sent);
 
-// Whether self is, of all vessels whose name the transfer vessel's name carries (blanks
-// written as underscores), the one nearest to the transfer vessel v, which was placed at its
-// addressee's airlock. False when a position or the vessel list cannot be read in full.
-bool NearestAddressee(OBJHANDLE self, OBJHANDLE v, const char* transferName);
+// The record of the member carried by the transfer vessel v (named name): its index in
+// transitRecords, or -1 when no record names v. A record loaded from a scenario is not yet bound
+// to its vessel: of those that bear v's exact name, when v is of the crew vessel class, the one
+// whose marks v shows most (the member's figures on its identity point, then its place at the
+// addressee's airlock; with the name alone, the first filed) is bound to v here.
+int FindSent(OBJHANDLE v, const char* name);
+
+// Whether self is, of all vessels whose name (blanks written as underscores) is underscored, the
+// one nearest to the transfer vessel v, which was placed at its addressee's airlock. False when a
+// position or the vessel list cannot be read in full.
+bool NearestAddressee(OBJHANDLE self, OBJHANDLE v, const char* underscored);
+// Whether a transfer vessel's name addresses the ship named ownName: the rest of the name after
+// "UMmuT" is that name with blanks written as underscores, or that and a number (as the
+// conventions number a taken name) while no vessel bears the name with the number.
+bool AddressedTo(const char* transferName, const char* ownName);
+// Makes name (a transfer vessel's name, in a field of nameSize bytes) a name that no object of
+// the host holds and that addresses no other vessel: kept when free, else followed by the first
+// of 1..399 for which no object holds the name and no vessel bears the rest after "UMmuT".
+// False when none is free; name is then unchanged.
+bool FreeTransferName(char* name, std::size_t nameSize);
+
+// The function and name a crew vessel name carries: after the crew add-on's prefix "UMmu_" (or
+// "UMmu " where underscores were turned into blanks) the crew tag, at most 32 characters, split
+// at its first hyphen (without one, the tag is the name, at most 25 characters). A name without
+// that prefix is the tag whole.
+void SplitCrewVesselName(const char* crewVesselName, char (&function)[kNameFieldSize],
+                         char (&name)[kNameFieldSize]);
 
 // The figures on the crew vessel's identity point (its last point to a parent, behind at least
 // one other): age, pulse and weight, truncated toward zero. False when the point or its figures
@@ -380,27 +408,46 @@ bool IdentityFiguresAt(const VESSEL& crewVessel, DWORD k, int& age, int& pulse, 
 bool CarriesFigures(const VESSEL& crewVessel, int age, int pulse, int weight);
 bool CarriesFigures(const VESSEL& crewVessel, const CrewHandoverRecord& record);
 
-// Whether the transfer file holds the record of a member still in flight whom a receiver can
-// only know from the file: a transfer vessel in the world carries its figures, and either no
-// record of this library names that vessel or the record's addressee is a ship of another
-// library (which reads the file). Also true when the vessel list cannot be read in full.
+// The transfer vessel whose member the transfer file's record names, of those that no record of
+// this library names: the one whose identity point carries the record's figures; when none
+// does, the one that stands in the airlock box of the ship its name addresses (one loaded from a
+// scenario carries its class's points only). Null when there is none, or more than one; also,
+// with unsure set, when the vessel list cannot be read in full.
+OBJHANDLE VesselTheFileNames(const CrewHandoverRecord& record, bool& unsure);
+// Whether the transfer file holds a record that a vessel in the world still needs: the record
+// of a member of this library's records whose addressee is a ship of another library that is
+// there; or the record of the vessel the file names (VesselTheFileNames) while its addressee is
+// there. Also true when the vessel list cannot be read in full.
 bool TransferFileInUse();
+// Whenever the transfer file is free (absent, or needed by nobody), writes the record of a
+// member in flight to a ship of another library into it, as such a ship knows the member only
+// by the file.
+void KeepTransferFile();
 
-// Whether a vessel of this library has the member of the record (by crew vessel name) in
-// flight: a file record for that member is then not the member of an unknown transfer.
+// Whether a record of this library has the member of the record (by crew vessel name) in
+// flight, in a vessel still in the host's list (or not yet tied to one): a file record for that
+// member is then not the member of an unknown transfer.
 bool InFlightElsewhere(const char* crewVesselName);
 
-// The receiver has taken in the member of the transfer vessel arriving: the sender's record
-// of it is dropped, and the transfer file when it holds that member.
+// The receiver has taken in the member of the transfer vessel arriving: the record of it is
+// dropped, and the transfer file when it holds that member.
 void Received(CrewLink& receiver, OBJHANDLE arriving);
 
-// The ship of leaving is going: the record of each member it has in flight is handed over to
-// another ship of this library that keeps it in its own transit lines from now on (the
-// addressee first). The addressee takes the member when it is still there; otherwise the new
-// keeper brings them back once the transfer is found undeliverable. A record that no ship has
-// room for is delivered at once to an addressee of this library with a free seat; otherwise the
-// transfer vessel holds the member, named to an addressee of another library by the transfer
-// file. leaving keeps no record afterwards.
-void HandOver(CrewLink& leaving);
+// The ship of entry leaving is going: each record it keeps goes to another ship of this library
+// (the addressee first), which keeps it in its own transit lines from now on and delivers or
+// brings the member back. With no other ship, a record tied to a vessel still in the host's list
+// waits, without keeper, for the next ship; any other is dropped.
+void HandOver(int leaving);
+// A ship whose crew features are off is going: the transit lines it kept are filed as records
+// of the ship that takes them over, so that its members in flight stay named.
+void FileKeptLines(const CrewManager& roster);
+// Records without a keeper are kept from now on by their addressee, when it is a ship of this
+// library, else by the ship of entry keeper.
+void AdoptKeeperless(int keeper);
+// The vessel the transfer file names (VesselTheFileNames), addressed to a ship of this library or
+// to none that is there, while no record names the file's member: a record of it is filed, kept by
+// its addressee or else by the ship of entry keeper, so that the member is delivered or brought
+// aboard. Only the first ship that keeps records looks.
+void AdoptOrphans(int keeper);
 
 }  // namespace transit

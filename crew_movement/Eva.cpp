@@ -126,7 +126,7 @@ SpawnResult CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParam
     if (vesselInterface == nullptr) return SpawnResult::kSpawnNoInterface;
     if (vesselInterface->DockCount() >= 1 && DockedAt(*vesselInterface, dockIndex)) {
         // No room to keep the member in flight: no transfer.
-        if (sentTransfers.Full()) return SpawnResult::kSpawnNothingMade;
+        if (transitRecords.Full()) return SpawnResult::kSpawnNothingMade;
         return SpawnTransferVessel(*this, crewTag, age, evaParameter, pulse, weight, evaRotation);
     }
 

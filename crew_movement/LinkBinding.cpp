@@ -21,6 +21,8 @@ CrewMovement::CrewMovement(CrewManager& roster) : crew(roster) {
 }
 
 CrewMovement::~CrewMovement() {
+    // A ship whose crew features are off holds no entry, but may hold transit lines it kept.
+    if (Link() == nullptr) transit::FileKeptLines(crew);
     ReleaseLink();
     crew.SetObserver(nullptr);
 }
@@ -75,7 +77,7 @@ InitResult CrewMovement::BindLink(OBJHANDLE handle) {
 void CrewMovement::ReleaseLink() {
     CrewLink* link = Link();
     if (link == nullptr) return;
-    transit::HandOver(*link);
+    transit::HandOver(crewLinkIndex);
     *link = CrewLink{};
     crewLinkIndex = kNoLink;
     crew.LinkReleased();

@@ -80,9 +80,7 @@ LinkResult CrewLink::InitLink(OBJHANDLE handle) {
     freeSeats = kFirstFigure;
     recentLeavers.Clear();
     boardingRoom = 0;
-    sentTransfers.Clear();
-    pendingSenderLink = -1;
-    pendingSenderSlot = -1;
+    pendingRecord = -1;
     transferCheckTimer = 0.0;
 
     if (CrewAddOnInstalled() != AddOnResult::kInstalled) return LinkResult::kNotInstalled;

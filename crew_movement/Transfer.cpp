@@ -26,7 +26,7 @@ bool CarriesIdentityPoint(const VESSEL& t, ATTACHMENTHANDLE identity) {
 // Files the member in flight with the transfer vessel that carries them: their name and
 // function from the crew tag ("function-name", or the name alone), which splits exactly at its
 // first hyphen because neither a stored function code nor a stored name holds one.
-void FileSent(CrewLink& link, OBJHANDLE vessel, const char* vesselName, const char* addressee,
+void FileSent(int keeper, OBJHANDLE vessel, const char* vesselName, const char* addressee,
               const char* crewTag, int age, int pulse, int weight) {
     SentTransfer sent = {};
     text::Copy(sent.vesselName, vesselName);
@@ -42,7 +42,8 @@ void FileSent(CrewLink& link, OBJHANDLE vessel, const char* vesselName, const ch
     sent.age = age;
     sent.pulse = pulse;
     sent.weight = weight;
-    (void)link.sentTransfers.PushBack(sent);  // room was checked before the transfer
+    sent.keeper = keeper;
+    (void)transit::File(sent);  // room was checked before the transfer
 }
 
 // What the docked vessel's presence points say of a transfer to it: the box of its first open
@@ -85,8 +86,8 @@ DockedPoint ReadDockedPoint(const VESSEL& mate) {
 }
 
 // The transfer vessel's name: "UMmuT" and the addressee's name, blanks as underscores, numbered
-// while that name is taken. False when the addressee's name does not fit whole or no numbered
-// name is free.
+// while that name is taken (never with a number that makes it address another vessel). False when
+// the addressee's name does not fit whole or no numbered name is free.
 bool TransferVesselName(const char* mateName, char (&name)[kCrewVesselNameSize]) {
     if (mateName == nullptr || std::strlen(mateName) > vesselnames::kMaxAddresseeChars) {
         return false;
@@ -94,7 +95,7 @@ bool TransferVesselName(const char* mateName, char (&name)[kCrewVesselNameSize])
     text::Copy(name, crewaddon::kTransferNamePrefix);
     text::Append(name, mateName);
     crewlines::ReplaceChar(name, ' ', '_');
-    return vesselnames::MakeFreeName(name, sizeof name);
+    return transit::FreeTransferName(name, sizeof name);
 }
 
 // Where the transfer vessel appears: at the centre of the docked vessel's airlock box, moving
@@ -119,7 +120,7 @@ VESSELSTATUS TransferStatus(const VESSEL& mate, const DockedPoint& point) {
 // points no scan can ever take the vessel: the transfer is then undone (false). If the host
 // keeps the vessel, the member is in flight with it (true), and the sender takes them back once
 // the transfer is found undeliverable.
-bool GiveIdentity(OBJHANDLE h, int age, int pulse, int weight) {
+bool GiveIdentity(OBJHANDLE h, int age, int pulse, int weight, bool fileWritten) {
     VESSEL* t = oapiGetVesselInterface(h);
     ATTACHMENTHANDLE identity = nullptr;
     if (t != nullptr) {
@@ -129,7 +130,7 @@ bool GiveIdentity(OBJHANDLE h, int age, int pulse, int weight) {
     }
     if (t != nullptr && CarriesIdentityPoint(*t, identity)) return true;
     if (!oapiDeleteVessel(h)) return true;
-    (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
+    if (fileWritten) (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
     return false;
 }
 
@@ -138,11 +139,13 @@ bool GiveIdentity(OBJHANDLE h, int age, int pulse, int weight) {
 // Hands the member to the vessel docked at the link's dock: kSpawnedTransfer; the docked
 // vessel's refusal (see ReadDockedPoint); kSpawnNoInterface without an interface for it; or
 // kSpawnNothingMade when no transfer vessel is made. Refused before anything is written: an
-// addressee whose name does not fit a transfer vessel's name whole, no free transfer vessel
-// name, or a transfer file that still names a member in flight to a receiver who reads it (a
-// ship of another library). While earlier transfer vessels are still in flight, the new one
-// takes the next numbered name. A transfer vessel that did not get its identity point is taken
-// back at once. On kSpawnedTransfer the member in flight is filed in the link's sentTransfers.
+// addressee whose name does not fit a transfer vessel's name whole, or no free transfer vessel
+// name. The transfer file holds one record: while a vessel still needs the one it holds, a
+// transfer to a ship of another library (which knows the member by the file alone) is refused,
+// and one to a ship of this library (which goes by the record) leaves the file as it is. While
+// earlier transfer vessels are still in flight, the new one takes the next numbered name. A
+// transfer vessel that did not get its identity point is taken back at once. On
+// kSpawnedTransfer the member in flight is filed in transitRecords, kept by this vessel.
 SpawnResult SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaParameter,
                                 int pulse, int weight, const VECTOR3& evaRotation) {
     VESSEL& own = *link.vesselInterface;
@@ -157,28 +160,33 @@ SpawnResult SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, in
     if (!TransferVesselName(mateName, name)) return SpawnResult::kSpawnNothingMade;
     // The transfer file holds one record; overwriting one that a receiver still needs would
     // give that receiver this member in place of theirs.
-    if (transit::TransferFileInUse()) return SpawnResult::kSpawnNothingMade;
+    const bool fileFree = !transit::TransferFileInUse();
+    // A receiver of this library finds the member by the record; any other reads the file.
+    char mateNameCopy[kAddresseeNameSize];
+    text::Copy(mateNameCopy, mateName);
+    const bool ofThisLibrary = transit::ReceiverOfThisLibrary(mateNameCopy);
+    if (!fileFree && !ofThisLibrary) return SpawnResult::kSpawnNothingMade;
     const VESSELSTATUS status = TransferStatus(*mi, point);
 
-    // The file is the member's identity for the transfer vessel and for receivers of other
-    // libraries: without it written whole there is no transfer. The mesh name is not part of a
-    // transfer record.
+    // The file is the member's identity for receivers of other libraries: without it written
+    // whole there is no transfer to one of them. The mesh name is not part of a transfer record.
     char crewVesselName[kCrewVesselNameSize];
     CrewVesselName(crewTag, crewVesselName);
     const CrewHandoverRecord record =
         handover::DepartureRecord(crewVesselName, "", age, pulse, evaParameter, weight);
     handoverRecord = record;  // the module-wide record of the latest departure
-    if (!handover::WriteFile(crewaddon::kTransferHandoverFile, record)) {
-        return SpawnResult::kSpawnNothingMade;
-    }
+    const bool fileWritten =
+        fileFree && handover::WriteFile(crewaddon::kTransferHandoverFile, record);
+    if (!fileWritten && !ofThisLibrary) return SpawnResult::kSpawnNothingMade;
 
     OBJHANDLE h = oapiCreateVessel(name, crewaddon::kCrewVesselClass, status);
     if (h == nullptr) {
-        (void)platform::FileDelete(crewaddon::kTransferHandoverFile);  // no stale record
+        if (fileWritten) (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
         return SpawnResult::kSpawnNothingMade;
     }
     OrientCrewVessel(evaRotation, h);
-    if (!GiveIdentity(h, age, pulse, weight)) return SpawnResult::kSpawnNothingMade;
-    FileSent(link, h, name, mateName, crewTag, age, pulse, weight);
+    if (!GiveIdentity(h, age, pulse, weight, fileWritten)) return SpawnResult::kSpawnNothingMade;
+    FileSent(static_cast<int>(&link - crewLinks), h, name, mateNameCopy, crewTag, age, pulse,
+             weight);
     return SpawnResult::kSpawnedTransfer;
 }

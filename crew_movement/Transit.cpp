@@ -2,25 +2,49 @@
 // somebody deletes it: the addressee taking the member in, or the ship that keeps the record
 // bringing them back. Only the party whose deletion succeeded enrols the member, so a member is
 // never aboard two ships; the records here only name the member and say where they were sent.
-// The records are the sender's transit lines in its scenario block, tied to their vessels by
-// handle, or after a load by the vessel's class, name and identity point.
+//
+// The records form one module-wide table, each with the ship that keeps it (saves it as a
+// transit line in its scenario block, and brings the member back). A ship that goes hands its
+// records to another ship; a record is dropped only when its vessel is gone. A record is tied to
+// its vessel by handle, or after a load by the vessel's exact name, its class and the marks the
+// vessel keeps (see FindSent).
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
 #include "crew_movement/CrewMovement.h"
 
+FixedVector<SentTransfer, kTransitRecordCapacity> transitRecords;
+
 namespace {
+
+// The record at index i of transitRecords, which the caller has checked is below its size.
+SentTransfer& RecordAt(std::size_t i) {
+    return transitRecords.begin()[i];
+}
 
 constexpr double kCheckPeriod = 0.25;  // s of simulated time between checks, as between scans
 // Checks that find the transfer vessel still waiting before the member is brought back. A
 // check runs at most once a step and at most every 0.25 s, as the addressee's scan does, so
 // the addressee has had as many chances to take the member in, whatever the step length.
 constexpr int kUndeliverableChecks = 20;
+// Simulated time a transfer vessel also waits while its addressee is there with its door open:
+// ships of other makers may scan as seldom as every 10 s, and this gives such a ship two scans.
+constexpr double kUndeliverableWait = 20.0;  // s
 // Checks in a row, over the whole vessel list, that must miss a transfer vessel before it
 // counts as gone: a host call that fails once does not make a vessel disappear.
 constexpr int kMissingChecksForGone = 4;
 constexpr std::size_t kObjectNameSize = 95;
+// The EVA parameter a record written for a member in flight carries; receivers do not read it.
+constexpr int kRecordEvaParameter = 100;
+// The most digits of the number that makes a taken transfer vessel name free (1..399).
+constexpr std::size_t kMaxSuffixDigits = 3;
+
+double Distance(const VECTOR3& a, const VECTOR3& b) {
+    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
 
 // Where a vessel is, or false when the host does not say.
 bool GlobalPos(OBJHANDLE h, VECTOR3& p) {
@@ -28,11 +52,6 @@ bool GlobalPos(OBJHANDLE h, VECTOR3& p) {
     p = {unknown, unknown, unknown};
     oapiGetGlobalPos(h, &p);
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
-double Distance(const VECTOR3& a, const VECTOR3& b) {
-    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 // The host's name of h, cut to the field; empty when the host does not say.
@@ -48,47 +67,78 @@ bool IsCrewVessel(const VESSEL& v) {
            std::strncmp(cls, crewaddon::kCrewClassPrefix, kCrewClassPrefixChars) == 0;
 }
 
+bool IsTransferName(const char* name) {
+    return std::strncmp(name, crewaddon::kTransferNamePrefix, kTransferNamePrefixChars) == 0;
+}
+
 // The crew vessel name of the record's member, as a handover record carries it.
 template <std::size_t kSize>
 void CrewVesselNameOf(const SentTransfer& sent, char (&name)[kSize]) {
     CrewVesselName(sent.function, sent.name, name);
 }
 
-// The record bound to the vessel v, with its entry and index, or null.
-SentTransfer* BoundTo(OBJHANDLE v, int& linkIndex, int& slot);
-SentTransfer* BoundTo(OBJHANDLE v) {
-    int l = -1, s = -1;
-    return BoundTo(v, l, s);
-}
-SentTransfer* BoundTo(OBJHANDLE v, int& linkIndex, int& slot) {
-    for (int l = 0; l < kCrewLinkCapacity; ++l) {
-        if (crewLinks[l].inUse != 1) continue;
-        int i = 0;
-        for (SentTransfer& sent : crewLinks[l].sentTransfers) {
-            if (sent.vessel == v) {
-                linkIndex = l;
-                slot = i;
-                return &sent;
-            }
-            ++i;
-        }
-    }
-    return nullptr;
+// Whether the handover record is this member's: the crew vessel name and the three figures.
+bool RecordOf(const SentTransfer& sent, const CrewHandoverRecord& record) {
+    char name[kCrewVesselNameSize];
+    CrewVesselNameOf(sent, name);
+    return std::strncmp(record.crewVesselName, name, sizeof record.crewVesselName) == 0 &&
+           record.age == sent.age && record.pulse == sent.pulse && record.weight == sent.weight;
 }
 
-// Whether the unbound record sent names the vessel v (called name): a vessel of the crew vessel
-// class with that very name, whose identity point carries the member's figures.
-bool Names(const SentTransfer& sent, OBJHANDLE v, const char* name) {
-    if (sent.vessel != nullptr || std::strcmp(sent.vesselName, name) != 0) return false;
-    const VESSEL* vi = oapiGetVesselInterface(v);
-    return vi != nullptr && IsCrewVessel(*vi) &&
-           transit::CarriesFigures(*vi, sent.age, sent.pulse, sent.weight);
+// The record bound to the vessel v, or -1.
+int BoundTo(OBJHANDLE v) {
+    for (std::size_t i = 0; i < transitRecords.Size(); ++i) {
+        if (RecordAt(i).vessel == v) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// Where v stands in the vessel frame of a, relative to a's origin; false when the host does
+// not say.
+bool OffsetIn(const VESSEL& a, OBJHANDLE ah, OBJHANDLE v, VECTOR3& d) {
+    VECTOR3 g0 = {}, g1 = {};
+    if (!GlobalPos(ah, g0) || !GlobalPos(v, g1)) return false;
+    const double unknown = std::numeric_limits<double>::quiet_NaN();
+    VECTOR3 l0 = {unknown, unknown, unknown}, l1 = l0;
+    a.Global2Local(g0, l0);
+    a.Global2Local(g1, l1);
+    d = VECTOR3{l1.x - l0.x, l1.y - l0.y, l1.z - l0.z};
+    return std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z);
+}
+
+// Whether the vessel v stands in an airlock box that the ship ah publishes, as a transfer vessel
+// stands where its sender placed it: at the centre of its addressee's box.
+bool AtAirlockOf(OBJHANDLE v, OBJHANDLE ah) {
+    const VESSEL* a = ah != nullptr ? oapiGetVesselInterface(ah) : nullptr;
+    VECTOR3 d = {};
+    if (a == nullptr || !OffsetIn(*a, ah, v, d)) return false;
+    const DWORD n = a->AttachmentCount(false);
+    for (DWORD i = 0; i < n; ++i) {
+        ATTACHMENTHANDLE point = a->GetAttachmentHandle(false, i);
+        if (!CrewLink::IsPresencePoint(*a, point)) continue;
+        VECTOR3 pos = {}, dir = {}, rot = {};
+        a->GetAttachmentParams(point, pos, dir, rot);
+        if (pos.x <= d.x && d.x <= pos.y && pos.z <= d.y && d.y <= dir.x && dir.y <= d.z &&
+            d.z <= dir.z) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// How many of its marks the vessel v (of the crew vessel class, bearing the record's name)
+// shows of the record: 2 when its identity point carries the member's figures, 1 when it stands
+// at the airlock of the record's addressee, else 0 (the name alone).
+int Marks(const SentTransfer& sent, const VESSEL& vi, OBJHANDLE v) {
+    if (transit::CarriesFigures(vi, sent.age, sent.pulse, sent.weight)) return 2;
+    return AtAirlockOf(v, oapiGetObjectByName(sent.addressee)) ? 1 : 0;
 }
 
 // What one walk over the host's vessel list found of a record's vessel.
 enum class Sighting { kFound, kMissing, kUnknown };
 
-Sighting Look(SentTransfer& sent) {
+Sighting Look(std::size_t slot) {
+    const SentTransfer& sent = RecordAt(slot);
     const DWORD count = oapiGetVesselCount();
     for (DWORD i = 0; i < count; ++i) {
         OBJHANDLE h = oapiGetVesselByIndex(static_cast<int>(i));
@@ -102,14 +152,21 @@ Sighting Look(SentTransfer& sent) {
         if (name[0] == '\0') return Sighting::kUnknown;
         if (std::strcmp(name, sent.vesselName) != 0) continue;
         // The vessel of that name: this record's when it ties to it, else nobody's here.
-        int l = -1, s = -1;
-        if (transit::FindSent(h, name, l, s) &&
-            crewLinks[l].sentTransfers.At(static_cast<std::size_t>(s)) == &sent) {
-            return Sighting::kFound;
-        }
-        return Sighting::kMissing;
+        return transit::FindSent(h, name) == static_cast<int>(slot) ? Sighting::kFound
+                                                                    : Sighting::kMissing;
     }
     return count > 0 ? Sighting::kMissing : Sighting::kUnknown;
+}
+
+// Whether the host's list holds the vessel h, from a whole walk; true when the list cannot be
+// read whole, as the vessel may be there.
+bool Listed(OBJHANDLE h) {
+    const DWORD count = oapiGetVesselCount();
+    for (DWORD i = 0; i < count; ++i) {
+        OBJHANDLE w = oapiGetVesselByIndex(static_cast<int>(i));
+        if (w == nullptr || w == h) return true;
+    }
+    return false;
 }
 
 // Deletes the transfer file when it holds this member's record, so that a flight that ended
@@ -132,14 +189,29 @@ bool NextWord(const char*& p, char* word, std::size_t wordSize, std::size_t maxC
     return true;
 }
 
+std::size_t WithoutNumber(const char* rest);
+
+// Whether a transfer vessel's name is one that a sender gives a vessel addressed to the ship
+// named addressee: "UMmuT", the name with blanks as underscores, and perhaps a number.
+bool NamesAddressee(const char* vesselName, const char* addressee) {
+    char own[kObjectNameSize];
+    text::Copy(own, addressee);
+    crewlines::ReplaceChar(own, ' ', '_');
+    const char* rest = vesselName + kTransferNamePrefixChars;
+    if (std::strcmp(rest, own) == 0) return true;
+    const std::size_t base = WithoutNumber(rest);
+    return base < std::strlen(rest) && base == std::strlen(own) &&
+           std::strncmp(rest, own, base) == 0;
+}
+
 // Reads a transit line's value: the transfer vessel's name, the member as a crew value, and
 // the addressee's exact name (the rest, trailing blanks dropped). False when a piece is
-// missing, too long or invalid.
+// missing, too long or invalid, or when the vessel's name is not one a sender gives a vessel
+// addressed to that ship (a line no sender writes).
 bool ReadTransitValue(const char* p, SentTransfer& sent) {
     char vesselName[kCrewVesselNameSize];
     if (!NextWord(p, vesselName, sizeof vesselName, sizeof vesselName - 1)) return false;
-    if (std::strncmp(vesselName, crewaddon::kTransferNamePrefix, kTransferNamePrefixChars) != 0)
-        return false;
+    if (!IsTransferName(vesselName)) return false;
     char value[crewlines::kCrewValueSize];
     if (!NextWord(p, value, sizeof value, sizeof value - 1)) return false;
     CrewMember m = {};
@@ -150,6 +222,7 @@ bool ReadTransitValue(const char* p, SentTransfer& sent) {
     sent = SentTransfer{};
     text::Copy(sent.vesselName, vesselName);
     text::Copy(sent.addressee, sizeof sent.addressee, p, n);
+    if (!NamesAddressee(sent.vesselName, sent.addressee)) return false;
     text::Copy(sent.name, m.name);
     text::Copy(sent.function, m.function);
     sent.age = m.age;
@@ -176,19 +249,59 @@ bool NamedAs(const CrewLink& link, const char* name) {
     return own != nullptr && std::strcmp(own, name) == 0;
 }
 
-// The entry that takes over a record from a ship that is going: the addressee while it is in
-// the host's list, else another ship in the list, else a ship that is going too (the addressee
-// first). Null when no other ship of this library has room for it.
-CrewLink* Successor(const CrewLink& leaving, const SentTransfer& sent) {
-    constexpr int kNone = 4;
-    CrewLink* best = nullptr;
-    int bestRank = kNone;
+// The live ship of this library named name that can take members in, or null: a receiver that
+// finds its members by their records, not by the transfer file.
+CrewLink* ReceiverNamed(const char* name) {
     for (CrewLink& link : crewLinks) {
-        if (&link == &leaving || !Keeper(link) || link.sentTransfers.Full()) continue;
+        if (Keeper(link) && Live(link) && link.presenceAttachment != nullptr &&
+            NamedAs(link, name)) {
+            return &link;
+        }
+    }
+    return nullptr;
+}
+
+// Whether a record's addressee is a ship of another library that is there: such a receiver knows
+// the member only by the transfer file.
+bool AddresseeOfAnotherLibrary(const SentTransfer& sent) {
+    return oapiGetObjectByName(sent.addressee) != nullptr &&
+           ReceiverNamed(sent.addressee) == nullptr;
+}
+
+// Whether the record's addressee is there and shows an open door: it may still take the member.
+bool AddresseeWaiting(const SentTransfer& sent) {
+    OBJHANDLE ah = oapiGetObjectByName(sent.addressee);
+    const VESSEL* a = ah != nullptr ? oapiGetVesselInterface(ah) : nullptr;
+    if (a == nullptr) return false;
+    const DWORD n = a->AttachmentCount(false);
+    for (DWORD i = 0; i < n; ++i) {
+        ATTACHMENTHANDLE point = a->GetAttachmentHandle(false, i);
+        if (!CrewLink::IsPresencePoint(*a, point)) continue;
+        VECTOR3 pos = {}, dir = {}, rot = {};
+        a->GetAttachmentParams(point, pos, dir, rot);
+        if (rot.x != 0.0) return true;
+    }
+    return false;
+}
+
+int IndexOf(const CrewLink& link) {
+    return static_cast<int>(&link - crewLinks);
+}
+
+// The ship that takes over a record from the ship of entry leaving (-1: none, as for a ship with
+// its crew features off): the addressee while it is in the host's list, else another ship in
+// the list, else a ship that is going too (the addressee first). kNoKeeper when no other ship of
+// this library keeps records.
+std::int32_t Successor(int leaving, const SentTransfer& sent) {
+    constexpr int kNone = 4;
+    std::int32_t best = kNoKeeper;
+    int bestRank = kNone;
+    for (const CrewLink& link : crewLinks) {
+        if (IndexOf(link) == leaving || !Keeper(link)) continue;
         const bool addressee = NamedAs(link, sent.addressee);
         const int rank = (Live(link) ? 0 : 2) + (addressee ? 0 : 1);
         if (rank < bestRank) {
-            best = &link;
+            best = IndexOf(link);
             bestRank = rank;
         }
         if (bestRank == 0) break;
@@ -196,49 +309,73 @@ CrewLink* Successor(const CrewLink& leaving, const SentTransfer& sent) {
     return best;
 }
 
-// Whether no vessel of the host bears the name, from a whole walk of its list: a list the host
-// does not give in full leaves the vessel possibly there.
-bool Gone(const char* name) {
+// Whether some vessel of the host bears the name that a transfer vessel's name carries after its
+// prefix (blanks written as underscores): the ship that the conventions read it as addressed to,
+// which *bearer receives when given. Also true, with *bearer null, when the list cannot be read
+// whole, as such a vessel may be there.
+bool Borne(const char* underscored, OBJHANDLE* bearer = nullptr) {
+    if (bearer != nullptr) *bearer = nullptr;
     const DWORD count = oapiGetVesselCount();
     for (DWORD i = 0; i < count; ++i) {
         OBJHANDLE h = oapiGetVesselByIndex(static_cast<int>(i));
-        if (h == nullptr) return false;
-        char other[kObjectNameSize];
-        ObjectName(h, other);
-        if (other[0] == '\0' || std::strcmp(other, name) == 0) return false;
-    }
-    return true;
-}
-
-// Whether a ship of this library that can take members in is named name: a receiver that finds
-// its members by their records, not by the transfer file.
-bool ReceiverOfThisLibrary(const char* name) {
-    for (const CrewLink& link : crewLinks) {
-        if (Keeper(link) && Live(link) && link.presenceAttachment != nullptr &&
-            NamedAs(link, name)) {
+        if (h == nullptr) return true;
+        char name[kObjectNameSize];
+        ObjectName(h, name);
+        if (name[0] == '\0') return true;
+        crewlines::ReplaceChar(name, ' ', '_');
+        if (std::strcmp(name, underscored) == 0) {
+            if (bearer != nullptr) *bearer = h;
             return true;
         }
     }
     return false;
 }
 
-// Delivers the member of a record that no ship has room to keep straight to their addressee, a
-// ship of this library with a free seat: the going ship deletes the transfer vessel on the
-// addressee's behalf, and the member joins the addressee's roster. False when the addressee is
-// not such a ship or the vessel was not deleted.
-bool DeliverNow(const CrewLink& leaving, const SentTransfer& sent) {
-    if (sent.vessel == nullptr) return false;
-    for (CrewLink& link : crewLinks) {
-        if (&link == &leaving || !Keeper(link) || !Live(link) || link.owner == nullptr ||
-            !NamedAs(link, sent.addressee)) {
-            continue;
-        }
-        CrewManager& addressee = *link.owner;
-        if (!addressee.IsReady() || addressee.RoomAboard() < 1) return false;
-        if (!oapiDeleteVessel(sent.vessel)) return false;
-        DeleteFileOf(sent);
-        (void)addressee.AddMember(sent.name, sent.age, sent.pulse, sent.weight, sent.function);
-        return true;
+// The length of rest without a number suffix (1..399 written without leading zeros, as a
+// taken name is numbered); rest's whole length when it carries none.
+std::size_t WithoutNumber(const char* rest) {
+    const std::size_t n = std::strlen(rest);
+    std::size_t digits = 0;
+    while (digits < n && digits <= kMaxSuffixDigits && rest[n - 1 - digits] >= '0' &&
+           rest[n - 1 - digits] <= '9') {
+        ++digits;
+    }
+    if (digits == 0 || digits > kMaxSuffixDigits || digits == n || rest[n - digits] == '0') {
+        return n;
+    }
+    return n - digits;
+}
+
+// Whether the ship a transfer vessel that no record of this library names is addressed to, as
+// the conventions read its name, is there: the vessel that bears the rest of the name; else, for
+// a numbered name whose rest no vessel bears, the vessel that bears it without the number. That
+// ship, when there and known, goes to *addressee. Also true, with *addressee null, when the list
+// cannot be read whole.
+bool AddresseeOfName(const char* transferName, OBJHANDLE* addressee) {
+    const char* rest = transferName + kTransferNamePrefixChars;
+    if (Borne(rest, addressee)) return true;
+    const std::size_t base = WithoutNumber(rest);
+    if (base == std::strlen(rest)) return false;
+    char unnumbered[kObjectNameSize];
+    text::Copy(unnumbered, sizeof unnumbered, rest, base);
+    return Borne(unnumbered, addressee);
+}
+
+// Whether the transfer vessel v (named transferName) stands at the airlock of a ship its name
+// addresses, as the conventions read it (AddresseeOfName; every ship that bears the name).
+bool AtAirlockOfAddressee(OBJHANDLE v, const char* transferName) {
+    const char* rest = transferName + kTransferNamePrefixChars;
+    char unnumbered[kObjectNameSize];
+    text::Copy(unnumbered, rest);
+    if (!Borne(rest)) unnumbered[WithoutNumber(rest)] = '\0';
+    const DWORD count = oapiGetVesselCount();
+    for (DWORD i = 0; i < count; ++i) {
+        OBJHANDLE h = oapiGetVesselByIndex(static_cast<int>(i));
+        if (h == nullptr || h == v) continue;
+        char name[kObjectNameSize];
+        ObjectName(h, name);
+        crewlines::ReplaceChar(name, ' ', '_');
+        if (std::strcmp(name, unnumbered) == 0 && AtAirlockOf(v, h)) return true;
     }
     return false;
 }
@@ -250,16 +387,22 @@ enum class Check {
     kTakeBack,  // the token of the flight is used up by this ship: the member comes aboard
 };
 
-// One check of a record, with room seats free aboard. A vessel found still waiting after
-// kUndeliverableChecks checks is deleted, the one token of the flight (the file goes too when it
-// holds the member); nothing is deleted while no seat is free. A vessel missing for
-// kMissingChecksForGone checks in a row drops the record.
-Check CheckRecord(SentTransfer& sent, int room) {
-    const Sighting sighting = Look(sent);
+// One check of a record, with room seats free aboard and elapsed seconds of simulated time since
+// the keeper's last check. A vessel found still waiting after kUndeliverableChecks checks (and,
+// while its addressee waits with its door open, after kUndeliverableWait seconds too) is
+// deleted, the one token of the flight (the file goes too when it holds the member); nothing is
+// deleted while no seat is free. A vessel missing for kMissingChecksForGone checks in a row
+// drops the record.
+Check CheckRecord(std::size_t slot, int room, double elapsed) {
+    const Sighting sighting = Look(slot);
+    SentTransfer& sent = RecordAt(slot);
     if (sighting == Sighting::kUnknown) return Check::kKeep;
     if (sighting == Sighting::kFound) {
         sent.missingChecks = 0;
-        if (++sent.checks < kUndeliverableChecks || room < 1) return Check::kKeep;
+        ++sent.checks;
+        sent.waited += elapsed;
+        if (sent.checks < kUndeliverableChecks || room < 1) return Check::kKeep;
+        if (sent.waited < kUndeliverableWait && AddresseeWaiting(sent)) return Check::kKeep;
         if (!oapiDeleteVessel(sent.vessel)) return Check::kKeep;  // tried again later
         DeleteFileOf(sent);
         return Check::kTakeBack;
@@ -271,55 +414,137 @@ Check CheckRecord(SentTransfer& sent, int room) {
     return ++sent.missingChecks < kMissingChecksForGone ? Check::kKeep : Check::kDrop;
 }
 
+// The member a transfer file's record names, as a record of this library keeps them; false when
+// the roster would refuse the name or a figure.
+bool MemberOfRecord(const CrewHandoverRecord& record, SentTransfer& sent) {
+    if (record.age < kMinAge || record.age > kMaxAge || record.pulse < kMinPulse ||
+        record.pulse > kMaxPulse || record.weight < kMinWeight || record.weight > kMaxWeight) {
+        return false;
+    }
+    char function[kNameFieldSize] = {};
+    char name[kNameFieldSize] = {};
+    transit::SplitCrewVesselName(record.crewVesselName, function, name);
+    CrewManager::SanitiseName(name);
+    CrewManager::NormaliseFunction(function);
+    if (name[0] == '\0') return false;
+    text::Copy(sent.name, name, kMemberNameChars);
+    text::Copy(sent.function, function, kMemberFunctionChars);
+    sent.age = record.age;
+    sent.pulse = record.pulse;
+    sent.weight = record.weight;
+    return true;
+}
+
 }  // namespace
 
 namespace transit {
 
-void HandOver(CrewLink& leaving) {
-    auto& records = leaving.sentTransfers;
-    while (!records.Empty()) {
-        SentTransfer sent = *records.At(records.Size() - 1);
-        (void)records.EraseAt(records.Size() - 1);
-        // A record loaded from a scenario is tied to its vessel here, if it has not been yet.
-        OBJHANDLE named = sent.vessel == nullptr ? oapiGetObjectByName(sent.vesselName) : nullptr;
-        if (named != nullptr && BoundTo(named) == nullptr && Names(sent, named, sent.vesselName)) {
-            sent.vessel = named;
-        }
-        CrewLink* successor = Successor(leaving, sent);
-        if (successor != nullptr) {
-            (void)successor->sentTransfers.PushBack(sent);  // not full
+void SplitCrewVesselName(const char* crewVesselName, char (&function)[kNameFieldSize],
+                         char (&name)[kNameFieldSize]) {
+    function[0] = '\0';
+    name[0] = '\0';
+    constexpr std::size_t kTagChars = 32;  // characters of a crew tag taken from a name
+    char tag[kTagChars + 1] = {};
+    const char* p = crewVesselName != nullptr ? crewVesselName : "";
+    // The crew add-on's prefix "UMmu_" (a crew vessel's name with its underscores as blanks:
+    // "UMmu ") is not part of the member's name; a name without it is the tag whole.
+    if (std::strncmp(p, crewaddon::kEvaNamePrefix, kEvaNamePrefixChars - 1) == 0 &&
+        (p[kEvaNamePrefixChars - 1] == '_' || p[kEvaNamePrefixChars - 1] == ' ')) {
+        p += kEvaNamePrefixChars;
+    }
+    text::Copy(tag, p, kTagChars);
+    const char* hyphen = std::strchr(tag, '-');
+    if (hyphen != nullptr) {
+        text::Copy(function, tag, static_cast<std::size_t>(hyphen - tag));
+        text::Copy(name, hyphen + 1, kMemberNameChars);
+    } else {
+        text::Copy(name, tag, kMemberNameChars);
+    }
+}
+
+bool ReceiverOfThisLibrary(const char* name) {
+    return name != nullptr && ReceiverNamed(name) != nullptr;
+}
+
+bool File(const SentTransfer& sent) {
+    return transitRecords.PushBack(sent);
+}
+
+void HandOver(int leaving) {
+    for (std::size_t i = 0; i < transitRecords.Size();) {
+        SentTransfer& sent = RecordAt(i);
+        if (sent.keeper != leaving) {
+            ++i;
             continue;
         }
-        // No ship has room for the record: the transfer vessel still holds the member. An
-        // addressee of this library with a seat takes them in now; one of another library reads
-        // the transfer file, which holds the member's record while it waits (no transfer may
-        // overwrite it then). The file is not written here: ships also go when the world is
-        // cleared or the simulator stops, and the file outlives them.
-        (void)DeliverNow(leaving, sent);
+        // A record loaded from a scenario is tied to its vessel here, if it has not been yet.
+        if (sent.vessel == nullptr) {
+            OBJHANDLE named = oapiGetObjectByName(sent.vesselName);
+            if (named != nullptr) (void)FindSent(named, sent.vesselName);
+        }
+        sent.keeper = Successor(leaving, sent);
+        // With no ship of this library left to keep it, a record tied to a vessel still in the
+        // host's list waits for the next ship to come; one that names no vessel there (the world
+        // is being cleared) names nobody.
+        if (sent.keeper == kNoKeeper &&
+            (sent.vessel == nullptr || oapiGetVesselInterface(sent.vessel) == nullptr)) {
+            (void)transitRecords.EraseAt(i);
+            continue;
+        }
+        ++i;
     }
 }
 
-bool FindSent(OBJHANDLE v, const char* name, int& linkIndex, int& slot) {
-    if (v == nullptr || name == nullptr) return false;
-    if (BoundTo(v, linkIndex, slot) != nullptr) return true;
-    for (int l = 0; l < kCrewLinkCapacity; ++l) {
-        if (crewLinks[l].inUse != 1) continue;
-        int i = 0;
-        for (SentTransfer& sent : crewLinks[l].sentTransfers) {
-            if (Names(sent, v, name)) {
-                sent.vessel = v;
-                sent.missingChecks = 0;
-                linkIndex = l;
-                slot = i;
-                return true;
-            }
-            ++i;
+void FileKeptLines(const CrewManager& roster) {
+    for (const KeptLine& kept : roster.keptLines) {
+        const char* rest = nullptr;
+        if (!crewlines::ItemIs(kept.item, kTransitItem, rest)) continue;
+        SentTransfer sent = {};
+        if (!ReadTransitValue(kept.value, sent)) continue;
+        sent.keeper = Successor(-1, sent);
+        if (sent.keeper == kNoKeeper) continue;  // no ship of this library to keep it
+        (void)File(sent);  // beyond the table's capacity the line names nobody it can keep
+    }
+}
+
+int FindSent(OBJHANDLE v, const char* name) {
+    if (v == nullptr || name == nullptr) return -1;
+    const int bound = BoundTo(v);
+    if (bound >= 0) return bound;
+    const VESSEL* vi = oapiGetVesselInterface(v);
+    if (vi == nullptr || !IsCrewVessel(*vi)) return -1;
+    // Of the records loaded under this name, the one whose marks the vessel shows most; where
+    // only the name is left, the first (the keeper's word decides). A vessel that carries the
+    // figures of the transfer file's record is that record's member's (a ship of another
+    // library has just sent them under a name that is free again), unless it is this member.
+    int best = -1;
+    int bestMarks = -1;
+    bool fileRead = false;
+    bool fileCarried = false;
+    CrewHandoverRecord onDisk = {};
+    for (std::size_t i = 0; i < transitRecords.Size(); ++i) {
+        const SentTransfer& sent = RecordAt(i);
+        if (sent.vessel != nullptr || std::strcmp(sent.vesselName, name) != 0) continue;
+        if (!fileRead) {
+            fileRead = true;
+            fileCarried = handover::ReadFile(crewaddon::kTransferHandoverFile, onDisk) &&
+                          CarriesFigures(*vi, onDisk);
+        }
+        if (fileCarried && !RecordOf(sent, onDisk)) continue;
+        const int marks = Marks(sent, *vi, v);
+        if (marks > bestMarks) {
+            best = static_cast<int>(i);
+            bestMarks = marks;
         }
     }
-    return false;
+    if (best < 0) return -1;
+    SentTransfer& sent = RecordAt(static_cast<std::size_t>(best));
+    sent.vessel = v;
+    sent.missingChecks = 0;
+    return best;
 }
 
-bool NearestAddressee(OBJHANDLE self, OBJHANDLE v, const char* transferName) {
+bool NearestAddressee(OBJHANDLE self, OBJHANDLE v, const char* underscored) {
     VECTOR3 at = {}, own = {};
     if (!GlobalPos(v, at) || !GlobalPos(self, own)) return false;
     const double mine = Distance(own, at);
@@ -331,11 +556,40 @@ bool NearestAddressee(OBJHANDLE self, OBJHANDLE v, const char* transferName) {
         char name[kObjectNameSize];
         ObjectName(w, name);
         crewlines::ReplaceChar(name, ' ', '_');
-        if (std::strcmp(name, transferName + kTransferNamePrefixChars) != 0) continue;
+        if (std::strcmp(name, underscored) != 0) continue;
         VECTOR3 p = {};
         if (!GlobalPos(w, p) || Distance(p, at) <= mine) return false;
     }
     return true;
+}
+
+bool AddressedTo(const char* transferName, const char* ownName) {
+    if (!NamesAddressee(transferName, ownName)) return false;
+    // A numbered name, as the conventions number a taken one, is addressed here only while no
+    // vessel bears the name with its number.
+    const char* rest = transferName + kTransferNamePrefixChars;
+    return WithoutNumber(rest) == std::strlen(rest) || !Borne(rest);
+}
+
+bool FreeTransferName(char* name, std::size_t nameSize) {
+    if (name == nullptr || nameSize == 0) return false;
+    if (oapiGetObjectByName(name) == nullptr) return true;
+    char candidate[kCrewVesselNameSize + 8];
+    for (int n = 1; n <= vesselnames::kNameSuffixLimit; ++n) {
+        char digits[8];
+        const int len = std::snprintf(digits, sizeof digits, "%d", n);
+        if (len <= 0 || static_cast<std::size_t>(len) >= sizeof digits) return false;
+        text::Copy(candidate, name);
+        text::Append(candidate, digits);
+        if (text::BoundedLength(candidate, sizeof candidate) + 1 > nameSize) return false;
+        // A number whose name a vessel bears would address that vessel.
+        if (oapiGetObjectByName(candidate) == nullptr &&
+            !Borne(candidate + kTransferNamePrefixChars)) {
+            text::Copy(name, nameSize, candidate);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool IdentityFiguresOf(const VESSEL& crewVessel, int& age, int& pulse, int& weight) {
@@ -371,61 +625,169 @@ bool CarriesFigures(const VESSEL& crewVessel, const CrewHandoverRecord& record) 
 
 bool InFlightElsewhere(const char* crewVesselName) {
     if (crewVesselName == nullptr) return false;
-    for (const CrewLink& link : crewLinks) {
-        if (link.inUse != 1) continue;
-        for (const SentTransfer& sent : link.sentTransfers) {
-            char name[kCrewVesselNameSize];
-            CrewVesselNameOf(sent, name);
-            if (std::strncmp(name, crewVesselName, sizeof name) == 0) return true;
-        }
+    for (const SentTransfer& sent : transitRecords) {
+        // A vessel that has left the host's list holds nobody now.
+        if (sent.vessel != nullptr && oapiGetVesselInterface(sent.vessel) == nullptr) continue;
+        char name[kCrewVesselNameSize];
+        CrewVesselNameOf(sent, name);
+        if (std::strncmp(name, crewVesselName, sizeof name) == 0) return true;
     }
     return false;
+}
+
+OBJHANDLE VesselTheFileNames(const CrewHandoverRecord& record, bool& unsure) {
+    unsure = false;
+    OBJHANDLE carrier = nullptr, placed = nullptr;
+    int carriers = 0, placedCount = 0;
+    const DWORD count = oapiGetVesselCount();
+    for (DWORD i = 0; i < count; ++i) {
+        OBJHANDLE h = oapiGetVesselByIndex(static_cast<int>(i));
+        VESSEL* vi = oapiGetVesselInterface(h);
+        if (h == nullptr || vi == nullptr) {
+            unsure = true;  // not seen whole: nothing is sure
+            return nullptr;
+        }
+        if (!IsCrewVessel(*vi)) continue;
+        char name[kObjectNameSize];
+        ObjectName(h, name);
+        if (name[0] == '\0') {
+            unsure = true;
+            return nullptr;
+        }
+        if (!IsTransferName(name) || FindSent(h, name) >= 0) continue;
+        if (CarriesFigures(*vi, record)) {
+            carrier = h;
+            ++carriers;
+            continue;
+        }
+        if (AtAirlockOfAddressee(h, name)) {
+            placed = h;
+            ++placedCount;
+        }
+    }
+    if (carriers > 0) return carriers == 1 ? carrier : nullptr;
+    return placedCount == 1 ? placed : nullptr;
 }
 
 bool TransferFileInUse() {
     CrewHandoverRecord onDisk = {};
     if (!handover::ReadFile(crewaddon::kTransferHandoverFile, onDisk)) return false;
-    const DWORD count = oapiGetVesselCount();
-    for (DWORD i = 0; i < count; ++i) {
-        OBJHANDLE h = oapiGetVesselByIndex(static_cast<int>(i));
-        VESSEL* vi = oapiGetVesselInterface(h);
-        if (h == nullptr || vi == nullptr) return true;  // not seen whole: keep the record
-        if (!IsCrewVessel(*vi)) continue;
-        char name[kObjectNameSize];
-        ObjectName(h, name);
-        if (name[0] == '\0') return true;
-        if (std::strncmp(name, crewaddon::kTransferNamePrefix, kTransferNamePrefixChars) != 0) {
+    // A member of this library's records needs the file when their addressee is a ship of
+    // another library that is there, and the file holds their record.
+    for (const SentTransfer& sent : transitRecords) {
+        if (sent.vessel != nullptr && oapiGetVesselInterface(sent.vessel) != nullptr &&
+            RecordOf(sent, onDisk) && AddresseeOfAnotherLibrary(sent)) {
+            return true;
+        }
+    }
+    // A transfer vessel that only the file names: its addressee reads the file for it, while it
+    // is there. A vessel the file cannot name, or whose addressee is gone, needs nothing of it.
+    bool unsure = false;
+    OBJHANDLE named = VesselTheFileNames(onDisk, unsure);
+    if (unsure) return true;
+    if (named == nullptr) return false;
+    char name[kObjectNameSize];
+    ObjectName(named, name);
+    return AddresseeOfName(name, nullptr);
+}
+
+void KeepTransferFile() {
+    if (transitRecords.Empty()) return;
+    // The record that wants the file: a member tied to their vessel, in flight to a ship of
+    // another library; the one whose vessel bears its addressee's unnumbered name first, as a
+    // ship of the conventions takes only that one.
+    const SentTransfer* want = nullptr;
+    bool plain = false;
+    for (const SentTransfer& sent : transitRecords) {
+        // A vessel taken out of the host's list (its member taken in) needs no file any more.
+        if (sent.vessel == nullptr || oapiGetVesselInterface(sent.vessel) == nullptr ||
+            !AddresseeOfAnotherLibrary(sent)) {
             continue;
         }
-        // A transfer vessel whose figures cannot be read may be the file's member.
-        int age = 0, pulse = 0, weight = 0;
-        if (!IdentityFiguresOf(*vi, age, pulse, weight)) return true;
-        if (age != onDisk.age || pulse != onDisk.pulse || weight != onDisk.weight) continue;
-        int l = -1, s = -1;
-        if (!FindSent(h, name, l, s)) return true;  // only the file names this member
-        const SentTransfer& sent = *crewLinks[l].sentTransfers.At(static_cast<std::size_t>(s));
-        // An addressee of another library reads the file; one that is gone reads nothing, and
-        // the member comes back with their vessel.
-        if (!ReceiverOfThisLibrary(sent.addressee) && !Gone(sent.addressee)) return true;
+        char expected[kCrewVesselNameSize + kAddresseeNameSize];
+        text::Copy(expected, crewaddon::kTransferNamePrefix);
+        text::Append(expected, sent.addressee);
+        crewlines::ReplaceChar(expected, ' ', '_');
+        const bool unnumbered = std::strcmp(expected, sent.vesselName) == 0;
+        if (want == nullptr || (unnumbered && !plain)) {
+            want = &sent;
+            plain = unnumbered;
+        }
+        if (plain) break;
     }
-    return false;
+    if (want == nullptr) return;
+    CrewHandoverRecord onDisk = {};
+    if (handover::ReadFile(crewaddon::kTransferHandoverFile, onDisk) && RecordOf(*want, onDisk)) {
+        return;
+    }
+    if (TransferFileInUse()) return;
+    char crewVesselName[kCrewVesselNameSize];
+    CrewVesselNameOf(*want, crewVesselName);
+    const CrewHandoverRecord record = handover::DepartureRecord(
+        crewVesselName, "", want->age, want->pulse, kRecordEvaParameter, want->weight);
+    (void)handover::WriteFile(crewaddon::kTransferHandoverFile, record);  // tried again next step
+}
+
+void AdoptKeeperless(int keeper) {
+    for (SentTransfer& sent : transitRecords) {
+        if (sent.keeper != kNoKeeper) continue;
+        const CrewLink* addressee = ReceiverNamed(sent.addressee);
+        sent.keeper = addressee != nullptr ? IndexOf(*addressee) : keeper;
+    }
+}
+
+void AdoptOrphans(int keeper) {
+    // One ship looks, the first that keeps records; the others would find the same.
+    for (const CrewLink& link : crewLinks) {
+        if (!Keeper(link) || !Live(link)) continue;
+        if (IndexOf(link) != keeper) return;
+        break;
+    }
+    if (transitRecords.Full()) return;
+    CrewHandoverRecord record = {};
+    if (!handover::ReadFile(crewaddon::kTransferHandoverFile, record)) return;
+    if (InFlightElsewhere(record.crewVesselName)) return;
+    SentTransfer sent = {};
+    if (!MemberOfRecord(record, sent)) return;
+    bool unsure = false;
+    OBJHANDLE orphan = VesselTheFileNames(record, unsure);
+    if (orphan == nullptr || unsure) return;
+    char name[kObjectNameSize];
+    ObjectName(orphan, name);
+    // A ship of another library that is there reads the file for its own transfer vessel.
+    OBJHANDLE to = nullptr;
+    const bool addressed = AddresseeOfName(name, &to);
+    if (addressed && to == nullptr) return;  // the list was not seen whole
+    char toName[kObjectNameSize] = {};
+    if (to != nullptr) ObjectName(to, toName);
+    const CrewLink* receiver = to != nullptr ? ReceiverNamed(toName) : nullptr;
+    if (to != nullptr && receiver == nullptr) return;
+    if (std::strlen(name) >= sizeof sent.vesselName) return;
+    text::Copy(sent.vesselName, name);
+    if (receiver != nullptr) {
+        text::Copy(sent.addressee, toName);
+    } else {
+        text::Copy(sent.addressee, name + kTransferNamePrefixChars);
+    }
+    sent.vessel = orphan;
+    sent.keeper = receiver != nullptr ? IndexOf(*receiver) : keeper;
+    (void)File(sent);  // not full
 }
 
 void Received(CrewLink& receiver, OBJHANDLE arriving) {
-    const int l = receiver.pendingSenderLink;
-    const int s = receiver.pendingSenderSlot;
-    receiver.pendingSenderLink = -1;
-    receiver.pendingSenderSlot = -1;
-    if (l < 0 || l >= kCrewLinkCapacity || s < 0 || s >= kSentTransferCapacity) {
+    const int slot = receiver.pendingRecord;
+    receiver.pendingRecord = -1;
+    const SentTransfer* sent =
+        slot >= 0 ? transitRecords.At(static_cast<std::size_t>(slot)) : nullptr;
+    if (sent == nullptr) {
         // Taken with the record of the transfer file: that record is used up.
         (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
-        return;
+    } else if (sent->vessel == arriving) {
+        DeleteFileOf(*sent);
+        (void)transitRecords.EraseAt(static_cast<std::size_t>(slot));
     }
-    auto& sentTransfers = crewLinks[l].sentTransfers;
-    const SentTransfer* sent = sentTransfers.At(static_cast<std::size_t>(s));
-    if (sent == nullptr || sent->vessel != arriving) return;
-    DeleteFileOf(*sent);
-    (void)sentTransfers.EraseAt(static_cast<std::size_t>(s));
+    // The slot may be free now for a member in flight to a ship of another library.
+    KeepTransferFile();
 }
 
 }  // namespace transit
@@ -439,25 +801,29 @@ void Received(CrewLink& receiver, OBJHANDLE arriving) {
 TendResult CrewMovement::TendTransfers() {
     CrewLink* link = Link();
     if (!crew.IsReady() || link == nullptr) return TendResult::kNotReady;
+    // Every step: a receiver of another library may scan at any step.
+    transit::KeepTransferFile();
     link->transferCheckTimer += oapiGetSimStep();
     if (!(link->transferCheckTimer > kCheckPeriod)) return TendResult::kNoneCameBack;
+    const double elapsed = link->transferCheckTimer;
     link->transferCheckTimer = 0.0;
+    transit::AdoptKeeperless(crewLinkIndex);
+    transit::AdoptOrphans(crewLinkIndex);
 
-    auto& sentTransfers = link->sentTransfers;
-    for (std::size_t i = 0; i < sentTransfers.Size();) {
-        SentTransfer& sent = *sentTransfers.At(i);
-        const Check check = CheckRecord(sent, crew.RoomAboard());
+    for (std::size_t i = 0; i < transitRecords.Size();) {
+        if (RecordAt(i).keeper != crewLinkIndex) {
+            ++i;
+            continue;
+        }
+        const Check check = CheckRecord(i, crew.RoomAboard(), elapsed);
         if (check == Check::kKeep) {
             ++i;
             continue;
         }
-        if (check == Check::kDrop) {
-            (void)sentTransfers.EraseAt(i);
-            continue;
-        }
-        DeleteFileOf(sent);
-        const SentTransfer back = sent;
-        (void)sentTransfers.EraseAt(i);
+        const SentTransfer back = RecordAt(i);
+        (void)transitRecords.EraseAt(i);
+        if (check == Check::kDrop) continue;
+        DeleteFileOf(back);
         (void)crew.AddMember(back.name, back.age, back.pulse, back.weight, back.function);  // free
         // A member handed over to their addressee by a sender that has gone is delivered.
         const char* own =
@@ -489,11 +855,20 @@ RosterResult CrewMovement::ParseScenarioLine(const char* line) {
     return crew.ParseScenarioLine(line);
 }
 
+// One line per record this ship keeps whose vessel the save holds too; a record whose vessel has
+// left the host's list, or whose name another record's vessel bears, names nobody and is not
+// written, so that a load never ties it to the vessel of another member.
 int CrewMovement::SaveTransitLines(FILEHANDLE scenario) const {
-    const CrewLink* link = Link();
-    if (link == nullptr) return 0;
+    if (Link() == nullptr) return 0;
     int written = 0;
-    for (const SentTransfer& sent : link->sentTransfers) {
+    for (std::size_t i = 0; i < transitRecords.Size(); ++i) {
+        const SentTransfer& sent = RecordAt(i);
+        if (sent.keeper != crewLinkIndex) continue;
+        if (sent.vessel != nullptr ? !Listed(sent.vessel)
+                                   : transit::FindSent(oapiGetObjectByName(sent.vesselName),
+                                                       sent.vesselName) != static_cast<int>(i)) {
+            continue;
+        }
         char member[crewlines::kCrewValueSize];
         crewlines::BuildCrewValue(sent.function, sent.name, sent.age, sent.pulse, sent.weight,
                                   member);
@@ -509,12 +884,10 @@ int CrewMovement::SaveTransitLines(FILEHANDLE scenario) const {
     return written;
 }
 
-// A member in flight from this vessel is filed whatever the seats.
+// A member in flight from this vessel is filed whatever the seats, while the table has room.
 RosterResult CrewMovement::ParseTransitValue(const char* value) {
-    CrewLink* link = Link();
     SentTransfer sent = {};
-    if (link == nullptr || link->sentTransfers.Full() || !ReadTransitValue(value, sent))
-        return RosterResult::kNotDone;
-    (void)link->sentTransfers.PushBack(sent);  // not full
-    return RosterResult::kDone;
+    if (Link() == nullptr || !ReadTransitValue(value, sent)) return RosterResult::kNotDone;
+    sent.keeper = crewLinkIndex;
+    return transit::File(sent) ? RosterResult::kDone : RosterResult::kNotDone;
 }

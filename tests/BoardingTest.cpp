@@ -160,8 +160,9 @@ TEST_F(BoardingTest, CrewVesselNameGivesFunctionAndName) {
     const Case cases[] = {
         {"UMmu_Capt-Oren_Thale1", "UMMUCREW Capt-Oren_Thale1-41-65-70"},
         {"UMmu_Oren_Thale", "UMMUCREW -Oren_Thale-41-65-70"},
-        // The first five characters are dropped whatever they are.
-        {"Sam_Peterson", "UMMUCREW -eterson-41-65-70"},
+        // Without the crew add-on's prefix the name is kept whole.
+        {"Sam_Peterson", "UMMUCREW -Sam_Peterson-41-65-70"},
+        {"UMmuXAna_Berg", "UMMUCREW -UMmuXAna_Berg-41-65-70"},
     };
     for (const Case& c : cases) {
         RestartWorld();

@@ -42,11 +42,16 @@ class CensusTest : public testsupport::MovementFixture {
         v->SetAttachmentParams(h, figures, zero, zero);
     }
 
-    // A transfer vessel "UMmuTNowhere" that no ship claims, made while the transfer file holds
-    // Oren Thale's record, so that it carries his figures.
+    // A transfer vessel "UMmuTNowhere" that no ship claims, sent as a ship of another library
+    // sends Oren Thale: the transfer file holds his record, and the sender's identity point,
+    // added last, carries his figures.
     void UnclaimedTransferVessel() {
         ASSERT_TRUE(root.Write(kTransferFile, HandoverBytes("UMmu_Capt-Oren Thale", 41, 65, 74)));
         ASSERT_NE(Create("UMmuTNowhere", "UMmu", VECTOR3{0, 0, 90000}), nullptr);
+        ASSERT_NE(Vessel("UMmuTNowhere")
+                      ->CreateAttachment(true, VECTOR3{41, 65, 74}, VECTOR3{0, 0, 0},
+                                         VECTOR3{0, 0, 0}, "U-Mm", false),
+                  nullptr);
     }
 
     // Ship sends Oren Thale to Habitat, docked at its selected airlock: a member in transit
@@ -139,20 +144,35 @@ TEST_F(CensusTest, UnclaimedTransferVesselIsNamedOnlyByARecordWithItsFigures) {
     }
 }
 
-// A transit line is checked against the transfer vessel it names. A vessel with other figures
-// is not the line's: the line holds its member through the transfer file alone, and the vessel
-// carries a member nothing names.
-TEST_F(CensusTest, TransitLineAndTransferVesselThatDisagreeAreAProblem) {
+// A transit line holds its member whatever figures the vessel it names carries (one loaded from
+// a scenario carries its class's points only). A member in flight to a ship of another library,
+// in the vessel such a ship takes, while the transfer file holds another record is at that
+// ship's mercy: the census flags it, as the peer's risk.
+TEST_F(CensusTest, TransitLineHoldsItsMemberAndAPeerAtRiskIsFlagged) {
     TransferInFlight();
-    EXPECT_TRUE(census::FindProblems(census::Take(*world)).empty());
     SetIdentity("UMmuTHabitat", VECTOR3{41, 65, 80});
+    EXPECT_TRUE(census::FindProblems(census::Take(*world)).empty());
+    const std::vector<std::string> lines = census::Lines(*world);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Oren Thale in transit to Habitat"),
+              lines.end());
+
+    RestartWorld();
+    (void)root.Remove(kTransferFile);
+    Create("Ship");
+    Create("Kestrel", "Courier", VECTOR3{0, 0, 5000});
+    ASSERT_TRUE(world->Dock("Ship", 0, "Kestrel", 0));
+    ASSERT_EQ(Key("Ship", OAPI_KEY_E), 1);
+    EXPECT_TRUE(census::FindProblems(census::Take(*world)).empty());
+    ASSERT_TRUE(root.Write(kTransferFile, HandoverBytes("UMmu_Lieutenant Dorran", 39, 70, 45)));
     const std::vector<census::Problem> problems = census::FindProblems(census::Take(*world));
-    ASSERT_EQ(problems.size(), 2u);
-    EXPECT_EQ(problems[0].text, "an unknown member: ? in transit to Habitat by UMmuTHabitat");
-    EXPECT_EQ(problems[1].name, "?");
-    EXPECT_EQ(problems[1].text,
-              "?: the transit line of Ship for Oren Thale and its transfer vessel UMmuTHabitat "
-              "disagree: 41, 65, 74 in the line, 41, 65, 80 on the vessel");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].kind, census::Problem::Kind::kPeerRisk);
+    EXPECT_EQ(problems[0].text,
+              "Oren Thale: in transit to Kestrel, a ship of another library, while the transfer "
+              "file holds the record of UMmu_Lieutenant Dorran");
+    // The next step the sender writes the file again, before the Courier's first scan.
+    Step();
+    EXPECT_TRUE(census::FindProblems(census::Take(*world)).empty());
 }
 
 // A ship whose crew features are off writes back the lines it read. The census counts of them
@@ -166,20 +186,22 @@ TEST_F(CensusTest, KeptLinesCountOnlyWhenTheShipWillHoldThem) {
         crowdCounted.push_back("Crew " + std::to_string(i) +
                                " aboard Keeper: function -, age 30, pulse 70, weight 70");
     }
-    // 25 members in flight, each in a vessel of their own; a ship files only 24 of them, and the
-    // 25th vessel carries a member that nothing names.
+    // 25 members in flight, each in a vessel of their own: more than one ship sends at once, but
+    // a ship keeps every record it is handed, so all are filed. A line whose vessel name no
+    // sender gives a vessel to its addressee ("UMmuTTarsis0": numbers start at 1) is refused,
+    // and its vessel carries a member that nothing names.
     std::vector<std::string> flights, flightsCounted, flightVessels;
-    for (int i = 0; i < 25; ++i) {
+    for (int i = 0; i <= 25; ++i) {
         const std::string n = std::to_string(i);
         flights.push_back("HALVORN_TRANSIT UMmuTTarsis" + n + " -Flier_" + n + "-30-70-70 Tarsis");
         flightVessels.push_back("UMmuTTarsis" + n + " 30 70");
-        if (i < 24) {
+        if (i > 0) {
             flightsCounted.push_back("Flier " + n + " in transit to Tarsis by UMmuTTarsis" + n +
                                      ": function -, age 30, pulse 70, weight 70");
         }
     }
     flightsCounted.push_back(
-        "? in transit to Tarsis24 by UMmuTTarsis24: function ?, age 30, pulse 70, weight 70");
+        "? in transit to Tarsis0 by UMmuTTarsis0: function ?, age 30, pulse 70, weight 70");
     // A kept transit line holds its member while its transfer vessel is there with the member's
     // figures (the crew vessel class is loaded before the add-on's library goes).
     const struct {
@@ -213,7 +235,7 @@ TEST_F(CensusTest, KeptLinesCountOnlyWhenTheShipWillHoldThem) {
         {"a transit line without its transfer vessel",
          {transit + "Doc-Lis_Sen-36-70-45 Tarsis"},
          {}},
-        {"more transit lines than a ship files", flights, flightsCounted, flightVessels},
+        {"more transit lines than a ship sends at once", flights, flightsCounted, flightVessels},
     };
     for (const auto& c : cases) {
         RestartWorld();
@@ -303,8 +325,8 @@ TEST_F(CensusTest, CheckFailsForMembersReplacedChangedOrMisnamed) {
              ASSERT_TRUE(root.Write(kEvaFile, HandoverBytes("UMmu_Ensign Vasko", 27, 67, 55)));
              ASSERT_NE(Create("UMmu_Ensign_Vasko", "UMmu", VECTOR3{0, 0, 100}), nullptr);
          },
-         {"the census lost Oren Thale (Capt, 41, 65, 74)",
-          "the census gained Ensign Vasko (-, 27, 67, 55)",
+         {"the census lost Oren Thale (Capt, 41, 65, 74), outside in UMmu_Capt-Oren_Thale",
+          "the census gained Ensign Vasko (-, 27, 67, 55), outside in UMmu_Ensign_Vasko",
           "the census has a problem: Ensign Vasko is found 2 times"}},
         {"a member's figures change",
          [this] {
@@ -322,18 +344,27 @@ TEST_F(CensusTest, CheckFailsForMembersReplacedChangedOrMisnamed) {
              ASSERT_TRUE(
                  root.Write(kTransferFile, HandoverBytes("UMmu_Lieutenant Dorran", 39, 70, 45)));
          },
-         {"the census lost Oren Thale (Capt, 41, 65, 74)", "the census gained ? (?, 41, 65, 74)",
+         {"the census lost Oren Thale (Capt, 41, 65, 74), in transit to Nowhere by UMmuTNowhere",
+          "the census gained ? (?, 41, 65, 74), in transit to Nowhere by UMmuTNowhere",
           "the census has a problem: an unknown member: ? in transit to Nowhere by "
           "UMmuTNowhere"}},
-        {"a transfer vessel that contradicts its transit line",
-         [this] { TransferInFlight(); },
+        // The copy in flight vanishes and an identical one appears aboard a third ship: the
+        // count of Oren Thales stays the same, but no transfer ends there.
+        {"a member in transit who ends aboard neither the addressee nor the sender",
          [this] {
-             SetIdentity("UMmuTHabitat", VECTOR3{40, 65, 74});
+             TransferInFlight();
+             LoadShips({{"Other", {"UMMUCREW Capt-Oren_Thale-41-65-74"}}});
+             ASSERT_TRUE(world->Place("Other", VECTOR3{0, 0, 60000}));
          },
-         {"the census lost Oren Thale (Capt, 41, 65, 74)", "the census gained ? (?, 40, 65, 74)",
-          "the census has a problem: an unknown member: ? in transit to Habitat by UMmuTHabitat",
-          "the census has a problem: ?: the transit line of Ship for Oren Thale and its transfer "
-          "vessel UMmuTHabitat disagree: 41, 65, 74 in the line, 40, 65, 74 on the vessel"}},
+         [this] {
+             ASSERT_TRUE(world->Delete("UMmuTHabitat"));
+             ASSERT_TRUE(world->Delete("Other"));
+             LoadShips(
+                 {{"Other",
+                   {"UMMUCREW Capt-Oren_Thale-41-65-74", "UMMUCREW Capt-Oren_Thale-41-65-74"}}});
+         },
+         {"the census moved Oren Thale (Capt, 41, 65, 74) from in transit to Habitat by "
+          "UMmuTHabitat to aboard Other, which the crew system cannot do"}},
     };
     for (const auto& c : cases) {
         RestartWorld();
@@ -351,7 +382,7 @@ TEST_F(CensusTest, CheckFailsForMembersReplacedChangedOrMisnamed) {
     }
 }
 
-// A member in transit for more than 60 scan chances fails the check, at every step length: a
+// A member in transit for more than 120 scan chances fails the check, at every step length: a
 // step is a chance when a quarter second has passed since the last one. A reload starts the
 // count again.
 TEST_F(CensusTest, CheckFailsForAMemberInTransitTooLong) {
@@ -361,7 +392,7 @@ TEST_F(CensusTest, CheckFailsForAMemberInTransitTooLong) {
     } cases[] = {{0.001, 250}, {0.02, 13}, {0.1, 3}, {0.25, 1}, {5, 1}, {1000, 1}};
     const std::string failure =
         "Oren Thale (Capt, 41, 65, 74) has been in transit to Nowhere for "
-        "61 scan chances, more than 60";
+        "121 scan chances, more than 120";
     for (const auto& c : cases) {
         RestartWorld();
         UnclaimedTransferVessel();
@@ -375,10 +406,10 @@ TEST_F(CensusTest, CheckFailsForAMemberInTransitTooLong) {
             }
             return check.After(*world, Check::Change::kNone).failures;
         };
-        const long limit = 60L * c.stepsPerChance;
+        const long limit = 120L * c.stepsPerChance;
         EXPECT_TRUE(run(limit - 1).empty()) << c.dt;
         EXPECT_TRUE(run(1).empty()) << c.dt;
-        EXPECT_EQ(check.Chances(), 60) << c.dt;
+        EXPECT_EQ(check.Chances(), 120) << c.dt;
         EXPECT_EQ(run(c.stepsPerChance), std::vector<std::string>{failure}) << c.dt;
         // After a reload the member in transit is counted from then on.
         check.Before(*world);

@@ -53,10 +53,41 @@ TEST_F(CrewVesselTest, NewCrewVesselTakesItsIdentityFromTheHandoverFile) {
     EXPECT_EQ(v->caps.meshes[0].name, "ummu/ummuSCI");
     EXPECT_EQ(EmptyMass("UMmu_Sci-Ana_Berg"), 61);
 
-    // A transfer vessel's identity is the transfer record.
+    // A transfer vessel too takes its class's identity from the EVA file as it is now: the class
+    // never reads the transfer file (the member is on the point its sender adds).
     ASSERT_TRUE(root.Write(kTransferFile, RecordBytes("UMmu_Doc-Ivo Rask", "", 50, 66, 100, 80)));
     Create("UMmuTHabitat", "UMmu");
-    ExpectIdentity("UMmuTHabitat", 50, 66, 80);
+    ExpectIdentity("UMmuTHabitat", 33, 72, 61);
+}
+
+// Points that others add to a crew vessel are not saved: after a reload it carries its class's
+// points only. With the host's setting "crew-vessels" at "no-identity", a transfer vessel loaded
+// from a scenario carries no identity point at all; an EVA crew vessel keeps its own.
+TEST_F(CrewVesselTest, AddedPointsAreNotSavedAndTheSettingTakesALoadedTransferVesselsIdentity) {
+    const struct {
+        const char* setting;
+        std::size_t transferPoints;  // points to a parent of the reloaded transfer vessel
+    } cases[] = {{"strict", 2}, {"no-identity", 1}};
+    for (const auto& c : cases) {
+        RestartWorld();
+        ASSERT_TRUE(world->SetSetting("crew-vessels", c.setting));
+        ASSERT_TRUE(root.Write(kEvaFile, RecordBytes("UMmu_Sci-Ana Berg", "", 33, 72, 100, 61)));
+        Create("UMmu_Sci-Ana_Berg", "UMmu");
+        Create("UMmuTHabitat", "UMmu", VECTOR3{0, 0, 50});
+        // The sender's point, last.
+        ASSERT_NE(world->Interface("UMmuTHabitat")
+                      ->CreateAttachment(true, VECTOR3{50, 66, 80}, VECTOR3{0, 0, 0},
+                                         VECTOR3{0, 0, 0}, "U-Mm", false),
+                  nullptr);
+        ASSERT_EQ(Record("UMmuTHabitat")->parentPoints.size(), 3u);
+        const std::string text = world->ScenarioText();
+        RestartWorld();  // the modules loaded anew, as in a new session
+        ASSERT_TRUE(world->SetSetting("crew-vessels", c.setting));
+        ASSERT_EQ(LoadText(text), 2) << text;
+        ExpectIdentity("UMmu_Sci-Ana_Berg", 33, 72, 61);
+        ASSERT_EQ(Record("UMmuTHabitat")->parentPoints.size(), c.transferPoints) << c.setting;
+        if (c.transferPoints == 2) ExpectIdentity("UMmuTHabitat", 33, 72, 61);
+    }
 }
 
 // A file too short for a record, or missing, gives the usual figures; texts without a

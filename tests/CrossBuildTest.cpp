@@ -127,7 +127,9 @@ TEST_F(CrossBuildTest, BothBuildsWriteTheSameTransferRecord) {
 }
 
 // A transfer record that the other build wrote, read by a receiver that sent nothing itself:
-// the member's name and figures can only come from the file's bytes.
+// the member's name and figures can only come from the file's bytes. The transfer vessel stands
+// at the receiver's airlock, moving with it, as a sender places it; its class's points carry
+// another member's figures (the EVA file's), so only its place ties it to the file.
 TEST_F(CrossBuildTest, EitherBuildReceivesTheOthersTransferRecord) {
     LoadStory();
     const std::string record = Reference("transfer-handover.bin");
@@ -135,6 +137,7 @@ TEST_F(CrossBuildTest, EitherBuildReceivesTheOthersTransferRecord) {
     ASSERT_TRUE(root.Write(kTransferFile, record));
     ASSERT_NE(Create("UMmuTBeta", "UMmu"), nullptr);
     PlaceIn("UMmuTBeta", testsupport::kCentre0, "Beta");
+    ASSERT_TRUE(world->SetVelocity("UMmuTBeta", VECTOR3{0, 0, 0}, "Beta"));
 
     Step(25, 0.02);
     EXPECT_EQ(HudLine("Beta"), "Eng \"Tess Arno\" aged 26 was transfered to our ship");

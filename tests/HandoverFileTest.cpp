@@ -1,6 +1,8 @@
 // Handover files that cannot be written: every write, flush and close of a handover file is
-// checked, and when one fails the EVA or transfer is refused, the partial file is deleted and
-// the member stays aboard. A full disk is a handover file that is a link to /dev/full.
+// checked, and when one fails the EVA, or a transfer to a ship of another library (which knows
+// the member by the file alone), is refused, the partial file is deleted and the member stays
+// aboard. A transfer to a Halvorn goes on: its receiver finds the member by the sender's record.
+// A full disk is a handover file that is a link to /dev/full.
 #include <unistd.h>
 
 #include "tests/support/MovementFixture.h"
@@ -13,38 +15,46 @@ class HandoverFileTest : public testsupport::MovementFixture {};
 TEST_F(HandoverFileTest, FullDiskRefusesTheDepartureAndLeavesNoFile) {
     struct Case {
         const char* file;
-        bool docked;  // a transfer, else an EVA
+        const char* dockedClass;  // the ship docked at the airlock (a transfer), or null (EVA)
     };
-    const Case cases[] = {{testsupport::kEvaFile, false}, {testsupport::kTransferFile, true}};
+    const Case cases[] = {{testsupport::kEvaFile, nullptr},
+                          {testsupport::kTransferFile, "Courier"},
+                          {testsupport::kTransferFile, "Halvorn"}};
     for (const Case& c : cases) {
+        const std::string what = std::string(c.file) + " " + (c.dockedClass ? c.dockedClass : "");
         RestartWorld();
         root.Remove(testsupport::kEvaFile);
         root.Remove(testsupport::kTransferFile);
         Create("Ship");
-        Create("Habitat", "Halvorn", VECTOR3{0, 0, 5000});
-        if (c.docked) {
+        if (c.dockedClass != nullptr) {
+            Create("Habitat", c.dockedClass, VECTOR3{0, 0, 5000});
             ASSERT_TRUE(world->Dock("Ship", 0, "Habitat", 0));
         }
         const std::string full = root.Path() + "/" + c.file;
         ASSERT_EQ(::symlink("/dev/full", full.c_str()), 0) << full;
 
         ASSERT_EQ(Key("Ship", OAPI_KEY_E), 1);
-        EXPECT_EQ(HudLine("Ship"), "Misc error with UMMU install it again") << c.file;
-        EXPECT_EQ(Aboard("Ship").size(), 4u) << c.file;
-        EXPECT_TRUE(CrewVessels().empty()) << c.file;
-        EXPECT_FALSE(root.Exists(c.file)) << "the partial file is deleted: " << c.file;
-        Step(25);
-        // Both ships have the default crew: each member once on each, nobody elsewhere.
-        const auto census = Census({});
-        EXPECT_EQ(census.size(), 4u);
-        for (const auto& entry : census) {
-            EXPECT_EQ(entry.second, (std::vector<std::string>{"Ship", "Habitat"})) << entry.first;
+        EXPECT_FALSE(root.Exists(c.file)) << "the partial file is deleted: " << what;
+        if (c.dockedClass != nullptr && std::string(c.dockedClass) == "Halvorn") {
+            EXPECT_EQ(HudLine("Ship"), "Transfer to docked ship Ok - Oren Thale transfered");
+            Step(25);
+            EXPECT_EQ(Aboard("Ship").size(), 3u);
+            EXPECT_EQ(Aboard("Habitat").size(), 5u);
+            EXPECT_TRUE(CrewVessels().empty());
+            continue;
         }
+        EXPECT_EQ(HudLine("Ship"), "Misc error with UMMU install it again") << what;
+        EXPECT_EQ(Aboard("Ship").size(), 4u) << what;
+        EXPECT_TRUE(CrewVessels().empty()) << what;
+        Step(25);
+        EXPECT_EQ(Aboard("Ship").size(), 4u) << what;
+        EXPECT_TRUE(CrewVessels().empty()) << what;
 
         // With room on the disk again the same departure goes.
         ASSERT_EQ(Key("Ship", OAPI_KEY_E), 1);
-        EXPECT_EQ(HudLine("Ship"), c.docked ? "Transfer to docked ship Ok - Oren Thale transfered"
-                                            : "EVA OK - Oren Thale left the ship");
+        EXPECT_EQ(HudLine("Ship"), c.dockedClass != nullptr
+                                       ? "Transfer to docked ship Ok - Oren Thale transfered"
+                                       : "EVA OK - Oren Thale left the ship");
     }
 }
 #endif

@@ -186,35 +186,50 @@ TEST_F(OneOwnerTest, TransferUsedUpByAnotherLibraryIsNotBroughtBack) {
     }
 }
 
-// A member-in-flight line names a transfer vessel that is missing; a vessel of another class, or
-// a crew vessel carrying someone else's figures, bears that name. Neither is deleted, and the
-// member does not come back: their transfer vessel was their one token, and a transfer file that
-// holds their record (from this flight, or from a later one of theirs that another ship sent)
-// proves nothing about where they are now.
-TEST_F(OneOwnerTest, RecordIsNeverTiedToAVesselByItsNameAlone) {
+// A member-in-flight line is tied to the vessel that bears its transfer vessel's name by every
+// mark that vessel keeps: its class, the figures where it carries them. A vessel of another
+// class is never the line's, nor a crew vessel that carries the figures of the transfer file's
+// record of another member (a ship of another library has just sent that member under the name:
+// the file names them, and a ship of this library takes them in). A crew vessel with no mark
+// against it is the line's: one loaded from a scenario carries only its class's points, so where
+// the name alone is left the keeper's word decides, and the member comes back once. A vessel that
+// is missing ties nothing, whatever the file holds.
+TEST_F(OneOwnerTest, RecordIsTiedByItsNameAndEveryMarkItsVesselKeeps) {
     struct Case {
         std::string bearer;  // the block of the vessel that bears the name
-        bool fileHoldsRecord;
+        const char* file;    // the crew vessel name of the transfer file's record, or none
+        int fileAge;         // its age (its pulse 70, weight 70)
+        bool tied;           // the member comes back from that vessel
+        bool fileMember;     // the member the file names comes aboard from it instead
     };
     const Case cases[] = {
-        {ShipBlock("UMmuTHabitat", {"UMMUCREW -Kai_Moor-30-70-70"}, "0 9000 0"), false},
-        {ShipBlock("UMmuTHabitat", {"UMMUCREW -Kai_Moor-30-70-70"}, "0 9000 0"), true},
-        {CrewVesselBlock("UMmuTHabitat", 30, 70, 70, "0 9000 0"), true},
-        {CrewVesselBlock("UMmuTHabitat", 30, 70, 70, "0 9000 0"), false},
-        {"", true},  // the vessel missing, the file holding the member's record
+        {ShipBlock("UMmuTHabitat", {"UMMUCREW -Kai_Moor-30-70-70"}, "0 9000 0"), nullptr, 0, false,
+         false},
+        {ShipBlock("UMmuTHabitat", {"UMMUCREW -Kai_Moor-30-70-70"}, "0 9000 0"),
+         "UMmu_Capt-Oren Thale", 41, false, false},
+        {CrewVesselBlock("UMmuTHabitat", 30, 70, 70, "0 9000 0"), "UMmu_Kai Moor", 30, false, true},
+        {CrewVesselBlock("UMmuTHabitat", 30, 70, 70, "0 9000 0"), nullptr, 0, true, false},
+        {CrewVesselBlock("UMmuTHabitat", 30, 70, 70, "0 9000 0"), "UMmu_Capt-Oren Thale", 41, true,
+         false},
+        {"", "UMmu_Capt-Oren Thale", 41, false, false},  // the vessel missing, the file naming them
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.bearer + (c.fileHoldsRecord ? " with the record" : ""));
+        SCOPED_TRACE(c.bearer + (c.file != nullptr ? std::string(" with ") + c.file : ""));
         RestartWorld();
-        if (c.fileHoldsRecord) WriteTransferRecord("UMmu_Capt-Oren Thale", 41, 65, 74);
+        (void)root.Remove(kTransferFile);
+        if (c.file != nullptr) {
+            WriteTransferRecord(c.file, c.fileAge, c.fileAge == 41 ? 65 : 70,
+                                c.fileAge == 41 ? 74 : 70);
+        }
         ASSERT_EQ(LoadText(Ships(ShipBlock("Ship", {kOrenInFlight}) + c.bearer)),
                   c.bearer.empty() ? 1 : 2);
         Chances(40);
-        EXPECT_EQ(TimesAboard(kOren, {"Ship"}), 0);
+        EXPECT_EQ(TimesAboard(kOren, {"Ship"}), c.tied ? 1 : 0);
         EXPECT_EQ(SavedLines("Ship").back().rfind("HALVORN_TRANSIT", 0), std::string::npos);
+        EXPECT_EQ(TimesAboard("UMMUCREW -Kai_Moor-30-70-70", {"Ship"}), c.fileMember ? 1 : 0);
         if (c.bearer.empty()) continue;
-        ASSERT_NE(Record("UMmuTHabitat"), nullptr);
-        if (Record("UMmuTHabitat")->className == "Halvorn") {
+        EXPECT_EQ(Record("UMmuTHabitat") == nullptr, c.tied || c.fileMember);
+        if (Record("UMmuTHabitat") != nullptr && Record("UMmuTHabitat")->className == "Halvorn") {
             EXPECT_EQ(CrewLines("UMmuTHabitat"),
                       std::vector<std::string>{"UMMUCREW -Kai_Moor-30-70-70"});
         }
@@ -293,6 +308,17 @@ TEST_F(OneOwnerTest, ExchangeWithAShipOfAnotherLibraryLosesNobody) {
                                 expected.erase(expected.find(line.substr(9)));
                             }
                             ASSERT_TRUE(world->Delete(goner));
+                        }
+                        // Sent by the Courier, which keeps no record, and reloaded: the transfer
+                        // vessel carries its class's points only (the default figures, as no EVA
+                        // file is there), so only its place at the addressee's airlock ties it
+                        // to the transfer file. With the addressee gone nothing does: the member
+                        // is nobody's whom the census can name, and it says so.
+                        if (!fromHalvorn && stage != Stage::kNone && reload != Reload::kNone &&
+                            gone == Gone::kReceiver &&
+                            expected.count("Pilo-Mira_Kestane-34-68-61") > 0) {
+                            expected.erase(expected.find("Pilo-Mira_Kestane-34-68-61"));
+                            expected.insert("?-?-41-65-70");
                         }
                         Chances(40, dt);
                         std::multiset<std::string> found;

@@ -164,14 +164,16 @@ TEST_F(TransferTest, TransfersToTwoShipsAreInFlightAtOnce) {
     EXPECT_FALSE(root.Exists(kTransferFile));
 }
 
-// A transfer that makes no vessel keeps the member aboard and leaves no file behind.
+// A transfer that makes no vessel keeps the member aboard and leaves no file behind. A transfer
+// file that cannot be written stops a transfer to a ship of another library, which knows the
+// member by the file alone; to a Halvorn, which goes by the sender's record, the member goes.
 TEST_F(TransferTest, TransferThatMakesNoVesselLeavesNoRecord) {
     enum Fault { kHostMakesNone, kFileUnwritable };
     for (Fault fault : {kHostMakesNone, kFileUnwritable}) {
         RestartWorld();
         root.Remove(kTransferFile);
         Create("Ship");
-        Create("Habitat", "Halvorn", VECTOR3{0, 0, 5000});
+        Create("Habitat", fault == kFileUnwritable ? "Courier" : "Halvorn", VECTOR3{0, 0, 5000});
         ASSERT_TRUE(world->Dock("Ship", 0, "Habitat", 0));
         if (fault == kHostMakesNone) world->FailCall("oapiCreateVessel", 1);
         if (fault == kFileUnwritable) {
@@ -185,8 +187,20 @@ TEST_F(TransferTest, TransferThatMakesNoVesselLeavesNoRecord) {
             EXPECT_FALSE(root.Exists(kTransferFile));
         }
         Scan();
-        EXPECT_EQ(Aboard("Habitat").size(), 4u) << fault;
+        EXPECT_EQ(Aboard("Habitat").size(), fault == kFileUnwritable ? 2u : 4u) << fault;
     }
+    // To a Halvorn the member goes without the file.
+    RestartWorld();
+    Create("Ship");
+    Create("Habitat", "Halvorn", VECTOR3{0, 0, 5000});
+    ASSERT_TRUE(world->Dock("Ship", 0, "Habitat", 0));
+    ASSERT_TRUE(root.Write(std::string(kTransferFile) + "/x", ""));
+    ASSERT_EQ(Key("Ship", OAPI_KEY_E), 1);
+    EXPECT_EQ(HudLine("Ship"), "Transfer to docked ship Ok - Oren Thale transfered");
+    Scan();
+    EXPECT_EQ(Aboard("Ship").size(), 3u);
+    EXPECT_EQ(Aboard("Habitat").size(), 5u);
+    EXPECT_TRUE(CrewVessels().empty());
 }
 
 // The receiver takes a transfer only into a free seat; until then the transfer vessel and its

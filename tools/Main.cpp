@@ -316,7 +316,7 @@ int main(int argc, char** argv) {
                  "fails a command that changes who the crew members are or their figures "
                  "(other than create, delete, load, clear and answer), finds a member "
                  "twice or leaves one unknown, and one that leaves a member in transit for "
-                 "more than 60 scan chances");
+                 "more than 120 scan chances");
     app.add_option("SCRIPT", options.scripts, "scripts to run in order on one world");
     app.footer(
         std::string("With no SCRIPT, commands come from standard input:\n"

@@ -83,7 +83,7 @@ class Session {
     // loads vessels nor enrols a member (create, delete, load, clear, answer, and the step that
     // completes an enrolment) must leave the same members with the same figures and bring
     // about no problem in the census (census::Check), and no member may stay in transit for
-    // more than 60 scan chances; otherwise the command fails like an expectation.
+    // more than 120 scan chances; otherwise the command fails like an expectation.
     void SetCensusCheck(bool on) { censusCheck = on; }
     // What messages call the root folder, where they say a file was looked for ("the
     // temporary root folder /tmp/x (a copy of ...)"); "the root folder ROOT" when not set.

@@ -50,6 +50,7 @@ int Session::Run(LineSource& source, const std::string& sourceName) {
         ++lineNumber;
         std::vector<std::string> out;
         std::vector<std::string> failure;
+        std::vector<std::string> notes;
         bool held = true;
         std::string error;
         try {
@@ -79,14 +80,22 @@ int Session::Run(LineSource& source, const std::string& sourceName) {
                 if (words[0] == "step") CountSteps(words, startTime, crewCensus);
                 using Change = census::Check::Change;
                 Change change = Change::kNone;
+                std::string about;
                 if (words[0] == "load" || words[0] == "clear") {
                     change = Change::kReload;
+                } else if (words[0] == "delete" && words.size() > 1) {
+                    change = Change::kDelete;
+                    about = words[1];
+                } else if (words[0] == "file") {
+                    change = Change::kEdit;
+                    about = hostsim::Trim(line);
                 } else if (MayChangeCrew(words[0])) {
                     change = Change::kAny;
                 } else if (words[0] == "step" && enrolmentPending) {
                     change = Change::kEnrolOne;  // the step after the last answer enrols
                 }
-                const census::Check::Verdict verdict = crewCensus.After(world, change);
+                const census::Check::Verdict verdict = crewCensus.After(world, change, about);
+                for (const std::string& note : verdict.notes) notes.push_back(note);
                 if (verdict.enrolled) enrolmentPending = false;
                 if (!verdict.failures.empty()) {
                     held = false;
@@ -101,6 +110,14 @@ int Session::Run(LineSource& source, const std::string& sourceName) {
         rawLine.clear();
         TheObserver().Look(world);
         PrintLines(out);
+        if (!notes.empty()) {
+            std::cout.flush();
+            for (const std::string& note : notes) {
+                std::cerr << sourceName << ':' << lineNumber << ": census: " << note << '\n';
+            }
+            std::cerr.flush();
+            notes.clear();
+        }
         if (!error.empty()) {
             std::cout.flush();
             std::cerr << sourceName << ':' << lineNumber << ": error: " << error << std::endl;

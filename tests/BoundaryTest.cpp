@@ -119,8 +119,8 @@ TEST_F(BoundaryTest, OrphanBlocksNoTransfer) {
     for (const char* addressee : {"Halvorn", "Courier"}) {
         SCOPED_TRACE(addressee);
         Restart("no-identity", "careless");
-        ASSERT_TRUE(root.Write(kTransferFile,
-                               testsupport::HandoverBytes("UMmu_Kai Moor", 30, 70, 70)));
+        ASSERT_TRUE(
+            root.Write(kTransferFile, testsupport::HandoverBytes("UMmu_Kai Moor", 30, 70, 70)));
         ASSERT_EQ(LoadText("BEGIN_SHIPS\nUMmuTGone:UMmu\n  STATUS Orbiting Earth\n  RPOS 0 9000 "
                            "0\nEND\nEND_SHIPS\n"),
                   1);
@@ -170,8 +170,8 @@ TEST_F(BoundaryTest, TransferFileHoldsTheRecordOfAMemberInFlightToAShipOfAnother
     ASSERT_EQ(Key("Ship", OAPI_KEY_E), 1);
     const std::string text = world->ScenarioText();
     Restart("strict", "careless");
-    ASSERT_TRUE(
-        root.Write(kTransferFile, testsupport::HandoverBytes("UMmu_Lieutenant Dorran", 39, 70, 45)));
+    ASSERT_TRUE(root.Write(kTransferFile,
+                           testsupport::HandoverBytes("UMmu_Lieutenant Dorran", 39, 70, 45)));
     ASSERT_EQ(LoadText(text), 3);
     Run(1, 0.02);
     EXPECT_EQ(TimesAboard(kOren, {"Ship", "Kestrel"}), 1);
@@ -254,6 +254,36 @@ TEST_F(BoundaryTest, SenderWithoutAFreeSeatKeepsTheMemberNamed) {
     Run(10, 0.02);
     EXPECT_EQ(TimesAboard("UMMUCREW -Crew_0-30-70-70", {"Ship"}), 1);
     EXPECT_EQ(CrewVessels().size(), 1u);  // the EVA just made
+}
+
+// A ship that goes hands its members in flight over even when the other ships keep many records
+// already and the addressee has no free seat: the addressee keeps them, named, and takes them in
+// once seats are free. (The transfer file names only the last of them.)
+TEST_F(BoundaryTest, HandOverToAFullAddresseeLosesNobody) {
+    Restart("strict", "careless");
+    std::vector<std::string> habitat = testsupport::CrewOfCount(testsupport::kShipSeats - 1);
+    for (int i = 1; i <= 24; ++i) {  // members in flight whose vessels are gone
+        habitat.push_back("HALVORN_TRANSIT UMmuTGone" + std::to_string(i) + " -Flier_" +
+                          std::to_string(i) + "-30-70-70 Gone");
+    }
+    LoadShips({{"Ship", testsupport::DefaultCrewLines()}, {"Habitat", habitat}});
+    ASSERT_TRUE(world->Place("Habitat", VECTOR3{0, 0, 5000}));
+    ASSERT_TRUE(world->Dock("Ship", 0, "Habitat", 0));
+    // Three go while Habitat still shows its one free seat; it takes the first.
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Key("Ship", OAPI_KEY_E), 1);
+    Run(1, 0.02);
+    ASSERT_EQ(Aboard("Habitat").size(), static_cast<std::size_t>(testsupport::kShipSeats));
+    ASSERT_EQ(CrewVessels().size(), 2u);
+    ASSERT_TRUE(world->Delete("Ship"));
+    Run(10, 0.02);
+    EXPECT_EQ(CrewVessels().size(), 2u);
+    ExpectNoProblem();
+    ASSERT_EQ(Key("Habitat", OAPI_KEY_E), 1);
+    ASSERT_EQ(Key("Habitat", OAPI_KEY_E), 1);
+    Run(10, 0.02);
+    EXPECT_EQ(TimesAboard("UMMUCREW -Lieutenant_Dorran-39-70-45", {"Habitat"}), 1);
+    EXPECT_EQ(TimesAboard("UMMUCREW Doc-Doctor_Lissen-36-70-45", {"Habitat"}), 1);
+    ExpectNoProblem();
 }
 
 // A ship of another library that scans only every 10 s of simulated time receives at every step

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
@@ -156,6 +157,14 @@ struct Transit {
     std::string addressee;  // exact, trailing blanks dropped
 };
 
+// Whether text is a number that makes a taken name free: 1..399, without a leading zero.
+bool NameNumber(const std::string& text) {
+    return !text.empty() && text.size() <= 3 && text[0] != '0' &&
+           std::all_of(text.begin(), text.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }) &&
+           std::stoi(text) <= 399;
+}
+
 bool ReadTransit(const std::string& value, Transit& t) {
     std::size_t at = 0;
     std::string crew;
@@ -174,10 +183,7 @@ bool ReadTransit(const std::string& value, Transit& t) {
     const std::string rest = t.vesselName.substr(kCrewNamePrefixChars);
     if (rest == own) return true;
     if (rest.size() <= own.size() || rest.compare(0, own.size(), own) != 0) return false;
-    const std::string number = rest.substr(own.size());
-    return number.size() <= 3 && number[0] != '0' &&
-           std::all_of(number.begin(), number.end(),
-                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+    return NameNumber(rest.substr(own.size()));
 }
 
 // A figure read from an identity point as the boarding scan takes it (truncated toward
@@ -210,48 +216,50 @@ std::string Underscored(std::string name) {
 }
 
 // The ships that a transfer vessel's name addresses, as the conventions read it: the vessels
-// whose name (blanks as underscores) is the rest of the name after "UMmuT"; else, for a rest
-// ending in a number (1..399) that no vessel bears, the vessels that bear it without the number.
+// whose name (blanks as underscores) is the rest of the name after "UMmuT"; else, when no vessel
+// bears that, those that bear it read as a name and a number (1..399), the longest name first.
 std::vector<const hostsim::VesselRecord*> AddresseesOf(hostsim::World& world,
                                                        const std::string& transferName) {
     const std::string rest = transferName.substr(kCrewNamePrefixChars);
-    std::size_t digits = 0;
-    while (digits < rest.size() && digits <= 3 &&
-           std::isdigit(static_cast<unsigned char>(rest[rest.size() - 1 - digits]))) {
-        ++digits;
+    std::vector<std::string> numbered;  // the readings as a name and a number
+    for (std::size_t digits = 1; digits <= 3 && digits < rest.size(); ++digits) {
+        if (NameNumber(rest.substr(rest.size() - digits))) {
+            numbered.push_back(rest.substr(0, rest.size() - digits));
+        }
     }
-    const bool numbered =
-        digits >= 1 && digits <= 3 && digits < rest.size() && rest[rest.size() - digits] != '0';
-    std::vector<const hostsim::VesselRecord*> exact, base;
+    std::vector<const hostsim::VesselRecord*> exact, others;
     for (std::size_t i = 0; i < world.VesselCount(); ++i) {
         const hostsim::VesselRecord* v = world.VesselAt(i);
         if (v == nullptr || v->name == transferName) continue;
         const std::string u = Underscored(v->name);
         if (u == rest) exact.push_back(v);
-        if (numbered && u == rest.substr(0, rest.size() - digits)) base.push_back(v);
+        if (std::find(numbered.begin(), numbered.end(), u) != numbered.end()) others.push_back(v);
     }
-    return exact.empty() ? base : exact;
+    return exact.empty() ? others : exact;
 }
 
 // Whether the vessel stands in an airlock box that the ship publishes on a presence point, as a
-// transfer vessel stands where its sender placed it.
+// transfer vessel stands where its sender placed it; for a ship that publishes none, within its
+// size.
 bool AtAirlockOf(hostsim::World& world, const hostsim::VesselRecord& v,
                  const hostsim::VesselRecord& ship) {
     VECTOR3 d = {};
     if (!world.Where(v.name, d, ship.name)) return false;
+    bool boxShown = false;
     for (const auto& p : ship.childPoints) {
         if (p->id != crewaddon::kPresencePointId) continue;
+        boxShown = true;
         if (p->pos.x <= d.x && d.x <= p->pos.y && p->pos.z <= d.y && d.y <= p->dir.x &&
             p->dir.y <= d.z && d.z <= p->dir.z) {
             return true;
         }
     }
-    return false;
+    return !boxShown && std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) <= ship.caps.size;
 }
 
 // The one of the unclaimed transfer vessels whose member the transfer file's record names, as
 // the module decides it: the one whose identity point carries the record's figures; when none
-// does, the one that stands at the airlock of the ship its name addresses. Null for none or
+// does, the one that stands at the airlock of a ship its name addresses. Null for none or
 // several.
 const hostsim::VesselRecord* NamedByTheFile(
     hostsim::World& world, const std::vector<const hostsim::VesselRecord*>& unclaimed,

@@ -164,8 +164,9 @@ class CrewManager {
 
     // Scenario lines.
     // Writes one crew line per member, or, with the crew features off, the crew and transit
-    // lines kept as read; returns the number written.
-    int SaveCrewLines(FILEHANDLE scenario) const;
+    // lines kept as read (a transit line only when keepTransit, if given, takes its value);
+    // returns the number written.
+    int SaveCrewLines(FILEHANDLE scenario, bool (*keepTransit)(const char* value) = nullptr) const;
     RosterResult ParseScenarioLine(const char* line);
     // The first scenario line offered after initialisation (a crew line or not) empties the
     // roster, with its mass; later calls do nothing.

@@ -106,11 +106,16 @@ void BuildCrewValue(const char* function, const char* name, int age, int pulse, 
 
 // Writes one crew line per member, in roster order. A manager whose crew features are off
 // writes back the crew and transit lines it read, unchanged.
-int CrewManager::SaveCrewLines(FILEHANDLE scenario) const {
+int CrewManager::SaveCrewLines(FILEHANDLE scenario, bool (*keepTransit)(const char*)) const {
     if (scenario == nullptr) return 0;
     int written = 0;
     if (!IsReady()) {
         for (const KeptLine& kept : keptLines) {
+            const char* rest = nullptr;
+            if (keepTransit != nullptr && crewlines::ItemIs(kept.item, kTransitItem, rest) &&
+                !keepTransit(kept.value)) {
+                continue;
+            }
             oapiWriteScenario_string(scenario, kept.item, kept.value);
             ++written;
         }

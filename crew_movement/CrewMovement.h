@@ -52,15 +52,14 @@ struct SentTransfer {
     std::int32_t missingChecks;            // checks in a row that found no such vessel
     std::int32_t checks;                   // checks that found the vessel waiting, since sent
     double waited;                         // s of simulated time those checks covered
-    std::int32_t keeper;                   // crewLinks entry of the keeping ship, or kNoKeeper
+    std::int32_t keeper;                   // crewLinks entry of the ship that keeps the record
     char name[kNameFieldSize];             // the member
     char function[8];
     std::int32_t age;  // years
     std::int32_t pulse;
     std::int32_t weight;  // kg
 };
-// SentTransfer::keeper of a record that no ship of this library keeps (the last one went); the
-// next ship that checks its records takes it over.
+// No ship of this library to keep a record (the last one is going).
 constexpr std::int32_t kNoKeeper = -1;
 // Records of members in flight, module-wide: as many as every ship can have in flight at once.
 constexpr int kTransitRecordCapacity = kCrewLinkCapacity * kSentTransferCapacity;
@@ -366,6 +365,11 @@ namespace transit {
 // Whether a live ship of this library that can take members in is named name: it finds its
 // members by their records, not by the transfer file.
 bool ReceiverOfThisLibrary(const char* name);
+// Whether a transit line that a ship with its crew features off kept still names its member:
+// the transfer vessel it names is in the host's list, and no record of another member is tied
+// to it (the name was free again, and another flight took it). A line that names nobody is not
+// saved again, so that a later load never ties it to another member's vessel.
+bool KeptLineNamesItsVessel(const char* value);
 // Files a record (its keeper set); false when the table is full.
 bool File(const SentTransfer& sent);
 
@@ -410,9 +414,10 @@ bool CarriesFigures(const VESSEL& crewVessel, const CrewHandoverRecord& record);
 
 // The transfer vessel whose member the transfer file's record names, of those that no record of
 // this library names: the one whose identity point carries the record's figures; when none
-// does, the one that stands in the airlock box of the ship its name addresses (one loaded from a
-// scenario carries its class's points only). Null when there is none, or more than one; also,
-// with unsure set, when the vessel list cannot be read in full.
+// does (one loaded from a scenario carries its class's points only), the one that stands at the
+// airlock of a ship its name addresses, as the conventions read the name (within the size of one
+// that publishes no presence point). Null when there is none, or more than one; also, with
+// unsure set, when the vessel list cannot be read in full.
 OBJHANDLE VesselTheFileNames(const CrewHandoverRecord& record, bool& unsure);
 // Whether the transfer file holds a record that a vessel in the world still needs: the record
 // of a member of this library's records whose addressee is a ship of another library that is
@@ -435,17 +440,15 @@ void Received(CrewLink& receiver, OBJHANDLE arriving);
 
 // The ship of entry leaving is going: each record it keeps goes to another ship of this library
 // (the addressee first), which keeps it in its own transit lines from now on and delivers or
-// brings the member back. With no other ship, a record tied to a vessel still in the host's list
-// waits, without keeper, for the next ship; any other is dropped.
+// brings the member back. With no other ship the record goes: the transfer vessel holds the
+// member, named by the transfer file when it holds their record.
 void HandOver(int leaving);
 // A ship whose crew features are off is going: the transit lines it kept are filed as records
 // of the ship that takes them over, so that its members in flight stay named.
 void FileKeptLines(const CrewManager& roster);
-// Records without a keeper are kept from now on by their addressee, when it is a ship of this
-// library, else by the ship of entry keeper.
-void AdoptKeeperless(int keeper);
-// The vessel the transfer file names (VesselTheFileNames), addressed to a ship of this library or
-// to none that is there, while no record names the file's member: a record of it is filed, kept by
+// The vessel the transfer file names (VesselTheFileNames), addressed to a ship of this library, to
+// one that shows no presence point (it takes no crew) or to none that is there, while no record
+// names the file's member: a record of it is filed, kept by
 // its addressee or else by the ship of entry keeper, so that the member is delivered or brought
 // aboard. Only the first ship that keeps records looks.
 void AdoptOrphans(int keeper);

@@ -10,6 +10,7 @@
 // vessel keeps (see FindSent).
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -107,15 +108,18 @@ bool OffsetIn(const VESSEL& a, OBJHANDLE ah, OBJHANDLE v, VECTOR3& d) {
 }
 
 // Whether the vessel v stands in an airlock box that the ship ah publishes, as a transfer vessel
-// stands where its sender placed it: at the centre of its addressee's box.
+// stands where its sender placed it: at the centre of its addressee's box. A ship that publishes
+// no presence point (its crew system cannot act) shows no box: then within its size.
 bool AtAirlockOf(OBJHANDLE v, OBJHANDLE ah) {
     const VESSEL* a = ah != nullptr ? oapiGetVesselInterface(ah) : nullptr;
     VECTOR3 d = {};
     if (a == nullptr || !OffsetIn(*a, ah, v, d)) return false;
     const DWORD n = a->AttachmentCount(false);
+    bool boxShown = false;
     for (DWORD i = 0; i < n; ++i) {
         ATTACHMENTHANDLE point = a->GetAttachmentHandle(false, i);
         if (!CrewLink::IsPresencePoint(*a, point)) continue;
+        boxShown = true;
         VECTOR3 pos = {}, dir = {}, rot = {};
         a->GetAttachmentParams(point, pos, dir, rot);
         if (pos.x <= d.x && d.x <= pos.y && pos.z <= d.y && d.y <= dir.x && dir.y <= d.z &&
@@ -123,7 +127,7 @@ bool AtAirlockOf(OBJHANDLE v, OBJHANDLE ah) {
             return true;
         }
     }
-    return false;
+    return !boxShown && std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) <= a->GetSize();
 }
 
 // How many of its marks the vessel v (of the crew vessel class, bearing the record's name)
@@ -189,7 +193,16 @@ bool NextWord(const char*& p, char* word, std::size_t wordSize, std::size_t maxC
     return true;
 }
 
-std::size_t WithoutNumber(const char* rest);
+// Whether text is a number that makes a taken name free: 1..399 as written, without a leading
+// zero.
+bool IsNameNumber(const char* text) {
+    const std::size_t n = std::strlen(text);
+    if (n == 0 || n > kMaxSuffixDigits || text[0] == '0') return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+    }
+    return std::atoi(text) <= vesselnames::kNameSuffixLimit;
+}
 
 // Whether a transfer vessel's name is one that a sender gives a vessel addressed to the ship
 // named addressee: "UMmuT", the name with blanks as underscores, and perhaps a number.
@@ -198,10 +211,8 @@ bool NamesAddressee(const char* vesselName, const char* addressee) {
     text::Copy(own, addressee);
     crewlines::ReplaceChar(own, ' ', '_');
     const char* rest = vesselName + kTransferNamePrefixChars;
-    if (std::strcmp(rest, own) == 0) return true;
-    const std::size_t base = WithoutNumber(rest);
-    return base < std::strlen(rest) && base == std::strlen(own) &&
-           std::strncmp(rest, own, base) == 0;
+    const std::size_t n = std::strlen(own);
+    return std::strncmp(rest, own, n) == 0 && (rest[n] == '\0' || IsNameNumber(rest + n));
 }
 
 // Reads a transit line's value: the transfer vessel's name, the member as a crew value, and
@@ -268,6 +279,18 @@ bool AddresseeOfAnotherLibrary(const SentTransfer& sent) {
            ReceiverNamed(sent.addressee) == nullptr;
 }
 
+// Whether the ship h publishes a presence point: it runs a crew system, whose scan takes transfer
+// vessels addressed to it. One without takes no crew.
+bool ShowsPresence(OBJHANDLE h) {
+    const VESSEL* a = oapiGetVesselInterface(h);
+    if (a == nullptr) return false;
+    const DWORD n = a->AttachmentCount(false);
+    for (DWORD i = 0; i < n; ++i) {
+        if (CrewLink::IsPresencePoint(*a, a->GetAttachmentHandle(false, i))) return true;
+    }
+    return false;
+}
+
 // Whether the record's addressee is there and shows an open door: it may still take the member.
 bool AddresseeWaiting(const SentTransfer& sent) {
     OBJHANDLE ah = oapiGetObjectByName(sent.addressee);
@@ -331,51 +354,61 @@ bool Borne(const char* underscored, OBJHANDLE* bearer = nullptr) {
     return false;
 }
 
-// The length of rest without a number suffix (1..399 written without leading zeros, as a
-// taken name is numbered); rest's whole length when it carries none.
-std::size_t WithoutNumber(const char* rest) {
+// The names of the ships that a transfer vessel's name, which no record of this library names,
+// addresses as the conventions read it: the rest of the name after "UMmuT" when a vessel bears
+// it; else each way of reading the rest as a name and a number (1..399) that makes a taken name
+// free, the longest name first. Blanks are written as underscores. Returns how many were put in
+// names; with unsure set when the vessel list cannot be read in full.
+int AddresseeNames(const char* transferName, char (&names)[kMaxSuffixDigits + 1][kObjectNameSize],
+                   bool& unsure) {
+    unsure = false;
+    const char* rest = transferName + kTransferNamePrefixChars;
     const std::size_t n = std::strlen(rest);
-    std::size_t digits = 0;
-    while (digits < n && digits <= kMaxSuffixDigits && rest[n - 1 - digits] >= '0' &&
-           rest[n - 1 - digits] <= '9') {
-        ++digits;
+    OBJHANDLE bearer = nullptr;
+    if (Borne(rest, &bearer)) {
+        unsure = bearer == nullptr;
+        text::Copy(names[0], rest);
+        return unsure ? 0 : 1;
     }
-    if (digits == 0 || digits > kMaxSuffixDigits || digits == n || rest[n - digits] == '0') {
-        return n;
+    int count = 0;
+    for (std::size_t digits = 1; digits <= kMaxSuffixDigits && digits < n; ++digits) {
+        if (!IsNameNumber(rest + n - digits)) continue;
+        text::Copy(names[count++], sizeof names[0], rest, n - digits);
     }
-    return n - digits;
+    return count;
 }
 
-// Whether the ship a transfer vessel that no record of this library names is addressed to, as
-// the conventions read its name, is there: the vessel that bears the rest of the name; else, for
-// a numbered name whose rest no vessel bears, the vessel that bears it without the number. That
-// ship, when there and known, goes to *addressee. Also true, with *addressee null, when the list
-// cannot be read whole.
+// Whether a ship that a transfer vessel's name addresses (AddresseeNames) is there; the first of
+// them found goes to *addressee. Also true, with *addressee null, when the list cannot be read
+// whole.
 bool AddresseeOfName(const char* transferName, OBJHANDLE* addressee) {
-    const char* rest = transferName + kTransferNamePrefixChars;
-    if (Borne(rest, addressee)) return true;
-    const std::size_t base = WithoutNumber(rest);
-    if (base == std::strlen(rest)) return false;
-    char unnumbered[kObjectNameSize];
-    text::Copy(unnumbered, sizeof unnumbered, rest, base);
-    return Borne(unnumbered, addressee);
+    if (addressee != nullptr) *addressee = nullptr;
+    char names[kMaxSuffixDigits + 1][kObjectNameSize];
+    bool unsure = false;
+    const int count = AddresseeNames(transferName, names, unsure);
+    if (unsure) return true;
+    for (int i = 0; i < count; ++i) {
+        if (Borne(names[i], addressee)) return true;
+    }
+    return false;
 }
 
 // Whether the transfer vessel v (named transferName) stands at the airlock of a ship its name
-// addresses, as the conventions read it (AddresseeOfName; every ship that bears the name).
+// addresses (AddresseeNames; every ship that bears such a name).
 bool AtAirlockOfAddressee(OBJHANDLE v, const char* transferName) {
-    const char* rest = transferName + kTransferNamePrefixChars;
-    char unnumbered[kObjectNameSize];
-    text::Copy(unnumbered, rest);
-    if (!Borne(rest)) unnumbered[WithoutNumber(rest)] = '\0';
-    const DWORD count = oapiGetVesselCount();
-    for (DWORD i = 0; i < count; ++i) {
+    char names[kMaxSuffixDigits + 1][kObjectNameSize];
+    bool unsure = false;
+    const int count = AddresseeNames(transferName, names, unsure);
+    const DWORD vessels = oapiGetVesselCount();
+    for (DWORD i = 0; i < vessels; ++i) {
         OBJHANDLE h = oapiGetVesselByIndex(static_cast<int>(i));
         if (h == nullptr || h == v) continue;
         char name[kObjectNameSize];
         ObjectName(h, name);
         crewlines::ReplaceChar(name, ' ', '_');
-        if (std::strcmp(name, unnumbered) == 0 && AtAirlockOf(v, h)) return true;
+        for (int j = 0; j < count; ++j) {
+            if (std::strcmp(name, names[j]) == 0 && AtAirlockOf(v, h)) return true;
+        }
     }
     return false;
 }
@@ -466,6 +499,19 @@ bool ReceiverOfThisLibrary(const char* name) {
     return name != nullptr && ReceiverNamed(name) != nullptr;
 }
 
+bool KeptLineNamesItsVessel(const char* value) {
+    SentTransfer sent = {};
+    if (value == nullptr || !ReadTransitValue(value, sent)) return true;  // the reader refuses it
+    OBJHANDLE v = oapiGetObjectByName(sent.vesselName);
+    if (v == nullptr) return false;
+    const int bound = BoundTo(v);
+    if (bound < 0) return true;
+    const SentTransfer& holder = RecordAt(static_cast<std::size_t>(bound));
+    return std::strcmp(holder.name, sent.name) == 0 &&
+           std::strcmp(holder.function, sent.function) == 0 && holder.age == sent.age &&
+           holder.pulse == sent.pulse && holder.weight == sent.weight;
+}
+
 bool File(const SentTransfer& sent) {
     return transitRecords.PushBack(sent);
 }
@@ -483,11 +529,11 @@ void HandOver(int leaving) {
             if (named != nullptr) (void)FindSent(named, sent.vesselName);
         }
         sent.keeper = Successor(leaving, sent);
-        // With no ship of this library left to keep it, a record tied to a vessel still in the
-        // host's list waits for the next ship to come; one that names no vessel there (the world
-        // is being cleared) names nobody.
-        if (sent.keeper == kNoKeeper &&
-            (sent.vessel == nullptr || oapiGetVesselInterface(sent.vessel) == nullptr)) {
+        // With no ship of this library left, nobody keeps the record: the transfer vessel holds
+        // the member, named by the transfer file when it holds their record. A record kept for
+        // a later ship could outlive the simulation session, whose vessel handles may name other
+        // vessels in the next one.
+        if (sent.keeper == kNoKeeper) {
             (void)transitRecords.EraseAt(i);
             continue;
         }
@@ -503,7 +549,8 @@ void FileKeptLines(const CrewManager& roster) {
         if (!ReadTransitValue(kept.value, sent)) continue;
         sent.keeper = Successor(-1, sent);
         if (sent.keeper == kNoKeeper) continue;  // no ship of this library to keep it
-        (void)File(sent);  // beyond the table's capacity the line names nobody it can keep
+        // Beyond the table's capacity the line names nobody it can keep.
+        if (!File(sent)) return;
     }
 }
 
@@ -567,8 +614,11 @@ bool AddressedTo(const char* transferName, const char* ownName) {
     if (!NamesAddressee(transferName, ownName)) return false;
     // A numbered name, as the conventions number a taken one, is addressed here only while no
     // vessel bears the name with its number.
+    char own[kObjectNameSize];
+    text::Copy(own, ownName);
+    crewlines::ReplaceChar(own, ' ', '_');
     const char* rest = transferName + kTransferNamePrefixChars;
-    return WithoutNumber(rest) == std::strlen(rest) || !Borne(rest);
+    return std::strcmp(rest, own) == 0 || !Borne(rest);
 }
 
 bool FreeTransferName(char* name, std::size_t nameSize) {
@@ -637,8 +687,8 @@ bool InFlightElsewhere(const char* crewVesselName) {
 
 OBJHANDLE VesselTheFileNames(const CrewHandoverRecord& record, bool& unsure) {
     unsure = false;
-    OBJHANDLE carrier = nullptr, placed = nullptr;
-    int carriers = 0, placedCount = 0;
+    OBJHANDLE carrier = nullptr, addressed = nullptr;
+    int carriers = 0, addressedCount = 0;  // addressed: at the airlock of their addressee
     const DWORD count = oapiGetVesselCount();
     for (DWORD i = 0; i < count; ++i) {
         OBJHANDLE h = oapiGetVesselByIndex(static_cast<int>(i));
@@ -661,12 +711,12 @@ OBJHANDLE VesselTheFileNames(const CrewHandoverRecord& record, bool& unsure) {
             continue;
         }
         if (AtAirlockOfAddressee(h, name)) {
-            placed = h;
-            ++placedCount;
+            addressed = h;
+            ++addressedCount;
         }
     }
     if (carriers > 0) return carriers == 1 ? carrier : nullptr;
-    return placedCount == 1 ? placed : nullptr;
+    return addressedCount == 1 ? addressed : nullptr;
 }
 
 bool TransferFileInUse() {
@@ -728,14 +778,6 @@ void KeepTransferFile() {
     (void)handover::WriteFile(crewaddon::kTransferHandoverFile, record);  // tried again next step
 }
 
-void AdoptKeeperless(int keeper) {
-    for (SentTransfer& sent : transitRecords) {
-        if (sent.keeper != kNoKeeper) continue;
-        const CrewLink* addressee = ReceiverNamed(sent.addressee);
-        sent.keeper = addressee != nullptr ? IndexOf(*addressee) : keeper;
-    }
-}
-
 void AdoptOrphans(int keeper) {
     // One ship looks, the first that keeps records; the others would find the same.
     for (const CrewLink& link : crewLinks) {
@@ -761,10 +803,10 @@ void AdoptOrphans(int keeper) {
     char toName[kObjectNameSize] = {};
     if (to != nullptr) ObjectName(to, toName);
     const CrewLink* receiver = to != nullptr ? ReceiverNamed(toName) : nullptr;
-    if (to != nullptr && receiver == nullptr) return;
+    if (to != nullptr && receiver == nullptr && ShowsPresence(to)) return;
     if (std::strlen(name) >= sizeof sent.vesselName) return;
     text::Copy(sent.vesselName, name);
-    if (receiver != nullptr) {
+    if (to != nullptr) {
         text::Copy(sent.addressee, toName);
     } else {
         text::Copy(sent.addressee, name + kTransferNamePrefixChars);
@@ -807,7 +849,6 @@ TendResult CrewMovement::TendTransfers() {
     if (!(link->transferCheckTimer > kCheckPeriod)) return TendResult::kNoneCameBack;
     const double elapsed = link->transferCheckTimer;
     link->transferCheckTimer = 0.0;
-    transit::AdoptKeeperless(crewLinkIndex);
     transit::AdoptOrphans(crewLinkIndex);
 
     for (std::size_t i = 0; i < transitRecords.Size();) {
@@ -841,7 +882,7 @@ TendResult CrewMovement::TendTransfers() {
 
 RosterResult CrewMovement::SaveToScenario(FILEHANDLE scenario) const {
     if (scenario == nullptr) return RosterResult::kNotDone;
-    int written = crew.SaveCrewLines(scenario);
+    int written = crew.SaveCrewLines(scenario, transit::KeptLineNamesItsVessel);
     if (crew.IsReady()) written += SaveTransitLines(scenario);
     return written > 0 ? RosterResult::kDone : RosterResult::kNotDone;
 }

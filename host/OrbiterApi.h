@@ -177,6 +177,7 @@ class OAPIFUNC VESSEL {
 
     // Class definition.
     void SetSize(double size) const;
+    double GetSize() const;  // radius, m
     void SetEmptyMass(double emass) const;
     double GetEmptyMass() const;
     void SetPMI(const VECTOR3& pmi) const;

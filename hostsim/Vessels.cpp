@@ -410,6 +410,11 @@ void VESSEL::SetEmptyMass(double emass) const {
     v->emptyMass = emass;
 }
 
+double VESSEL::GetSize() const {
+    const VesselRecord* v = RecordOf(hVessel);
+    return v != nullptr ? v->caps.size : 0.0;
+}
+
 double VESSEL::GetEmptyMass() const {
     VesselRecord* v = RecordOf(hVessel);
     if (v == nullptr) return 0.0;

@@ -209,6 +209,7 @@ TEST_F(CensusTest, KeptLinesCountOnlyWhenTheShipWillHoldThem) {
         std::vector<std::string> lines;
         std::vector<std::string> counted;
         std::vector<std::string> vessels = {};  // transfer vessels: name, age, weight (pulse 70)
+        std::vector<std::string> notKept = {};  // valid transit lines that name no vessel there
     } cases[] = {
         {"valid lines, any letter case",
          {"UMMUCREW Capt-Ada_Ro-33-71-62", "ummucrew -Bo_Lind-20-60-80",
@@ -234,7 +235,9 @@ TEST_F(CensusTest, KeptLinesCountOnlyWhenTheShipWillHoldThem) {
          {"UMmuTTarsis 36 45"}},
         {"a transit line without its transfer vessel",
          {transit + "Doc-Lis_Sen-36-70-45 Tarsis"},
-         {}},
+         {},
+         {},
+         {transit + "Doc-Lis_Sen-36-70-45 Tarsis"}},
         {"more transit lines than a ship sends at once", flights, flightsCounted, flightVessels},
     };
     for (const auto& c : cases) {
@@ -253,11 +256,14 @@ TEST_F(CensusTest, KeptLinesCountOnlyWhenTheShipWillHoldThem) {
         ASSERT_TRUE(world->FailCall("file.open", 1));
         ASSERT_EQ(LoadText(text), static_cast<int>(1 + c.vessels.size())) << c.what;
         world->ClearFaults();
-        // The crew features are off: every line comes back as it was read.
+        // The crew features are off: every line comes back as it was read, but a valid transit
+        // line whose vessel is not there: it names nobody.
         const std::vector<std::string> saved = SavedLines("Keeper");
         for (const std::string& line : c.lines) {
-            EXPECT_NE(std::find(saved.begin(), saved.end(), line), saved.end())
-                << c.what << ": " << line << " is not kept";
+            const bool dropped =
+                std::find(c.notKept.begin(), c.notKept.end(), line) != c.notKept.end();
+            EXPECT_EQ(std::find(saved.begin(), saved.end(), line) != saved.end(), !dropped)
+                << c.what << ": " << line << (dropped ? " is kept" : " is not kept");
         }
         EXPECT_EQ(Figures(), c.counted) << c.what;
         const std::string savedText = world->ScenarioText();

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <random>
 #include <set>
 
@@ -66,8 +67,30 @@ long FromEnvironment(const char* name, long fallback) {
     return (end != nullptr && *end == '\0' && n > 0) ? n : fallback;
 }
 
+// The stand-ins a sequence runs against, chosen by its seed: the crew vessel class as strict as its
+// conventions (a loaded transfer vessel with its class's points, or with no identity point), and
+// the Courier careless, careful or slow.
+struct StandIns {
+    const char* vessels;
+    const char* courier;
+};
+constexpr StandIns kStandIns[] = {{"strict", "careless"}, {"no-identity", "careful"},
+                                  {"strict", "slow"},     {"no-identity", "careless"},
+                                  {"strict", "careful"},  {"no-identity", "slow"}};
+
 class ConservationTest : public testsupport::MovementFixture {
   protected:
+    // A fresh world (the modules loaded anew) with the stand-ins of the current sequence.
+    void Restart() {
+        RestartWorld();
+        ASSERT_TRUE(world->SetSetting("crew-vessels", standIns.vessels));
+        ASSERT_TRUE(world->SetSetting("courier", standIns.courier));
+    }
+
+    StandIns standIns = kStandIns[0];
+    // Members in flight whom nothing names any more (see DeleteAndRecreate), by their vessel.
+    std::map<std::string, census::Member> namelessIn;
+
     void LoadCrews() {
         std::vector<std::pair<std::string, std::vector<std::string>>> ships;
         const char* functions[] = {"Capt", "", "Doc", "Eng", "Sci"};
@@ -102,7 +125,15 @@ class ConservationTest : public testsupport::MovementFixture {
     void CheckEveryoneOnce(const std::string& after) {
         std::multiset<census::Member> expected(everyone.begin(), everyone.end());
         std::multiset<census::Member> found;
-        for (const census::Entry& e : census::Take(*world)) found.insert(census::Identity(e));
+        for (auto n = namelessIn.begin(); n != namelessIn.end();) {
+            n = Record(n->first) == nullptr ? namelessIn.erase(n) : std::next(n);
+        }
+        for (const census::Entry& e : census::Take(*world)) {
+            const auto nameless = namelessIn.find(e.vessel);
+            const bool waiting = e.name == "?" && e.place == census::Place::kInTransit &&
+                                 nameless != namelessIn.end();
+            found.insert(waiting ? nameless->second : census::Identity(e));
+        }
         if (found == expected) return;
         std::string want, have;
         for (const census::Member& m : expected) want += "  " + census::Describe(m) + "\n";
@@ -146,17 +177,21 @@ class ConservationTest : public testsupport::MovementFixture {
         bool sending = false;
         const std::vector<census::Member> gone = AboardByCensus(ship, sending);
         if (sending) ++sendersDeleted;
-        // A ship whose crew features are off (it publishes no presence point) only keeps the
-        // lines it read: the members it named in flight stay in their transfer vessels, named
-        // by nothing once the ship is gone.
-        // So do those of a ship that can act when no other ship can keep their records (every
-        // other ship's list full, or its crew features off) and their addressee cannot take
-        // them in at once.
-        const bool couldAct = Presence(ship).present && SomeKeeperHasRoom(ship);
-        std::vector<census::Member> namedOnlyByIt;
+        // The members a ship names in flight go on to another ship that can act, which keeps
+        // their records from then on; with none there (every other one's crew features off),
+        // they stay in their transfer vessels, which no save names once the ship is gone. A
+        // member the Courier sent to the ship, whom only the transfer file names, is named by
+        // it while the vessel carries their figures or stands at its addressee's airlock: a
+        // vessel loaded from a scenario carries its class's points only, and once its addressee
+        // is gone before taking it in, nothing ties the vessel to the file (the census says so).
+        const bool handedOver = SomeOtherShipCanAct(ship);
+        std::vector<census::Entry> namedOnlyByIt;
         for (const census::Entry& e : census::Take(*world)) {
-            if (!couldAct && e.place == census::Place::kInTransit && e.sender == ship) {
-                namedOnlyByIt.push_back(census::Identity(e));
+            if (e.place != census::Place::kInTransit) continue;
+            std::string underscored = ship;
+            std::replace(underscored.begin(), underscored.end(), ' ', '_');
+            if ((!handedOver && e.sender == ship) || (e.sender.empty() && e.where == underscored)) {
+                namedOnlyByIt.push_back(e);
             }
         }
         ASSERT_TRUE(world->Delete(ship));
@@ -167,15 +202,10 @@ class ConservationTest : public testsupport::MovementFixture {
             Step(1, 0.02);
             Tally();
         }
-        // Unless the transfer file still names them to their addressee, which then took them.
-        std::multiset<census::Member> now;
-        for (const census::Entry& e : census::Take(*world)) now.insert(census::Identity(e));
-        for (const census::Member& who : namedOnlyByIt) {
-            auto it = std::find(everyone.begin(), everyone.end(), who);
-            if (it == everyone.end() || now.count(who) > 0) continue;
-            census::Member nameless = who;
-            nameless.name = nameless.function = "?";
-            *it = nameless;
+        // Unless the transfer file still names them to their addressee, which then took them,
+        // they wait in their vessel, nameless, until something names them again.
+        for (const census::Entry& was : namedOnlyByIt) {
+            namelessIn[was.vessel] = census::Identity(was);
         }
         CheckEveryoneOnce("deleting " + ship + " (seed " + std::to_string(currentSeed) + ")");
         ASSERT_FALSE(HasFatalFailure());
@@ -209,14 +239,11 @@ class ConservationTest : public testsupport::MovementFixture {
 
     // Whether another ship of this library can keep a member-in-flight record of ship: its crew
     // features on, and fewer than 24 records of its own.
-    bool SomeKeeperHasRoom(const std::string& ship) {
+    // Whether another Halvorn can act (it publishes its presence point): it takes over the
+    // records of members in flight of a ship that goes.
+    bool SomeOtherShipCanAct(const std::string& ship) {
         for (const char* other : kShips) {
-            if (ship == other || Record(other) == nullptr || !Presence(other).present) continue;
-            int records = 0;
-            for (const std::string& line : SavedLines(other)) {
-                records += line.rfind("HALVORN_TRANSIT ", 0) == 0 ? 1 : 0;
-            }
-            if (records < 24) return true;
+            if (ship != other && Record(other) != nullptr && Presence(other).present) return true;
         }
         return false;
     }
@@ -274,7 +301,10 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
     for (long seq = 0; seq < sequences; ++seq) {
         const unsigned seed = static_cast<unsigned>(firstSeed + seq);
         currentSeed = seed;
-        RestartWorld();
+        standIns =
+            kStandIns[static_cast<std::size_t>(seed) % (sizeof kStandIns / sizeof kStandIns[0])];
+        namelessIn.clear();
+        Restart();
         root.Remove(testsupport::kEvaFile);
         root.Remove(testsupport::kTransferFile);
         everyone.clear();
@@ -378,7 +408,7 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
                     const std::string text = world->ScenarioText();
                     if (pick(2) == 0) {
                         // In a new process, as it were: modules loaded anew.
-                        RestartWorld();
+                        Restart();
                         what += "save and reload";
                     } else {
                         // With the modules staying loaded, as halvorn-sim's clear and load do.
@@ -562,7 +592,8 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
                 std::cerr << step << ": " << what << "\n" << CensusText();
             }
             CheckEveryoneOnce(what + " (seed " + std::to_string(seed) + ", action " +
-                              std::to_string(step) + ")");
+                              std::to_string(step) + ", crew vessels " + standIns.vessels +
+                              ", Courier " + standIns.courier + ")");
             ASSERT_FALSE(HasFatalFailure());
         }
         // Long runs say how far they are.

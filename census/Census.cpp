@@ -283,10 +283,19 @@ const hostsim::VesselRecord* NamedByTheFile(
     return placed.size() == 1 ? placed.front() : nullptr;
 }
 
+// The crew vessel name a handover record gives the member of an entry: "UMmu_", the function
+// and a hyphen when there is one, and the name.
+std::string CrewVesselNameOf(const Entry& e) {
+    return std::string(crewaddon::kEvaNamePrefix) + (e.function.empty() ? "" : e.function + "-") +
+           e.name;
+}
+
 // The member of an unclaimed transfer vessel: its figures, or the name, function and figures of
-// the transfer file's record when the file names this vessel (NamedByTheFile); else "?".
+// the transfer file's record when the file names this vessel (NamedByTheFile) and no transit
+// line names that member (namedInFlight: their crew vessel names); else "?".
 Member FromTransferVessel(hostsim::World& world, const hostsim::VesselRecord& v,
-                          const std::vector<const hostsim::VesselRecord*>& unclaimed) {
+                          const std::vector<const hostsim::VesselRecord*>& unclaimed,
+                          const std::set<std::string>& namedInFlight) {
     Member m;
     m.name = m.function = "?";
     (void)IdentityFigures(v, m);
@@ -294,6 +303,9 @@ Member FromTransferVessel(hostsim::World& world, const hostsim::VesselRecord& v,
     if (!TransferFileRecord(world, record) || NamedByTheFile(world, unclaimed, record) != &v) {
         return m;
     }
+    char fileName[crewaddon::kHandoverTextBytes];
+    crewaddon::HandoverText(record.crewVesselName, fileName);
+    if (namedInFlight.count(fileName) > 0) return m;  // a transit line names that member
     char recordName[crewaddon::kHandoverTextBytes];
     crewaddon::HandoverText(record.crewVesselName, recordName);
     const std::string name = MemberOfCrewVessel(recordName);
@@ -314,12 +326,6 @@ std::string FunctionText(const std::string& function) {
     return function.empty() ? std::string("-") : function;
 }
 
-// The crew vessel name a handover record gives the member of an entry: "UMmu_", the function
-// and a hyphen when there is one, and the name.
-std::string CrewVesselNameOf(const Entry& e) {
-    return std::string(crewaddon::kEvaNamePrefix) + (e.function.empty() ? "" : e.function + "-") +
-           e.name;
-}
 
 // A crew line's member: its name, function and figures.
 Member MemberOf(const CrewValue& crew) {
@@ -534,6 +540,8 @@ std::vector<Entry> Take(hostsim::World& world) {
         }
     }
 
+    std::set<std::string> namedInFlight;  // crew vessel names of the members lines hold
+    for (const auto& h : holder) namedInFlight.insert(CrewVesselNameOf(h.second->entry));
     std::vector<const hostsim::VesselRecord*> unclaimed;
     for (const hostsim::VesselRecord* v : order) {
         if (StartsWith(v->className, crewaddon::kCrewClassPrefix) &&
@@ -554,7 +562,7 @@ std::vector<Entry> Take(hostsim::World& world) {
         if (transfer && holder.count(v->name) > 0) continue;
         Member m;
         if (transfer) {
-            m = FromTransferVessel(world, *v, unclaimed);
+            m = FromTransferVessel(world, *v, unclaimed, namedInFlight);
         } else {
             m.name = MemberOfCrewVessel(v->name);
             m.function = FunctionOfCrewVessel(v->name);

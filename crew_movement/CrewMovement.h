@@ -413,7 +413,8 @@ bool CarriesFigures(const VESSEL& crewVessel, int age, int pulse, int weight);
 bool CarriesFigures(const VESSEL& crewVessel, const CrewHandoverRecord& record);
 
 // The transfer vessel whose member the transfer file's record names, of those that no record of
-// this library names: the one whose identity point carries the record's figures; when none
+// this library names, while no record names the file's member: the one whose identity point
+// carries the record's figures; when none
 // does (one loaded from a scenario carries its class's points only), the one that stands at the
 // airlock of a ship its name addresses, as the conventions read the name (within the size of one
 // that publishes no presence point). Null when there is none, or more than one; also, with

@@ -107,27 +107,38 @@ bool OffsetIn(const VESSEL& a, OBJHANDLE ah, OBJHANDLE v, VECTOR3& d) {
     return std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z);
 }
 
-// Whether the vessel v stands in an airlock box that the ship ah publishes, as a transfer vessel
-// stands where its sender placed it: at the centre of its addressee's box. A ship that publishes
+// Where the vessel v stands for the airlock of the ship ah: in an airlock box that ah publishes
+// (as a transfer vessel stands where its sender placed it, at the centre of its addressee's
+// box), elsewhere, or unknown when the host does not say where they are. A ship that publishes
 // no presence point (its crew system cannot act) shows no box: then within its size.
-bool AtAirlockOf(OBJHANDLE v, OBJHANDLE ah) {
+enum class Placed { kAtAirlock, kElsewhere, kUnknown };
+
+Placed PlaceAt(OBJHANDLE v, OBJHANDLE ah) {
     const VESSEL* a = ah != nullptr ? oapiGetVesselInterface(ah) : nullptr;
+    if (a == nullptr) return Placed::kUnknown;
     VECTOR3 d = {};
-    if (a == nullptr || !OffsetIn(*a, ah, v, d)) return false;
+    if (!OffsetIn(*a, ah, v, d)) return Placed::kUnknown;
     const DWORD n = a->AttachmentCount(false);
     bool boxShown = false;
     for (DWORD i = 0; i < n; ++i) {
         ATTACHMENTHANDLE point = a->GetAttachmentHandle(false, i);
         if (!CrewLink::IsPresencePoint(*a, point)) continue;
         boxShown = true;
-        VECTOR3 pos = {}, dir = {}, rot = {};
+        const double unknown = std::numeric_limits<double>::quiet_NaN();
+        VECTOR3 pos = {unknown, unknown, unknown}, dir = pos, rot = pos;
         a->GetAttachmentParams(point, pos, dir, rot);
         if (pos.x <= d.x && d.x <= pos.y && pos.z <= d.y && d.y <= dir.x && dir.y <= d.z &&
             d.z <= dir.z) {
-            return true;
+            return Placed::kAtAirlock;
         }
     }
-    return !boxShown && std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) <= a->GetSize();
+    if (boxShown) return Placed::kElsewhere;
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) <= a->GetSize() ? Placed::kAtAirlock
+                                                                          : Placed::kElsewhere;
+}
+
+bool AtAirlockOf(OBJHANDLE v, OBJHANDLE ah) {
+    return PlaceAt(v, ah) == Placed::kAtAirlock;
 }
 
 // How many of its marks the vessel v (of the crew vessel class, bearing the record's name)
@@ -393,24 +404,31 @@ bool AddresseeOfName(const char* transferName, OBJHANDLE* addressee) {
     return false;
 }
 
-// Whether the transfer vessel v (named transferName) stands at the airlock of a ship its name
-// addresses (AddresseeNames; every ship that bears such a name).
-bool AtAirlockOfAddressee(OBJHANDLE v, const char* transferName) {
+// Where the transfer vessel v (named transferName) stands for the ships its name addresses
+// (AddresseeNames; every ship that bears such a name): at the airlock of one of them, elsewhere,
+// or unknown when the host does not say.
+Placed PlaceAtAddressee(OBJHANDLE v, const char* transferName) {
     char names[kMaxSuffixDigits + 1][kObjectNameSize];
     bool unsure = false;
     const int count = AddresseeNames(transferName, names, unsure);
+    if (unsure) return Placed::kUnknown;
+    Placed placed = Placed::kElsewhere;
     const DWORD vessels = oapiGetVesselCount();
     for (DWORD i = 0; i < vessels; ++i) {
         OBJHANDLE h = oapiGetVesselByIndex(static_cast<int>(i));
-        if (h == nullptr || h == v) continue;
+        if (h == nullptr) return Placed::kUnknown;
+        if (h == v) continue;
         char name[kObjectNameSize];
         ObjectName(h, name);
         crewlines::ReplaceChar(name, ' ', '_');
         for (int j = 0; j < count; ++j) {
-            if (std::strcmp(name, names[j]) == 0 && AtAirlockOf(v, h)) return true;
+            if (std::strcmp(name, names[j]) != 0) continue;
+            const Placed p = PlaceAt(v, h);
+            if (p == Placed::kAtAirlock) return p;
+            if (p == Placed::kUnknown) placed = p;
         }
     }
-    return false;
+    return placed;
 }
 
 // What one check does with a record of a member in flight.
@@ -687,6 +705,8 @@ bool InFlightElsewhere(const char* crewVesselName) {
 
 OBJHANDLE VesselTheFileNames(const CrewHandoverRecord& record, bool& unsure) {
     unsure = false;
+    // A member whom a record of this library names is in that record's vessel.
+    if (InFlightElsewhere(record.crewVesselName)) return nullptr;
     OBJHANDLE carrier = nullptr, addressed = nullptr;
     int carriers = 0, addressedCount = 0;  // addressed: at the airlock of their addressee
     const DWORD count = oapiGetVesselCount();
@@ -710,7 +730,12 @@ OBJHANDLE VesselTheFileNames(const CrewHandoverRecord& record, bool& unsure) {
             ++carriers;
             continue;
         }
-        if (AtAirlockOfAddressee(h, name)) {
+        const Placed placed = PlaceAtAddressee(h, name);
+        if (placed == Placed::kUnknown) {
+            unsure = true;
+            return nullptr;
+        }
+        if (placed == Placed::kAtAirlock) {
             addressed = h;
             ++addressedCount;
         }

@@ -205,7 +205,7 @@ class ConservationTest : public testsupport::MovementFixture {
         // Unless the transfer file still names them to their addressee, which then took them,
         // they wait in their vessel, nameless, until something names them again.
         for (const census::Entry& was : namedOnlyByIt) {
-            namelessIn[was.vessel] = census::Identity(was);
+            if (was.name != "?") namelessIn[was.vessel] = census::Identity(was);
         }
         CheckEveryoneOnce("deleting " + ship + " (seed " + std::to_string(currentSeed) + ")");
         ASSERT_FALSE(HasFatalFailure());
@@ -318,6 +318,8 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
         // An older save and who was in the world then; an older transfer file.
         std::string snapshot = world->ScenarioText();
         std::vector<census::Member> snapshotEveryone = everyone;
+        // The members whom only the transfer file named when the older save was kept.
+        std::map<std::string, census::Member> snapshotNamedByTheFile, snapshotNameless;
         std::string oldTransferFile;
         std::string snapshotFile;  // the transfer file when the older save was kept, "" none
         bool diskFull = false;
@@ -332,6 +334,13 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
                     kFallibleCalls[pick(sizeof kFallibleCalls / sizeof *kFallibleCalls)];
                 ASSERT_TRUE(world->FailCall(call, 1 + pick(3))) << call << " cannot fail";
                 what = std::string("[") + call + "] ";
+            }
+            // Members whom only the transfer file names, by their vessel (see below).
+            std::map<std::string, census::Member> namedByTheFile;
+            for (const census::Entry& e : census::Take(*world)) {
+                if (e.place == census::Place::kInTransit && e.sender.empty() && e.name != "?") {
+                    namedByTheFile[e.vessel] = census::Identity(e);
+                }
             }
             switch (pick(21)) {
                 case 0:
@@ -438,6 +447,8 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
                     }
                     ASSERT_GE(LoadText(snapshot), 3) << snapshot;
                     everyone = snapshotEveryone;
+                    namelessIn = snapshotNameless;
+                    namedByTheFile = snapshotNamedByTheFile;
                     for (int& a : airlock) a = 0;
                     what += "load an older save";
                     ++staleLoads;
@@ -447,6 +458,8 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
                     world->ClearFaults();
                     snapshot = world->ScenarioText();
                     snapshotEveryone = everyone;
+                    snapshotNamedByTheFile = namedByTheFile;
+                    snapshotNameless = namelessIn;
                     // The file as it is: a failed write may have deleted the link to the full
                     // disk, so the file may hold a record even while the disk is "full".
                     snapshotFile =
@@ -582,6 +595,19 @@ TEST_F(ConservationTest, RandomSequencesKeepEveryMemberInExactlyOnePlace) {
                     Step(dt > 1.0 ? 1 + pick(3) : n, dt);
                     what += "steps " + std::to_string(n) + " of " + std::to_string(dt);
                     break;
+                }
+            }
+            // A member the Courier sent (it keeps no record) is named by the transfer file alone,
+            // while their vessel carries their figures or stands at its addressee's airlock. A
+            // vessel loaded from a scenario carries its class's points only; where it does not
+            // stand at the airlock (the addressee moved, or the Courier's placing failed), nothing
+            // ties it to the file before the addressee takes it in or a ship of this library
+            // files it: the member waits, nameless, and the census says so.
+            for (const census::Entry& e : census::Take(*world)) {
+                const auto was = namedByTheFile.find(e.vessel);
+                if (e.name == "?" && e.place == census::Place::kInTransit &&
+                    was != namedByTheFile.end()) {
+                    namelessIn[e.vessel] = was->second;
                 }
             }
             if (fault) faultsFired += world->FaultsFired();

@@ -217,6 +217,7 @@ class FaultSweepTest : public testsupport::MovementFixture {
     // The stories, one for each sweep.
     Story EvaStory();
     Story TransferStory();
+    Story CourierStory(const char* courier);
     Story UndeliverableStory();
     Story EnrolmentStory();
     Story WheelStory();
@@ -295,6 +296,45 @@ Story FaultSweepTest::TransferStory() {
 
 TEST_F(FaultSweepTest, Transfer) {
     EXPECT_GT(Sweep("transfer", TransferStory()), 0);
+}
+
+// An exchange both ways with a ship of another library, which keeps no record and reads the
+// transfer file carelessly, carefully or seldom (the host's setting "courier"), at steps long
+// enough for a Courier that scans every 10 s.
+Story FaultSweepTest::CourierStory(const char* courier) {
+    Story s;
+    s.prepare = [this, courier] {
+        ASSERT_TRUE(world->SetSetting("courier", courier));
+        LoadShips({TwoShips().front()});
+        ASSERT_NE(Create("Kestrel", "Courier", VECTOR3{0, 0, 5000}), nullptr);
+        ASSERT_TRUE(world->Dock("Aster", 0, "Kestrel", 0));
+    };
+    // Steps of 0.26 s after each send: a scan chance each, and 10 s and more for a slow one.
+    const int steps = std::string(courier) == "slow" ? 45 : 8;
+    s.act = [this, steps] {
+        (void)Key("Aster", OAPI_KEY_E);
+        Step(steps, kSettleStep);
+        (void)Key("Kestrel", OAPI_KEY_E);
+        Step(steps, kSettleStep);
+    };
+    s.finish = [this] { FinishingSteps(); };
+    s.check = [this] {
+        EXPECT_EQ(Aboard("Kestrel"), (std::vector<std::string>{"Oren Thale", "Tomas Orrel"}));
+        EXPECT_EQ(Aboard("Aster").back(), "Mira Kestane");
+    };
+    return s;
+}
+
+TEST_F(FaultSweepTest, ExchangeWithACarelessCourier) {
+    EXPECT_GT(Sweep("exchange with a careless Courier", CourierStory("careless")), 0);
+}
+
+TEST_F(FaultSweepTest, ExchangeWithACarefulCourier) {
+    EXPECT_GT(Sweep("exchange with a careful Courier", CourierStory("careful")), 0);
+}
+
+TEST_F(FaultSweepTest, ExchangeWithASlowCourier) {
+    EXPECT_GT(Sweep("exchange with a slow Courier", CourierStory("slow")), 0);
 }
 
 // A transfer whose addressee (without a crew of its own) is gone before it takes the member

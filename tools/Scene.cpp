@@ -201,6 +201,15 @@ void Observer::Clear() {
     notes.clear();
     candidates.clear();
     lastSerial = 0;
+    seenCount = 0;
+    seenLast = Candidate();
+}
+
+bool Observer::MayHoldNew(const hostsim::World& world) const {
+    if (world.VesselCount() > seenCount) return true;
+    if (seenLast.serial == 0) return false;  // empty then, and no more vessels now
+    const hostsim::VesselRecord* last = world.Find(seenLast.name);
+    return last == nullptr || last->serial != seenLast.serial;
 }
 
 Observer::ShipNote& Observer::Note(const std::string& ship) {
@@ -222,12 +231,18 @@ void Observer::Look(hostsim::World& world) {
     // The vessels made since the last look: the host appends new vessels to its list, so they
     // are the list's tail.
     std::vector<const hostsim::VesselRecord*> fresh;
-    for (std::size_t i = world.VesselCount(); i > 0; --i) {
-        const hostsim::VesselRecord* v = world.VesselAt(i - 1);
-        if (v == nullptr || v->serial <= lastSerial) break;
-        fresh.push_back(v);
+    if (MayHoldNew(world)) {
+        seenLast = Candidate();
+        for (std::size_t i = world.VesselCount(); i > 0; --i) {
+            const hostsim::VesselRecord* v = world.VesselAt(i - 1);
+            if (v == nullptr) break;
+            if (i == world.VesselCount()) seenLast = Candidate{v->name, v->serial};
+            if (v->serial <= lastSerial) break;
+            fresh.push_back(v);
+        }
+        std::reverse(fresh.begin(), fresh.end());
     }
-    std::reverse(fresh.begin(), fresh.end());
+    seenCount = world.VesselCount();
     for (const hostsim::VesselRecord* v : fresh) {
         lastSerial = std::max(lastSerial, v->serial);
         if (StartsWith(v->className, kCrewClassPrefix)) continue;

@@ -25,6 +25,12 @@ constexpr Rect kDetail{10, 350, 690, 330};
 constexpr double kLegendX = 715;
 constexpr double kStatusY = 712;
 constexpr double kDebugY = 736;
+// The status and debug lines: monospace text of 12 px, what one character is taken to cover
+// (more than a monospace font's advance), and the rows a line wraps onto.
+constexpr double kLinesPx = 12.0;
+constexpr double kLinesCharWidth = 0.62;
+constexpr double kLinesRowPx = 16.0;
+constexpr double kLinesX = 10.0;
 constexpr double kDetailMargin = 25.0;  // m around what the airlock area shows
 constexpr double kDetailReach = 300.0;  // m from the selected box: vessels shown in the area
 constexpr double kArrowLength = 16.0;   // px, a thruster's direction
@@ -408,6 +414,47 @@ void Legend(std::string& svg, const ShipScene& s, View view) {
     svg += "</g>\n";
 }
 
+// A text broken into rows of at most `width` characters, at the last blank that fits (the
+// blank kept at the row's end, so that the rows joined give the text), else inside a word.
+std::vector<std::string> Rows(const std::string& text, std::size_t width) {
+    std::vector<std::string> rows;
+    std::size_t at = 0;
+    while (text.size() - at > width) {
+        std::size_t cut = text.rfind(' ', at + width - 1);
+        cut = cut == std::string::npos || cut < at ? at + width : cut + 1;
+        rows.push_back(text.substr(at, cut - at));
+        at = cut;
+    }
+    rows.push_back(text.substr(at));
+    return rows;
+}
+
+// The rows of a line of text at the bottom (status, debug): as many as keep it inside the
+// drawing's width.
+std::vector<std::string> BottomRows(const std::string& text) {
+    const std::size_t width =
+        static_cast<std::size_t>((kDrawingWidth - 2 * kLinesX) / (kLinesPx * kLinesCharWidth));
+    return Rows(text, width);
+}
+
+// Writes such a line from baseline y on, a row each; returns the baseline of its last row.
+double BottomLine(std::string& svg, const char* id, const std::vector<std::string>& rows,
+                  double y) {
+    svg += "<text id=\"" + std::string(id) + "\" class=\"lines\" x=\"" + Num(kLinesX) + "\" y=\"" +
+           Px(y) + "\">";
+    if (rows.size() == 1) {
+        svg += EscapeMarkup(rows[0]) + "</text>\n";
+        return y;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) y += kLinesRowPx;
+        svg += "<tspan x=\"" + Px(kLinesX) + "\" y=\"" + Px(y) + "\">" + EscapeMarkup(rows[i]) +
+               "</tspan>";
+    }
+    svg += "</text>\n";
+    return y;
+}
+
 // Whether a file name ends in ".svg", in any letter case.
 bool EndsWithSvg(const std::string& path) {
     const char* suffix = ".svg";
@@ -474,13 +521,22 @@ std::string SvgDrawing(const ShipScene& s, View view, bool standalone,
     area.u1 += (area.u1 - area.u0) * 0.1;  // room for the labels right of the last ports
     const Mapping detail(kDetail, area);
 
+    // The status and debug lines wrap at the drawing's width; the drawing grows by the rows
+    // they take beyond one each.
+    const std::vector<std::string> statusRows =
+        BottomRows("status: " + (s.statusLine.empty() ? "(empty)" : s.statusLine));
+    const std::vector<std::string> debugRows =
+        BottomRows("debug: " + (s.debugLine.empty() ? "(empty)" : s.debugLine));
+    const std::string height = std::to_string(
+        kDrawingHeight +
+        static_cast<int>(kLinesRowPx) * static_cast<int>(statusRows.size() + debugRows.size() - 2));
+
     std::string svg;
     if (standalone) svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kDrawingWidth) +
-           "\" height=\"" + std::to_string(kDrawingHeight) + "\" viewBox=\"0 0 " +
-           std::to_string(kDrawingWidth) + " " + std::to_string(kDrawingHeight) +
-           "\" data-vessel=\"" + EscapeMarkup(s.name) + "\" data-view=\"" + ViewName(view) +
-           "\">\n";
+           "\" height=\"" + height + "\" viewBox=\"0 0 " + std::to_string(kDrawingWidth) + " " +
+           height + "\" data-vessel=\"" + EscapeMarkup(s.name) + "\" data-view=\"" +
+           ViewName(view) + "\">\n";
     svg += "<title>" + EscapeMarkup(s.name) + " (" + EscapeMarkup(s.className) + "), " +
            ViewName(view) + " view</title>\n";
     svg +=
@@ -492,7 +548,7 @@ std::string SvgDrawing(const ShipScene& s, View view, bool standalone,
     ClipPath(svg, detail, "airlocks");
     svg += "</defs>\n";
     svg += "<rect x=\"0\" y=\"0\" width=\"" + std::to_string(kDrawingWidth) + "\" height=\"" +
-           std::to_string(kDrawingHeight) + "\" fill=\"" + kBackground + "\"/>\n";
+           height + "\" fill=\"" + kBackground + "\"/>\n";
     svg += "<text x=\"10\" y=\"16\">" + EscapeMarkup(s.name) + " (" + EscapeMarkup(s.className) +
            "), " + ViewName(view) + " view</text>\n";
 
@@ -673,11 +729,8 @@ std::string SvgDrawing(const ShipScene& s, View view, bool standalone,
     LeftOutNote(svg, detail, areaLabels);
 
     Legend(svg, s, view);
-    svg += "<text id=\"status-line\" class=\"lines\" x=\"10\" y=\"" + Px(kStatusY) +
-           "\">status: " + EscapeMarkup(s.statusLine.empty() ? "(empty)" : s.statusLine) +
-           "</text>\n";
-    svg += "<text id=\"debug-line\" class=\"lines\" x=\"10\" y=\"" + Px(kDebugY) +
-           "\">debug: " + EscapeMarkup(s.debugLine.empty() ? "(empty)" : s.debugLine) + "</text>\n";
+    const double statusEnd = BottomLine(svg, "status-line", statusRows, kStatusY);
+    (void)BottomLine(svg, "debug-line", debugRows, statusEnd + (kDebugY - kStatusY));
     svg += "</svg>\n";
     if (idPrefix.empty()) return svg;
     // Several drawings in one page: every identifier and reference made unique.

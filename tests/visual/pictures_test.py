@@ -1,6 +1,8 @@
 """The drawings and the report of halvorn-sim are well-formed, and what they show stands
 where the host's records say: the selected airlock's box (the "UMmu" point), a crew vessel
-after an EVA, a docked ship, the beacons and thrusters of the class setup, the roster.
+after an EVA, a docked ship, the beacons and thrusters of the class setup, the roster, where
+every crew member is (the census, the Courier's crew and a member in flight included), and a
+status line too long for one row wrapped inside the drawing.
 
 usage: pictures_test.py HALVORN_SIM"""
 import html.parser
@@ -228,7 +230,7 @@ class Tags(html.parser.HTMLParser):
             self.stack.pop()
 
 
-def check_page(path, out, selected_name):
+def check_page(path, out, selected_name, ships=("Halvorn", "Tarsis")):
     text = open(path, encoding="utf-8").read()
     parser = Tags()
     parser.feed(text)
@@ -250,12 +252,14 @@ def check_page(path, out, selected_name):
     except ET.ParseError as e:
         fail(path + " is not well-formed: " + str(e))
     svgs = [e for e in page.iter() if e.tag == SVG + "svg"]
-    check(len(svgs) == 6, "%s: %d drawings, two ships need 6" % (path, len(svgs)))
+    check(len(svgs) == 3 * len(ships), "%s: %d drawings, %d ships need %d" %
+          (path, len(svgs), len(ships), 3 * len(ships)))
     ids = [e.get("id") for e in page.iter() if e.get("id")]
     check(len(ids) == len(set(ids)), path + ": identifiers repeat")
     tables = [e for e in page.iter("table") if e.get("class") == "roster"]
-    check([t.get("data-vessel") for t in tables] == ["Halvorn", "Tarsis"], path + ": rosters")
-    rows = [[("".join(td.itertext())) for td in tr.iter("td")] for tr in tables[0].iter("tr")]
+    check([t.get("data-vessel") for t in tables] == list(ships), path + ": rosters")
+    rows = [[("".join(td.itertext())) for td in tr.iter("td")]
+            for tr in (tables[0].iter("tr") if tables else [])]
     rows = [r for r in rows if r]
     if out is not None:
         roster = out["roster"]
@@ -264,6 +268,9 @@ def check_page(path, out, selected_name):
         for r, value in zip(rows, roster):
             expected = "%s-%s-%s-%s-%s" % (r[5], r[1].replace(" ", "_"), r[2], r[3], r[4])
             check(expected == value, "%s: row %s, the crew line is %s" % (path, r, value))
+        # Where everyone is: the census as the page's crew section gives it.
+        check(crew_lines(page, False) == out["census"], "%s: crew section %s, the census says %s"
+              % (path, crew_lines(page, False), out["census"]))
         vessel_rows = [[("".join(td.itertext())) for td in tr.iter("td")]
                        for tr in find_vessel_table(page).iter("tr")]
         listed = [" ".join(r[:3]) for r in vessel_rows if r]
@@ -283,6 +290,33 @@ def check_page(path, out, selected_name):
     return page
 
 
+def crew_lines(page, figures):
+    """The page's crew table written as the census prints it (census, or census figures)."""
+    table = [e for e in page.iter("table") if e.get("id") == "crew"]
+    check(len(table) == 1, "the page has %d crew tables" % len(table))
+    lines = []
+    for tr in table[0].iter("tr"):
+        cells = ["".join(td.itertext()) for td in tr.iter("td")]
+        if not cells:
+            continue
+        if cells == ["nobody"]:
+            lines.append("nobody")
+            continue
+        name, function, age, pulse, weight, where, vessel, carrier, sender = cells
+        check((where, tr.get("data-place")) in (("aboard", "aboard"), ("outside in", "outside"),
+                                                ("in transit to", "in-transit")),
+              "crew row %s marked %s" % (cells, tr.get("data-place")))
+        line = "%s %s %s" % (name, where.replace("outside in", "outside"), vessel)
+        check(bool(sender) == (where == "in transit to"), "crew row %s: sender" % cells)
+        if figures:
+            if carrier:
+                line += " by " + carrier
+            line += ": function %s, age %s, pulse %s, weight %s" % (function or "-", age, pulse,
+                                                                    weight)
+        lines.append(line)
+    return lines
+
+
 def find_vessel_table(page):
     for e in page.iter("table"):
         if e.get("id") == "vessels":
@@ -290,10 +324,63 @@ def find_vessel_table(page):
     fail("no vessel table")
 
 
+# The Courier's crew, a member on EVA and one in flight to the Courier, in the crew section;
+# the welcome text, too long for one row, in the drawing.
+CREW_STORY = r'''
+create Halvorn Halvorn
+create C Courier
+draw Halvorn welcome.svg
+say === welcome
+hud Halvorn
+dock Halvorn 0 C 0
+step
+key Halvorn E
+key Halvorn 2 shift
+key Halvorn E
+say === census
+census figures
+say === reports
+report crew.html
+clear
+report nobody.html
+say === end
+'''
+
+
+def check_crew_story(sim, work):
+    out = sections(run_sim(sim, CREW_STORY, work))
+    check("end" in out, "the crew story did not run to its end")
+    census = out["census"]
+    check(any(" in transit to C by UMmuTC: " in l for l in census) and
+          any(" aboard C: " in l for l in census) and any(" outside " in l for l in census),
+          "the crew story's census lacks a place: %s" % census)
+    page = check_page(os.path.join(work, "crew.html"), None, None, ships=("Halvorn",))
+    check(crew_lines(page, True) == census, "crew.html: crew section %s, the census says %s" %
+          (crew_lines(page, True), census))
+    page = check_page(os.path.join(work, "nobody.html"), None, None, ships=())
+    check(crew_lines(page, False) == ["nobody"], "nobody.html: " + repr(crew_lines(page, False)))
+    # The welcome text wraps onto a second row inside the drawing, which grows to hold it; the
+    # rows joined are the status line.
+    root = parse_svg(os.path.join(work, "welcome.svg"))
+    status = find_id(root, "status-line")
+    rows = [t for t in status.iter(SVG + "tspan")]
+    hud = out["welcome"][0].split('"', 1)[1][:-1]
+    check(len(rows) == 2 and "".join(status.itertext()) == "status: " + hud,
+          "welcome.svg: the status line in %d rows: %r" % (len(rows), "".join(status.itertext())))
+    height = float(root.get("height"))
+    check(root.get("viewBox") == "0 0 960 %g" % height and height == 760 + 16,
+          "welcome.svg: %s high, viewBox %s" % (root.get("height"), root.get("viewBox")))
+    debug = find_id(root, "debug-line")
+    baselines = [float(t.get("y")) for t in rows] + [float(debug.get("y"))]
+    check(baselines == sorted(baselines) and baselines[-1] < height - 6,
+          "welcome.svg: rows at %s in a drawing %g high" % (baselines, height))
+
+
 def main():
     sim = sys.argv[1]
     work = temp_folder("halvorn-pictures-")
     try:
+        check_crew_story(sim, work)
         out = sections(run_sim(sim, STORY, work))
         check("end" in out, "the story did not run to its end")
         for view in ("top", "side", "front"):

@@ -150,10 +150,12 @@ bool GatherScene(hostsim::World& world, const std::string& name, ShipScene& scen
         near.pos = ToVec(local);
         near.distance = Length(near.pos);
         near.markPos = near.pos;
-        if (near.distance > range) continue;
         for (std::size_t p = 0; p < scene.ports.size(); ++p) {
             if (scene.ports[p].mate == v->name) near.dockedAtPort = static_cast<int>(p);
         }
+        // A ship docked here is shown however far its origin lies: a Halvorn's lies more than
+        // a kilometre from the port a small ship docks at.
+        if (near.distance > range && near.dockedAtPort < 0) continue;
         const bool crewClass = StartsWith(v->className, kCrewClassPrefix);
         if (near.dockedAtPort >= 0) {
             // Users count airlocks from 1; port i sits at airlock i + 1.

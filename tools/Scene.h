@@ -81,7 +81,8 @@ struct ShipScene {
     std::string debugLine;
 };
 
-// Vessels farther than this from the ship are left out (m): four times the ship's size.
+// Vessels farther than this from the ship are left out (m): four times the ship's size. A
+// vessel docked to the ship is always in.
 constexpr double kRangeFactor = 4.0;
 
 // Gathers the scene of a vessel; false when there is no such vessel.

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <istream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "census/Census.h"
@@ -88,6 +90,11 @@ class Session {
     // What messages call the root folder, where they say a file was looked for ("the
     // temporary root folder /tmp/x (a copy of ...)"); "the root folder ROOT" when not set.
     void SetRootNote(const std::string& note) { rootNote = note; }
+    // Called before each step of a `step` command with the steps done so far and the steps
+    // asked for, so that a console can show how far it is and read its keys; returning false
+    // interrupts the command as Ctrl+C does. None when empty.
+    using StepProgress = std::function<bool(long long done, long long total)>;
+    void SetStepProgress(StepProgress hook) { stepProgress = std::move(hook); }
 
     // Runs every line of a source. A script stops at its first error or failed expectation;
     // an interactive session reports it and goes on. Prints "N passed, M failed" at the end
@@ -189,6 +196,7 @@ class Session {
     std::size_t linesChecked = 0;   // lines of it that expect-output has looked at
     std::string rawLine;            // the line being run, as written (empty outside Run)
     std::string rootNote;
+    StepProgress stepProgress;
     int passed = 0;
     int failed = 0;
     std::vector<std::string> pendingFailure;  // set by a failed expectation

@@ -33,10 +33,11 @@ void Session::CmdStep(Args& a, Lines& out) {
         if (dt < 0) throw CommandError("bad number for DT: it must not be negative");
     }
     a.End();
-    // Ctrl+C at the prompt, or a stop signal, ends a long run of steps between two of them.
+    // Ctrl+C at the prompt or in the live console, or a stop signal, ends a long run of steps
+    // between two of them.
     for (long long i = 0; i < n; ++i) {
         const bool stop = StopSignal() != 0;
-        if (stop || TakeInterrupt()) {
+        if (stop || TakeInterrupt() || (stepProgress && !stepProgress(i, n))) {
             throw CommandError(std::string(stop ? "stopped by a signal" : "interrupted (Ctrl+C)") +
                                " after " + std::to_string(i) + " of " + std::to_string(n) +
                                " steps");

@@ -325,7 +325,7 @@ def find_vessel_table(page):
 
 
 # The Courier's crew, a member on EVA and one in flight to the Courier, in the crew section;
-# the welcome text, too long for one row, in the drawing.
+# the welcome text, too long for one row, in the drawing; the Halvorn in the Courier's drawing.
 CREW_STORY = r'''
 create Halvorn Halvorn
 create C Courier
@@ -334,6 +334,7 @@ say === welcome
 hud Halvorn
 dock Halvorn 0 C 0
 step
+draw C courier.svg
 key Halvorn E
 key Halvorn 2 shift
 key Halvorn E
@@ -359,6 +360,13 @@ def check_crew_story(sim, work):
           (crew_lines(page, True), census))
     page = check_page(os.path.join(work, "nobody.html"), None, None, ships=())
     check(crew_lines(page, False) == ["nobody"], "nobody.html: " + repr(crew_lines(page, False)))
+    # The Courier's drawing shows the Halvorn docked at its port 0, in both panels, though the
+    # Halvorn's origin lies more than a kilometre away.
+    groups = vessel_groups(parse_svg(os.path.join(work, "courier.svg")))
+    docked = [g for g in groups if g.get("data-name") == "Halvorn"]
+    check(len(docked) == 2 and all("docked" in g.get("class").split() and
+                                   g.get("data-port") == "0" for g in docked),
+          "courier.svg: the docked Halvorn is drawn as %s" % [g.attrib for g in docked])
     # The welcome text wraps onto a second row inside the drawing, which grows to hold it; the
     # rows joined are the status line.
     root = parse_svg(os.path.join(work, "welcome.svg"))

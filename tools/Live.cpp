@@ -763,8 +763,18 @@ void Live::Draw() {
 int Live::Run() {
     Screen screen;
     auto last = std::chrono::steady_clock::now();
-    session.SetStepProgress(
-        [this](long long done, long long total) { return StepProgress(done, total); });
+    // The session shows a long step's progress here while the console runs, and only then.
+    struct ProgressHook {
+        Session& session;
+        ProgressHook(Session& s, Live& live) : session(s) {
+            session.SetStepProgress([&live](long long done, long long total) {
+                return live.StepProgress(done, total);
+            });
+        }
+        ~ProgressHook() { session.SetStepProgress(nullptr); }
+        ProgressHook(const ProgressHook&) = delete;
+        ProgressHook& operator=(const ProgressHook&) = delete;
+    } hook(session, *this);
     while (!quit && StopSignal() == 0) {
         Draw();
         const int ch = getch();  // waits at most one frame
@@ -776,7 +786,6 @@ int Live::Run() {
         last = now;
         if (COLS >= kMinColumns && LINES >= kMinRows) Advance(real);
     }
-    session.SetStepProgress(nullptr);
     return kStatusOk;
 }
 
@@ -799,8 +808,8 @@ int RunLive(hostsim::World& world, Session& session, const std::string& scenario
     TheObserver().Look(world);
     // Without a terminal on both sides nothing could be seen or typed: refuse before taking it.
     if (!StdinIsTerminal() || !StdoutIsTerminal()) {
-        std::cerr << "halvorn-sim: error: live needs a terminal: its standard input and output "
-                     "are not one (to run commands from a file or a pipe, give them to "
+        std::cerr << "halvorn-sim: error: live needs a terminal: its standard input or output "
+                     "is not one (to run commands from a file or a pipe, give them to "
                      "halvorn-sim as a script or on its standard input)"
                   << std::endl;
         return kStatusError;

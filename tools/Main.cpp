@@ -17,6 +17,7 @@
 #include "tools/LineEditor.h"
 #include "tools/Live.h"
 #include "tools/Platform.h"
+#include "tools/RootCopy.h"
 #include "tools/Script.h"
 #include "tools/Signals.h"
 
@@ -47,12 +48,10 @@ std::string DefaultRoot() {
 // A copy of a root folder in a fresh temporary folder, removed again when it goes.
 class TempRoot {
   public:
-    bool Make(const std::string& from) {
+    bool Make(const std::string& from, std::string& why) {
         folder = hsim::MakeTempFolder("halvorn-sim-");
         if (folder.empty()) return false;
-        std::error_code ec;
-        fs::copy(from, folder, fs::copy_options::recursive, ec);
-        return !ec;
+        return hsim::CopyRootFolder(from, folder, why);  // links stay links
     }
     ~TempRoot() {
         if (folder.empty()) return;
@@ -176,9 +175,10 @@ int Run(const Options& options, std::vector<Script>& scripts, bool useStdin,
     std::string root = fs::absolute(options.root, ec).string();
     const std::string from = root;
     if (options.tempRoot) {
-        if (!temp.Make(root)) {
+        std::string why;
+        if (!temp.Make(root, why)) {
             std::cerr << "halvorn-sim: error: cannot copy the root folder " << hsim::QuoteWord(root)
-                      << " to a temporary folder" << std::endl;
+                      << " to a temporary folder" << (why.empty() ? "" : ": " + why) << std::endl;
             return hsim::kStatusError;
         }
         root = temp.Folder();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hostsim/World.h"
+#include "tools/Check.h"
 #include "tools/Commands.h"
 #include "tools/Draw.h"
 #include "tools/LineEditor.h"
@@ -74,6 +75,7 @@ struct Options {
     std::vector<std::string> scripts;
     bool live = false;
     std::string liveScenario;
+    std::string checkScenario;
 };
 
 // The command names for Tab completion, as `help` lists them.
@@ -341,6 +343,15 @@ int main(int argc, char** argv) {
                      "(\"Scenarios/Halvorn crew demo.scn\"), or any file, copied into the "
                      "temporary root folder's Scenarios");
     live->fallthrough();
+    CLI::App* check = app.add_subcommand(
+        "check",
+        "reads a scenario as a load would, changing nothing, and tells which crew and "
+        "transit lines a load keeps, changes or drops (exit 0: all kept, 1: not)");
+    check
+        ->add_option("SCENARIO", options.checkScenario,
+                     "a scenario file: a path of the root folder or any file")
+        ->required();
+    check->fallthrough();
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -362,6 +373,21 @@ int main(int argc, char** argv) {
         if (!ec) hsim::SetOutputFolder(startedIn);
     }
     hsim::InstallStopSignals();
+    if (*check) {
+        if (!options.scripts.empty()) {
+            std::cerr << "halvorn-sim: error: check takes no scripts" << std::endl;
+            return hsim::kStatusError;
+        }
+        try {
+            const int status = hsim::RunCheck(options.root, options.checkScenario, startedIn);
+            hsim::EndByStopSignal();
+            return status;
+        } catch (const std::exception& e) {
+            std::cerr << "halvorn-sim: error: " << hsim::MessageText(e.what()) << std::endl;
+            hsim::EndByStopSignal();
+            return hsim::kStatusError;
+        }
+    }
     try {
         const int status =
             Main(options, static_cast<bool>(*demo), static_cast<bool>(*live), startedIn);

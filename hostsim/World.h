@@ -56,6 +56,7 @@ enum class Refusal {
     kOutsideRoot,   // a path that is absolute or has a ".." component
     kThroughLink,   // a path that a symbolic link inside the root folder leads out of it
     kFolderPath,    // a path that names a folder where a file is meant
+    kLinkLoop,      // a path whose symbolic links lead round in a loop
     kMissingEnd,    // a scenario block that the file does not close with END
     kNotFinite,     // a number of a scenario's standard line that is NaN or infinite
 };
@@ -321,14 +322,24 @@ class World : private WorldState {
     std::string ResolvePath(const std::string& path) const;  // the existing file's path
     // Why a file of the root folder cannot be read, written or deleted at this path:
     // RootPathRefusal's reasons; kThroughLink when a symbolic link on the way leads out of the
-    // root folder or to nothing (a write through it would land outside); kFolderPath when the
-    // path ends in a separator or names a folder that exists. kNone for a file inside, whether
-    // it exists or not. When given, *resolved receives the path as ResolvePath gives it.
+    // root folder or to nothing (a write through it would land outside); kLinkLoop when its
+    // links lead round in a loop; kFolderPath when the path ends in a separator or names a
+    // folder that exists. kNone for a file inside, whether it exists or not. When given,
+    // *resolved receives the path as ResolvePath gives it.
     Refusal FileRefusal(const std::string& path, std::string* resolved = nullptr) const;
     bool FileExists(const std::string& path) const;
+    // Writes a whole file: a new file beside the target, renamed over it once every write and
+    // the close succeeded, so that a failure leaves the old file as it was and two writers
+    // never mix. On Linux the path is checked while it is opened, component by component from
+    // the root folder (RootFiles.cpp). Missing folders are made. A link that stays inside is
+    // followed: the new file goes beside its target and the link stays.
     bool WriteFile(const std::string& path, const std::string& content);
     bool ReadFile(const std::string& path, std::string& content) const;
     bool RemoveFile(const std::string& path);
+    // Why the latest WriteFile, ReadFile, RemoveFile or SaveScenario failed once its path was
+    // allowed, in words ("permission denied", "no space left on the disk"); "" when it
+    // succeeded, or when FileRefusal refused its path (which says why).
+    const std::string& FileError() const { return fileError; }
 
     // --- Sound add-on ------------------------------------------------------------------
     bool SoundLoaded() const { return soundLibrary != nullptr; }

@@ -26,6 +26,7 @@ struct WorldState {
     std::string root;
     std::string previousDir;
     std::string lastError;
+    mutable std::string fileError;  // World::FileError
 
     // Every vessel ever made here, in creation order: a record lives as long as the World, so
     // that a stale handle never names a later vessel. Handles are checked by address.

@@ -54,10 +54,16 @@ std::string Session::UnreadableText(const std::string& path, const char* action)
     const std::string head = std::string(action) + " " + QuoteWord(path);
     const hostsim::Refusal why = world.FileRefusal(path);
     if (why != hostsim::Refusal::kNone) return head + ": the path " + PathRefusalText(why);
-    if (world.FileExists(path)) return head;  // there, but the system would not read it
+    // There, but the system would not read it: the reason the read gave.
+    if (world.FileExists(path)) return FileErrorText(path, action);
     const std::string nearest = NearestFile(world, path);
     return head + ": no such file in " + RootNote() +
            (nearest.empty() ? "" : "; did you mean " + QuoteWord(nearest) + "?");
+}
+
+std::string Session::FileErrorText(const std::string& path, const char* action) const {
+    const std::string head = std::string(action) + " " + QuoteWord(path);
+    return world.FileError().empty() ? head : head + ": " + world.FileError();
 }
 
 void Session::CmdFile(Args& a, Lines& out) {
@@ -66,7 +72,8 @@ void Session::CmdFile(Args& a, Lines& out) {
         const std::string path = a.Word("PATH");
         const std::string content = a.Rest("TEXT");
         CheckRootPath(world, path);
-        if (!world.WriteFile(path, content)) throw CommandError("cannot write " + QuoteWord(path));
+        if (!world.WriteFile(path, content))
+            throw CommandError(FileErrorText(path, "cannot write"));
         return;
     }
     if (action == "delete") {
@@ -74,7 +81,7 @@ void Session::CmdFile(Args& a, Lines& out) {
         a.End();
         CheckRootPath(world, path);
         if (!world.FileExists(path)) throw CommandError(UnreadableText(path, "cannot delete"));
-        if (!world.RemoveFile(path)) throw CommandError("cannot delete " + QuoteWord(path));
+        if (!world.RemoveFile(path)) throw CommandError(FileErrorText(path, "cannot delete"));
         return;
     }
     if (action == "read") {

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "hostsim/World.h"
+#include "tools/Check.h"
 #include "tools/Commands.h"
 #include "tools/Draw.h"
 #include "tools/LineEditor.h"
 #include "tools/Live.h"
 #include "tools/Platform.h"
+#include "tools/RootCopy.h"
 #include "tools/Script.h"
 #include "tools/Signals.h"
 
@@ -47,12 +49,10 @@ std::string DefaultRoot() {
 // A copy of a root folder in a fresh temporary folder, removed again when it goes.
 class TempRoot {
   public:
-    bool Make(const std::string& from) {
+    bool Make(const std::string& from, std::string& why) {
         folder = hsim::MakeTempFolder("halvorn-sim-");
         if (folder.empty()) return false;
-        std::error_code ec;
-        fs::copy(from, folder, fs::copy_options::recursive, ec);
-        return !ec;
+        return hsim::CopyRootFolder(from, folder, why);  // links stay links
     }
     ~TempRoot() {
         if (folder.empty()) return;
@@ -75,6 +75,7 @@ struct Options {
     std::vector<std::string> scripts;
     bool live = false;
     std::string liveScenario;
+    std::string checkScenario;
 };
 
 // The command names for Tab completion, as `help` lists them.
@@ -176,9 +177,10 @@ int Run(const Options& options, std::vector<Script>& scripts, bool useStdin,
     std::string root = fs::absolute(options.root, ec).string();
     const std::string from = root;
     if (options.tempRoot) {
-        if (!temp.Make(root)) {
+        std::string why;
+        if (!temp.Make(root, why)) {
             std::cerr << "halvorn-sim: error: cannot copy the root folder " << hsim::QuoteWord(root)
-                      << " to a temporary folder" << std::endl;
+                      << " to a temporary folder" << (why.empty() ? "" : ": " + why) << std::endl;
             return hsim::kStatusError;
         }
         root = temp.Folder();
@@ -341,6 +343,15 @@ int main(int argc, char** argv) {
                      "(\"Scenarios/Halvorn crew demo.scn\"), or any file, copied into the "
                      "temporary root folder's Scenarios");
     live->fallthrough();
+    CLI::App* check = app.add_subcommand(
+        "check",
+        "reads a scenario as a load would, changing nothing, and tells which crew and "
+        "transit lines a load keeps, changes or drops (exit 0: all kept, 1: not)");
+    check
+        ->add_option("SCENARIO", options.checkScenario,
+                     "a scenario file: a path of the root folder or any file")
+        ->required();
+    check->fallthrough();
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -362,6 +373,21 @@ int main(int argc, char** argv) {
         if (!ec) hsim::SetOutputFolder(startedIn);
     }
     hsim::InstallStopSignals();
+    if (*check) {
+        if (!options.scripts.empty()) {
+            std::cerr << "halvorn-sim: error: check takes no scripts" << std::endl;
+            return hsim::kStatusError;
+        }
+        try {
+            const int status = hsim::RunCheck(options.root, options.checkScenario, startedIn);
+            hsim::EndByStopSignal();
+            return status;
+        } catch (const std::exception& e) {
+            std::cerr << "halvorn-sim: error: " << hsim::MessageText(e.what()) << std::endl;
+            hsim::EndByStopSignal();
+            return hsim::kStatusError;
+        }
+    }
     try {
         const int status =
             Main(options, static_cast<bool>(*demo), static_cast<bool>(*live), startedIn);

@@ -184,6 +184,9 @@ class Session {
     // Why a file of the root folder cannot be read: it names a folder, it is missing (where
     // it was looked for, and the nearest name in its folder), or it cannot be read.
     std::string UnreadableText(const std::string& path, const char* action);
+    // "ACTION PATH: REASON", the reason the host gave for the latest failed file operation
+    // ("permission denied", "no space left on the disk"), or "ACTION PATH" when it gave none.
+    std::string FileErrorText(const std::string& path, const char* action) const;
     std::string RootNote() const;
 
     hostsim::World& world;

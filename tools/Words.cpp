@@ -351,6 +351,8 @@ std::string PathRefusalText(hostsim::Refusal why) {
             return "leads out of the root folder through a symbolic link";
         case hostsim::Refusal::kFolderPath:
             return "names a folder, not a file";
+        case hostsim::Refusal::kLinkLoop:
+            return "leads into a loop of symbolic links";
         default:
             return std::string();
     }

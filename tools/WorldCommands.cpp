@@ -207,7 +207,7 @@ void Session::CmdSave(Args& a, Lines& out) {
     const std::string path = a.Word("FILE");
     a.End();
     CheckScenarioPath(world, path, "write");
-    if (!world.SaveScenario(path)) throw CommandError("cannot write " + QuoteWord(path));
+    if (!world.SaveScenario(path)) throw CommandError(FileErrorText(path, "cannot write"));
 }
 
 void Session::CmdVessels(Args& a, Lines& out) {

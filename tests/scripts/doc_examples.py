@@ -5,9 +5,11 @@ An example is marked by a line `<!-- example -->` (or `<!-- example status=N -->
 ends with exit status N, 0 otherwise). The marker is followed by a ```sh block, the script, and
 then a ```text block: its first line is the command as a reader types it,
 `$ build/default/bin/halvorn-sim [OPTIONS] NAME.hsim`, and the lines after it are what that
-command prints, standard output and standard error together as a terminal shows them.
+command prints, standard output and standard error together as a terminal shows them. An
+example of a command that reads a scenario (`halvorn-sim check NAME.scn`) holds the scenario in
+a ```text block in place of the script.
 
-Each script is written as NAME.hsim into a fresh folder, and the command runs there with the
+Each script (or scenario) is written as NAME.hsim (NAME.scn) into a fresh folder, and the command runs there with the
 halvorn-sim under test in place of the path written. A document without any example fails too,
 so that a marker lost in an edit cannot leave the check with nothing to compare.
 
@@ -55,7 +57,7 @@ def examples(path):
         if not marker:
             continue
         found = blocks_after(lines, number + 1)
-        if len(found) != 2 or found[0][0] != "sh" or found[1][0] != "text":
+        if len(found) != 2 or found[0][0] not in ("sh", "text") or found[1][0] != "text":
             raise ValueError(f"line {number + 1}: an example is a ```sh block, then a ```text block")
         script, output = found[0][2], found[1][2]
         if not output or not output[0].startswith("$ "):
@@ -67,9 +69,9 @@ def run(tool, command, script, folder):
     words = shlex.split(command)
     if not words or not words[0].endswith("halvorn-sim"):
         raise ValueError(f"the command {command!r} does not run halvorn-sim")
-    names = [w for w in words[1:] if w.endswith(".hsim")]
+    names = [w for w in words[1:] if w.endswith((".hsim", ".scn"))]
     if len(names) != 1:
-        raise ValueError(f"the command {command!r} names no single NAME.hsim")
+        raise ValueError(f"the command {command!r} names no single NAME.hsim or NAME.scn")
     with open(os.path.join(folder, names[0]), "w", encoding="utf-8") as f:
         f.write("\n".join(script) + "\n")
     result = subprocess.run([tool] + words[1:], cwd=folder, stdin=subprocess.DEVNULL,

@@ -52,6 +52,9 @@ class Session::Args {
     VECTOR3 Vector(const char* x, const char* y, const char* z);
     // Throws when words are left over.
     void End();
+    // End() after a path just read: words left over are most likely the rest of a path with
+    // blanks, so the message shows the command with the path quoted.
+    void EndAfterPath();
 
   private:
     [[noreturn]] void Missing(const char* what);

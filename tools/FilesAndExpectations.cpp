@@ -71,7 +71,7 @@ void Session::CmdFile(Args& a, Lines& out) {
     }
     if (action == "delete") {
         const std::string path = a.Word("PATH");
-        a.End();
+        a.EndAfterPath();
         CheckRootPath(world, path);
         if (!world.FileExists(path)) throw CommandError(UnreadableText(path, "cannot delete"));
         if (!world.RemoveFile(path)) throw CommandError("cannot delete " + QuoteWord(path));
@@ -79,7 +79,7 @@ void Session::CmdFile(Args& a, Lines& out) {
     }
     if (action == "read") {
         const std::string path = a.Word("PATH");
-        a.End();
+        a.EndAfterPath();
         CheckRootPath(world, path);
         std::string content;
         if (!world.ReadFile(path, content)) throw CommandError(UnreadableText(path, "cannot read"));

@@ -241,7 +241,7 @@ void Session::CmdSounds(Args& a, Lines& out) {
 
 void Session::CmdHandover(Args& a, Lines& out) {
     const std::string path = a.Word("PATH");
-    a.End();
+    a.EndAfterPath();
     CheckRootPath(world, path);
     std::string content;
     if (!world.ReadFile(path, content)) throw CommandError(UnreadableText(path, "cannot read"));

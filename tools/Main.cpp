@@ -271,7 +271,13 @@ int Main(Options& options, bool demo, bool live, const std::string& startedIn) {
     }
     if (live) {
         if (!options.scripts.empty()) {
-            std::cerr << "halvorn-sim: error: live takes no scripts" << std::endl;
+            // The words after SCENARIO are most likely the rest of a path with blanks.
+            std::string joined = options.liveScenario;
+            for (const std::string& word : options.scripts) joined += " " + word;
+            std::cerr << "halvorn-sim: error: live takes one SCENARIO and no scripts, and "
+                      << hsim::QuoteWord(options.scripts[0])
+                      << " follows it (a path with blanks is written in quotes: halvorn-sim live "
+                      << hsim::QuoteWord(joined) << ")" << std::endl;
             return hsim::kStatusError;
         }
         options.live = true;

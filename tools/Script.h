@@ -28,8 +28,10 @@ class CommandError : public std::runtime_error {
 
 // Splits a line into words. Words are separated by blanks (spaces and tabs); a double quote
 // starts a quoted part that may hold blanks and the escapes \" \\ \n (any other backslash stays
-// as written); outside quotes, '#' starts a comment, except where it begins a word and is
-// followed by a digit (a scan code such as #18). Throws CommandError for an unterminated quote.
+// as written). A single quote at the start of a word does the same, closed by a single quote
+// and with the escapes \' \\ \n; elsewhere in a word it is a letter (O'Brien). Outside quotes,
+// '#' starts a comment, except where it begins a word and is followed by a digit (a scan code
+// such as #18). Throws CommandError for an unterminated quote.
 std::vector<std::string> SplitWords(const std::string& line);
 // When line is the command `name` (blanks before it aside) followed by a blank or by nothing,
 // the rest of the line after that one blank, as written: no quotes, escapes or comments are

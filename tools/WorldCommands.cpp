@@ -161,7 +161,7 @@ void Session::CmdDelete(Args& a, Lines& out) {
 void Session::CmdLoad(Args& a, Lines& out) {
     (void)out;
     const std::string path = a.Word("FILE");
-    a.End();
+    a.EndAfterPath();
     CheckScenarioPath(world, path, "read");
     std::string content;
     if (!world.ReadScenario(path, content)) throw CommandError(UnreadableText(path, "cannot read"));
@@ -204,7 +204,7 @@ void Session::CmdLoad(Args& a, Lines& out) {
 void Session::CmdSave(Args& a, Lines& out) {
     (void)out;
     const std::string path = a.Word("FILE");
-    a.End();
+    a.EndAfterPath();
     CheckScenarioPath(world, path, "write");
     if (!world.SaveScenario(path)) throw CommandError("cannot write " + QuoteWord(path));
 }

@@ -160,6 +160,14 @@ void Session::CmdHelp(Args& a, Lines& out) {
                 "  \": function F, age A, pulse P, weight W\" (F \"-\" for none, \"?\" for what");
             out.push_back("  cannot be read)");
         }
+        if (c->handler == &Session::CmdDock || c->handler == &Session::CmdUndock ||
+            c->handler == &Session::CmdKey || c->handler == &Session::CmdKeyUp) {
+            // The host counts from 0, the ship's user from 1: say which is which.
+            out.push_back("  Docking ports and roster slots count from 0, airlocks from 1: port i");
+            out.push_back("  is airlock i + 1. Shift+1 and Shift+2 select the airlock, and the");
+            out.push_back("  ship says \"Active dock number changed to: 1\" for airlock 1, the");
+            out.push_back("  one at port 0. A Halvorn has ports 0 to 23, airlocks 1 to 24.");
+        }
         if (c->handler == &Session::CmdFail || c->handler == &Session::CmdFired) {
             const Lines calls = FailHelp();
             out.insert(out.end(), calls.begin(), calls.end());

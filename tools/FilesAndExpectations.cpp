@@ -1,6 +1,8 @@
 // Files of the root folder (write, delete, read) and the expectations that check outputs.
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "tools/Commands.h"
 
@@ -40,8 +42,25 @@ std::string NearestFile(const hostsim::World& world, const std::string& path) {
         entries.push_back(it->path().filename().string());
     }
     const std::string nearest = Nearest(name, entries);
-    if (nearest.empty()) return std::string();
-    return folder.empty() ? nearest : folder + path[cut] + nearest;
+    if (!nearest.empty()) return folder.empty() ? nearest : folder + path[cut] + nearest;
+    // Not in its folder: the file of that name (or the nearest) anywhere in the root folder,
+    // for a path whose folder was left out or mistyped ("Halvorn crew demo.scn").
+    std::vector<std::pair<std::string, std::string>> files;  // path in the root, name
+    const std::filesystem::path top(world.Root());
+    for (std::filesystem::recursive_directory_iterator it(top, ec), end;
+         !ec && it != end && files.size() < kLookedAtEntries; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        files.emplace_back(it->path().lexically_relative(top).generic_string(),
+                           it->path().filename().string());
+    }
+    std::sort(files.begin(), files.end());  // the same answer whatever order the system lists
+    std::vector<std::string> names;
+    for (const auto& f : files) names.push_back(f.second);
+    const std::string found = Nearest(name, names);
+    for (const auto& f : files) {
+        if (f.second == found) return f.first;
+    }
+    return std::string();
 }
 
 }  // namespace

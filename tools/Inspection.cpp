@@ -269,7 +269,7 @@ void Session::CmdHandover(Args& a, Lines& out) {
 void Session::CmdCensus(Args& a, Lines& out) {
     const bool figures = a.More() && a.Peek() == "figures";
     if (figures) (void)a.Word("figures");
-    a.End();
+    a.End({"figures"});
     for (const census::Entry& e : census::Take(world)) {
         out.push_back(figures ? census::FiguresLine(e) : census::Line(e));
     }

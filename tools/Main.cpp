@@ -1,6 +1,7 @@
 // halvorn-sim: the command-line host. Runs scripts or an interactive session against a host
 // root folder, so that a person can fly the ship's crew system without the simulator.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -250,7 +251,45 @@ std::string ScriptRefusal(const std::string& path) {
     if (!nearest.empty()) {
         return head + ": no such file (did you mean \"halvorn-sim " + nearest + "\"?)";
     }
-    return head + ": no such file";
+    // The nearest name in the folder the path names (frist.hsim for first.hsim).
+    const fs::path given(path);
+    const fs::path folder = given.has_parent_path() ? given.parent_path() : fs::path(".");
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end && names.size() < 1000;
+         it.increment(ec)) {
+        if (it->is_regular_file(ec)) names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    const std::string near = hsim::Nearest(given.filename().string(), names);
+    if (near.empty()) return head + ": no such file";
+    // The folder as written, so that the suggestion is the path with only the name changed.
+    const std::size_t cut = path.find_last_of("/\\");
+    const std::string suggested = cut == std::string::npos ? near : path.substr(0, cut + 1) + near;
+    return head + ": no such file" + hsim::Hint(suggested, "");
+}
+
+// The options' names as written on the command line ("--root"), for the nearest to a typo.
+std::vector<std::string> OptionNames(const CLI::App& app) {
+    std::vector<std::string> names;
+    for (const CLI::Option* option : app.get_options()) {
+        for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+    }
+    return names;
+}
+
+// An unknown option among the arguments, with the nearest known one; empty when every word
+// that looks like an option is one.
+std::string UnknownOption(const CLI::App& app, int argc, char** argv) {
+    const std::vector<std::string> names = OptionNames(app);
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word.size() < 2 || word[0] != '-') continue;
+        const std::string name = word.substr(0, word.find('='));
+        if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+        return "unknown option " + hsim::QuoteWord(name) +
+               hsim::Hint(hsim::Nearest(name, names), "\"halvorn-sim --help\" lists the options");
+    }
+    return std::string();
 }
 
 // The rest of main, once the options are read: the demo, the live session, or scripts and
@@ -350,6 +389,11 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
+        const std::string unknown = UnknownOption(app, argc, argv);
+        if (!unknown.empty() && dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
+            std::cerr << "halvorn-sim: error: " << unknown << std::endl;
+            return hsim::kStatusError;
+        }
         const int code = app.exit(e);
         return code == 0 ? 0 : hsim::kStatusError;
     }

@@ -306,7 +306,7 @@ std::string Session::Args::InVessel() {
     if (!More()) return std::string();
     if (Peek() != "in") {
         throw CommandError("expected \"in OTHER\" instead of " + QuoteWord(Peek()) +
-                           " (usage: " + command.usage + ")");
+                           Hint(Nearest(Peek(), {"in"}), std::string("usage: ") + command.usage));
     }
     ++next;
     return Vessel("OTHER");
@@ -320,10 +320,10 @@ VECTOR3 Session::Args::Vector(const char* x, const char* y, const char* z) {
     return v;
 }
 
-void Session::Args::End() {
+void Session::Args::End(const std::vector<std::string>& taken) {
     if (More()) {
         throw CommandError("too many arguments from " + QuoteWord(Peek()) +
-                           " (usage: " + command.usage + ")");
+                           Hint(Nearest(Peek(), taken), std::string("usage: ") + command.usage));
     }
 }
 

@@ -69,6 +69,21 @@ std::string Session::RootNote() const {
     return rootNote.empty() ? "the root folder " + world.Root() : rootNote;
 }
 
+void Session::Written(const std::string& path) {
+    if (keepWork.empty() || toldTemporary) return;
+    toldTemporary = true;
+    notices.push_back("halvorn-sim: note: " + QuoteWord(path) +
+                      " goes with this session, as every file it writes: its root folder is a "
+                      "temporary copy, removed when the session ends; " +
+                      keepWork);
+}
+
+std::vector<std::string> Session::TakeNotices() {
+    std::vector<std::string> taken;
+    taken.swap(notices);
+    return taken;
+}
+
 std::string Session::UnreadableText(const std::string& path, const char* action) {
     const std::string head = std::string(action) + " " + QuoteWord(path);
     const hostsim::Refusal why = world.FileRefusal(path);
@@ -86,6 +101,7 @@ void Session::CmdFile(Args& a, Lines& out) {
         const std::string content = a.Rest("TEXT");
         CheckRootPath(world, path);
         if (!world.WriteFile(path, content)) throw CommandError("cannot write " + QuoteWord(path));
+        Written(path);
         return;
     }
     if (action == "delete") {

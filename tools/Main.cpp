@@ -68,6 +68,8 @@ class TempRoot {
 
 struct Options {
     std::string root;
+    bool rootGiven = false;
+    bool demo = false;
     std::uint32_t seed = 0;
     bool seedGiven = false;
     bool tempRoot = false;
@@ -202,11 +204,20 @@ int Run(const Options& options, std::vector<Script>& scripts, bool useStdin,
         session.SetEcho(options.echo);
         session.SetCensusCheck(options.censusCheck);
         session.SetRootNote(RootNote(options, root, from));
+        // The demo's files are its own; a person's are worth keeping.
+        if (options.tempRoot && !options.demo) {
+            session.SetTemporaryRoot(
+                options.rootGiven
+                    ? "to keep your work, run on the root folder itself, without --temp-root"
+                    : "to keep your work, make a root folder of your own with \"halvorn-sim init "
+                      "DIR\" and run with \"--root DIR\"");
+        }
         if (options.live) {
             status = hsim::RunLive(world, session, liveScenario,
                                    options.tempRoot ? "a temporary copy, removed at the end"
                                                     : "the root folder itself",
                                    [&session]() { return CommandNames(session); });
+            for (const std::string& note : session.TakeNotices()) std::cerr << note << std::endl;
         } else if (useStdin) {
             if (hsim::StdinIsTerminal()) {
                 std::cout << "halvorn-sim " HALVORN_SIM_VERSION " on " << root
@@ -292,6 +303,98 @@ std::string UnknownOption(const CLI::App& app, int argc, char** argv) {
     return std::string();
 }
 
+// A word as a shell takes it back: quoted when it holds a blank or a quote.
+std::string ShellWord(const std::string& word) {
+    return word.find_first_of(" \t\"'\\$") == std::string::npos ? word : hsim::QuoteWord(word);
+}
+
+// `halvorn-sim init DIR`: makes DIR a root folder of one's own, a copy of the build's root
+// folder whose Modules is a link to the build's Modules, so that a rebuild brings its modules
+// up to date; where the system makes no link (Windows without the right to), a copy. DIR must
+// be new or an empty folder; on a failure what init made is taken away again.
+int Init(const std::string& dir, const std::string& buildRoot) {
+    std::error_code ec;
+    const fs::path target(dir);
+    if (dir.empty()) {
+        std::cerr << "halvorn-sim: error: init needs the folder to make (halvorn-sim init DIR)"
+                  << std::endl;
+        return hsim::kStatusError;
+    }
+    const bool existed = fs::exists(fs::symlink_status(target, ec));
+    if (existed && !fs::is_directory(target, ec)) {
+        std::cerr << "halvorn-sim: error: " << hsim::QuoteWord(dir)
+                  << " exists and is not a folder: init makes a root folder in a new or an empty "
+                     "folder"
+                  << std::endl;
+        return hsim::kStatusError;
+    }
+    if (existed && !fs::is_empty(target, ec)) {
+        std::cerr << "halvorn-sim: error: " << hsim::QuoteWord(dir)
+                  << " exists and is not empty: init makes a root folder in a new or an empty "
+                     "folder, and changes nothing in one that holds files"
+                  << std::endl;
+        return hsim::kStatusError;
+    }
+    if (!fs::is_directory(fs::path(buildRoot) / "Modules", ec)) {
+        std::cerr << "halvorn-sim: error: the build's root folder " << hsim::QuoteWord(buildRoot)
+                  << " has no Modules folder: build halvorn-sim first" << std::endl;
+        return hsim::kStatusError;
+    }
+    std::vector<std::string> entries;
+    for (fs::directory_iterator it(buildRoot, ec), end; !ec && it != end; it.increment(ec)) {
+        entries.push_back(it->path().filename().string());
+    }
+    std::sort(entries.begin(), entries.end());
+    bool ok = !ec && (existed || fs::create_directories(target, ec));
+    bool linked = false;
+    std::vector<std::string> copied;
+    for (const std::string& entry : entries) {
+        if (!ok) break;
+        const fs::path from = fs::path(buildRoot) / entry;
+        if (entry == "Modules") {
+            // An absolute link, so that a copy of the root folder (--temp-root) finds it too.
+            fs::create_directory_symlink(fs::absolute(from, ec), target / entry, ec);
+            linked = !ec;
+            if (linked) continue;
+            ec.clear();
+        }
+        fs::copy(from, target / entry, fs::copy_options::recursive, ec);
+        ok = !ec;
+        if (entry != "Modules") copied.push_back(entry);
+    }
+    if (!ok) {
+        std::cerr << "halvorn-sim: error: cannot make the root folder " << hsim::QuoteWord(dir)
+                  << " from " << hsim::QuoteWord(buildRoot) << ": " << ec.message() << std::endl;
+        std::error_code ignored;
+        if (existed) {
+            for (fs::directory_iterator it(target, ignored), end; !ignored && it != end;
+                 it.increment(ignored)) {
+                std::error_code one;
+                fs::remove_all(it->path(), one);
+            }
+        } else {
+            fs::remove_all(target, ignored);
+        }
+        return hsim::kStatusError;
+    }
+    std::string list;
+    for (std::size_t i = 0; i < copied.size(); ++i) {
+        list += (i == 0 ? "" : i + 1 == copied.size() ? " and " : ", ") + copied[i];
+    }
+    std::cout << "made the root folder " << ShellWord(dir) << ": a copy of the build's " << list
+              << ", and "
+              << (linked ? "Modules as a link to the build's modules, so that a rebuild keeps "
+                           "them up to date"
+                         : "a copy of its Modules (this system made no link: after a rebuild, "
+                           "copy the build's Modules folder over it)")
+              << std::endl;
+    std::cout << "use it with --root: halvorn-sim --root " << ShellWord(dir)
+              << " SCRIPT, or halvorn-sim --root " << ShellWord(dir)
+              << " live \"Scenarios/Halvorn crew demo.scn\"; what a session saves there stays"
+              << std::endl;
+    return hsim::kStatusOk;
+}
+
 // The rest of main, once the options are read: the demo, the live session, or scripts and
 // standard input.
 int Main(Options& options, bool demo, bool live, const std::string& startedIn) {
@@ -303,6 +406,7 @@ int Main(Options& options, bool demo, bool live, const std::string& startedIn) {
         }
         options.tempRoot = true;  // the tour writes files
         options.echo = true;
+        options.demo = true;
         scripts.push_back({"demo", std::make_unique<std::istringstream>(
                                        std::string(reinterpret_cast<const char*>(hsim::kDemoScript),
                                                    hsim::kDemoScriptSize))});
@@ -386,6 +490,12 @@ int main(int argc, char** argv) {
                      "(\"Scenarios/Halvorn crew demo.scn\"), or any file, copied into the "
                      "temporary root folder's Scenarios");
     live->fallthrough();
+    std::string initFolder;
+    CLI::App* init = app.add_subcommand(
+        "init",
+        "makes DIR a root folder of one's own (a new or an empty folder), to use with "
+        "--root DIR: the build's root folder copied, its modules linked");
+    init->add_option("DIR", initFolder, "the folder to make")->required();
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -398,6 +508,16 @@ int main(int argc, char** argv) {
         return code == 0 ? 0 : hsim::kStatusError;
     }
     options.seedGiven = app.count("--seed") > 0;
+    options.rootGiven = !options.root.empty();
+    if (*init) {
+        if (options.rootGiven || !options.scripts.empty()) {
+            std::cerr << "halvorn-sim: error: init copies the build's root folder and takes only "
+                         "DIR (halvorn-sim init DIR)"
+                      << std::endl;
+            return hsim::kStatusError;
+        }
+        return Init(initFolder, DefaultRoot());
+    }
     // Without a root folder named, a temporary copy of the build's: nothing a user tries
     // changes what the demo and the tests start from.
     if (options.root.empty()) {

@@ -90,6 +90,13 @@ class Session {
     // What messages call the root folder, where they say a file was looked for ("the
     // temporary root folder /tmp/x (a copy of ...)"); "the root folder ROOT" when not set.
     void SetRootNote(const std::string& note) { rootNote = note; }
+    // In a session on a temporary root folder: the first file that save or file write puts
+    // there brings a notice (TakeNotices) that it goes with the session, and `keep` says how
+    // to keep work instead.
+    void SetTemporaryRoot(const std::string& keep) { keepWork = keep; }
+    // The notices for standard error since the last call (Run prints them after each
+    // command's output; the live session's caller after the screen is given back).
+    std::vector<std::string> TakeNotices();
 
     // Runs every line of a source. A script stops at its first error or failed expectation;
     // an interactive session reports it and goes on. Prints "N passed, M failed" at the end
@@ -180,6 +187,8 @@ class Session {
     // it was looked for, and the nearest name in its folder), or it cannot be read.
     std::string UnreadableText(const std::string& path, const char* action);
     std::string RootNote() const;
+    // A file written into the root folder: the notice of a temporary root, once a session.
+    void Written(const std::string& path);
 
     hostsim::World& world;
     bool echo = false;
@@ -191,6 +200,9 @@ class Session {
     std::size_t linesChecked = 0;   // lines of it that expect-output has looked at
     std::string rawLine;            // the line being run, as written (empty outside Run)
     std::string rootNote;
+    std::string keepWork;  // how to keep work, in a session on a temporary root folder
+    bool toldTemporary = false;
+    std::vector<std::string> notices;
     int passed = 0;
     int failed = 0;
     std::vector<std::string> pendingFailure;  // set by a failed expectation

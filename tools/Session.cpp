@@ -101,6 +101,12 @@ int Session::Run(LineSource& source, const std::string& sourceName) {
         rawLine.clear();
         TheObserver().Look(world);
         PrintLines(out);
+        const std::vector<std::string> notes = TakeNotices();
+        if (!notes.empty()) {
+            std::cout.flush();
+            for (const std::string& note : notes) std::cerr << note << '\n';
+            std::cerr.flush();
+        }
         if (!error.empty()) {
             std::cout.flush();
             std::cerr << sourceName << ':' << lineNumber << ": error: " << error << std::endl;

@@ -229,6 +229,7 @@ void Session::CmdSave(Args& a, Lines& out) {
     a.EndAfterPath();
     CheckScenarioPath(world, path, "write");
     if (!world.SaveScenario(path)) throw CommandError("cannot write " + QuoteWord(path));
+    Written(path);
 }
 
 void Session::CmdVessels(Args& a, Lines& out) {

@@ -111,6 +111,21 @@ constexpr const char* kFileFaultNames[platform::kFileCallCount] = {
 MATRIX3 MatrixFromAngles(const VECTOR3& arot);
 VECTOR3 AnglesFromMatrix(const MATRIX3& R);
 
+// Told of the input that reaches a World from outside the modules' code: key events, focus
+// changes, answers and closings of input boxes, steps. Changes that modules make in their
+// callbacks (a focus handed to a crew vessel) are theirs and are not told. halvorn-sim's
+// --record writes a session down from these.
+class InputObserver {
+  public:
+    virtual ~InputObserver() = default;
+    virtual void Key(const std::string& vessel, DWORD key, bool down, unsigned modifiers,
+                     int result) = 0;
+    virtual void Focus(const std::string& vessel) = 0;
+    virtual void Answer(const std::string& text, BoxAnswer result) = 0;
+    virtual void Escape() = 0;
+    virtual void Stepped(double dt) = 0;
+};
+
 // ---------------------------------------------------------------------------------------------
 class World : private WorldState {
   public:
@@ -237,6 +252,8 @@ class World : private WorldState {
     void Steps(int count, double dt);
 
     // --- User interaction --------------------------------------------------------------
+    // The observer of the input from outside (null: none); it must outlive its setting.
+    void SetInputObserver(InputObserver* observer) { inputObserver = observer; }
     // A buffered key event to a named vessel: the key-state array holds the modifiers as held
     // (bit 0x80) and, for a key-down, the key itself. Returns the callback's result, or -1
     // when there is no such vessel (or it has no callbacks).
@@ -370,6 +387,7 @@ class World : private WorldState {
     void ApplyScenarioStatus(VesselRecord& v, const ScenarioStatus& status);
     // Calls into module code nest; the vessels deleted meanwhile are destroyed when the
     // outermost call returns.
+    BoxAnswer AnswerOldestBox(const std::string& answer);  // AnswerBox without the observer
     void EnterCallback(VesselRecord* vessel);
     void LeaveCallback();
     void DestroyPending();

@@ -3,7 +3,10 @@
 // the table, a declaration in Script.h and its handler in the file of its area (Commands.h).
 #include "tools/Commands.h"
 
+#include <cstddef>
 #include <iterator>
+
+#include "tools/Record.h"
 
 namespace hsim {
 
@@ -103,6 +106,27 @@ bool Session::Quiet(const std::string& name) {
 }
 
 bool Session::Execute(const std::vector<std::string>& words, Lines& out, Lines& failure) {
+    // The tool's own help (completion, the live help view) is no command of the session's.
+    if (recorder == nullptr || words.empty() || (words[0] == "help" && rawLine.empty())) {
+        return ExecuteCommand(words, out, failure);
+    }
+    const bool quiet = Quiet(words[0]);
+    const std::size_t before = out.size();
+    recorder->Begin();
+    bool held = true;
+    try {
+        held = ExecuteCommand(words, out, failure);
+    } catch (const std::exception& e) {
+        const Lines none;
+        recorder->End(words, none, MessageText(e.what()), true, quiet);
+        throw;
+    }
+    const Lines printed(out.begin() + static_cast<std::ptrdiff_t>(before), out.end());
+    recorder->End(words, printed, std::string(), held, quiet);
+    return held;
+}
+
+bool Session::ExecuteCommand(const std::vector<std::string>& words, Lines& out, Lines& failure) {
     if (words.empty()) return true;
     const Command* command = FindCommand(words[0]);
     if (command == nullptr) {

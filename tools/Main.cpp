@@ -18,6 +18,7 @@
 #include "tools/LineEditor.h"
 #include "tools/Live.h"
 #include "tools/Platform.h"
+#include "tools/Record.h"
 #include "tools/Script.h"
 #include "tools/Signals.h"
 
@@ -76,6 +77,7 @@ struct Options {
     bool echo = false;
     bool censusCheck = false;
     std::vector<std::string> scripts;
+    std::string record;  // --record FILE
     bool live = false;
     std::string liveScenario;
 };
@@ -161,6 +163,35 @@ bool LiveScenario(const Options& options, const std::string& root, const std::st
     return true;
 }
 
+// Opens the --record file (before the world starts: a path from the folder halvorn-sim started
+// in) and writes how to replay it; false, with the reason on standard error, when it cannot be
+// written or is one of the scripts to run, which it would empty.
+bool StartRecording(const Options& options, hsim::Recorder& recorder, const std::string& from) {
+    std::error_code ec;
+    for (const std::string& script : options.scripts) {
+        if (fs::exists(options.record, ec) && fs::equivalent(options.record, script, ec)) {
+            std::cerr << "halvorn-sim: error: --record " << hsim::QuoteWord(options.record)
+                      << " is a script to run: the recording would empty it" << std::endl;
+            return false;
+        }
+    }
+    std::string why;
+    if (!recorder.Open(options.record, why)) {
+        std::cerr << "halvorn-sim: error: " << why << std::endl;
+        return false;
+    }
+    recorder.Comment("halvorn-sim " HALVORN_SIM_VERSION
+                     ": a session recorded with --record, each command with its output.");
+    if (!options.rootGiven) {
+        recorder.Comment("Replay it: halvorn-sim FILE (on a temporary copy of the build's root).");
+    } else {
+        recorder.Comment("It started on the root folder " + from + ". Replay it on a copy of");
+        recorder.Comment("that folder as it was then: halvorn-sim --root DIR --temp-root FILE.");
+    }
+    if (options.censusCheck) recorder.Comment("It ran with --census-check.");
+    return true;
+}
+
 // A script whose reading failed before its end.
 int ReadFailure(const std::string& name) {
     std::cerr << name << ": error: cannot read the script to its end" << std::endl;
@@ -190,6 +221,16 @@ int Run(const Options& options, std::vector<Script>& scripts, bool useStdin,
     if (options.live && !options.liveScenario.empty() &&
         !LiveScenario(options, root, startedIn, liveScenario))
         return hsim::kStatusError;
+    hsim::Recorder recorder;
+    if (!options.record.empty() && !StartRecording(options, recorder, from)) {
+        return hsim::kStatusError;
+    }
+    if (!options.record.empty() && options.live && !liveScenario.empty() &&
+        liveScenario != options.liveScenario) {
+        recorder.Comment("live copied " + hsim::QuoteWord(options.liveScenario) +
+                         " into the root folder as " + hsim::QuoteWord(liveScenario) +
+                         ": put it there before replaying");
+    }
     int status = hsim::kStatusOk;
     {
         hostsim::World world(root);
@@ -201,6 +242,15 @@ int Run(const Options& options, std::vector<Script>& scripts, bool useStdin,
         world.SetRecording(false);  // a long session would otherwise keep every call
         if (options.seedGiven) world.Seed(options.seed);
         hsim::Session session(world);
+        if (!options.record.empty()) {
+            // A recording starts from a seed it names, so that its replay draws the same
+            // numbers: the one given, or 0.
+            if (!options.seedGiven) world.Seed(0);
+            recorder.Seed(options.seedGiven ? options.seed : 0);
+            recorder.SetVarying({RootNote(options, root, from), root, from, startedIn});
+            world.SetInputObserver(&recorder);
+            session.SetRecorder(&recorder);
+        }
         session.SetEcho(options.echo);
         session.SetCensusCheck(options.censusCheck);
         session.SetRootNote(RootNote(options, root, from));
@@ -244,6 +294,15 @@ int Run(const Options& options, std::vector<Script>& scripts, bool useStdin,
             // A read that failed midway is no end of the script: the rest never ran.
             if (script.in->bad() && hsim::StopSignal() == 0) status = ReadFailure(script.name);
             if (status != hsim::kStatusOk) break;
+        }
+        world.SetInputObserver(nullptr);
+    }
+    if (!options.record.empty()) {
+        recorder.Flush();
+        if (recorder.Failed()) {
+            std::cerr << "halvorn-sim: error: cannot write the recording "
+                      << hsim::QuoteWord(options.record) << " to its end" << std::endl;
+            return hsim::kStatusError;
         }
     }
     return status;
@@ -466,6 +525,11 @@ int main(int argc, char** argv) {
                  "(other than create, delete, load, clear and answer), finds a member "
                  "twice or leaves one unknown, and one that leaves a member in transit for "
                  "more than 60 scan chances");
+    app.add_option("--record", options.record,
+                   "writes the session as a script as it runs: every command, key and step with "
+                   "the expectations of its output, the seed first, so that running FILE on a "
+                   "copy of the root folder the session started from replays it")
+        ->type_name("FILE");
     app.add_option("SCRIPT", options.scripts, "scripts to run in order on one world");
     app.footer(
         std::string("With no SCRIPT, commands come from standard input:\n"

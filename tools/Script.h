@@ -14,6 +14,8 @@
 
 namespace hsim {
 
+class Recorder;
+
 // A message as the tool prints it: every byte that is not printable ASCII shown as \xNN, and
 // cut after kMessageBytes bytes, so that no outside text can garble a terminal or flood it.
 constexpr std::size_t kMessageBytes = 1000;
@@ -97,6 +99,9 @@ class Session {
     // The notices for standard error since the last call (Run prints them after each
     // command's output; the live session's caller after the screen is given back).
     std::vector<std::string> TakeNotices();
+    // Writes every command that runs, with its output, to the recorder (null: none). `help`
+    // that the tool itself runs (for completion, the live help view) is left out.
+    void SetRecorder(Recorder* r) { recorder = r; }
 
     // Runs every line of a source. A script stops at its first error or failed expectation;
     // an interactive session reports it and goes on. Prints "N passed, M failed" at the end
@@ -121,6 +126,9 @@ class Session {
     // Expectations and narration: not echoed, and they keep the output expectations look at.
     static bool Quiet(const std::string& name);
     static const std::vector<Command>& Commands();
+    // Execute without the recorder.
+    bool ExecuteCommand(const std::vector<std::string>& words, std::vector<std::string>& out,
+                        std::vector<std::string>& failure);
 
     // Command handlers, one per entry of the command table, each in the file of its area.
     // Each reads every argument first (throwing on bad ones), then acts.
@@ -203,6 +211,7 @@ class Session {
     std::string keepWork;  // how to keep work, in a session on a temporary root folder
     bool toldTemporary = false;
     std::vector<std::string> notices;
+    Recorder* recorder = nullptr;
     int passed = 0;
     int failed = 0;
     std::vector<std::string> pendingFailure;  // set by a failed expectation

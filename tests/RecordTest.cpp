@@ -53,6 +53,12 @@ std::vector<std::string> Census(hostsim::World& world) {
     return lines;
 }
 
+#if defined(_WIN32)
+constexpr bool kSignals = false;  // Ctrl+C comes as a console event, not as SIGINT
+#else
+constexpr bool kSignals = true;
+#endif
+
 int Key(const char* name) {
     return hostsim::KeyCodeFromName(name);
 }
@@ -92,7 +98,7 @@ TEST(RecordTest, LiveInputPromptErrorsAndAnInterruptedStepReplay) {
         ASSERT_TRUE(recorder.Open(file, why)) << why;
         world.Seed(0);
         recorder.Seed(0);
-        recorder.SetVarying({root.Path()});
+        recorder.SetVarying({world.Root()});
         world.SetInputObserver(&recorder);
         session.SetRecorder(&recorder);
 
@@ -124,10 +130,13 @@ TEST(RecordTest, LiveInputPromptErrorsAndAnInterruptedStepReplay) {
         RunSteps(world, 2);
 
         // Commands at a prompt: the errors and the failed expectation are reported and the
-        // session goes on; the long step is interrupted after 37 steps.
-        hsim::InstallStopSignals();
-        hsim::SetInterruptDropsLine(true);
-        recorder.interruptAt = 37;
+        // session goes on; the long step is interrupted after 37 steps by Ctrl+C, where the
+        // system delivers it as a signal (on Windows it runs whole).
+        if (kSignals) {
+            hsim::InstallStopSignals();
+            hsim::SetInterruptDropsLine(true);
+            recorder.interruptAt = 37;
+        }
         Typed typed({"vessels", "frobnicate", "where Nobody", "expect nothing like it",
                      "load Scenarios/missing.scn", "say 'unterminated", "step 100000",
                      "census figures", "key Halvorn 2 shift", "hud Halvorn"});
@@ -142,8 +151,12 @@ TEST(RecordTest, LiveInputPromptErrorsAndAnInterruptedStepReplay) {
     }
 
     const std::string text = ReadAll(file);
+    const char* const stepped =
+        kSignals ? "\nstep 37\n# step 100000 ended: interrupted (Ctrl+C) after 37 of 100000 steps\n"
+                 : "\nstep 100000\ncensus figures\n";
     for (const char* line :
-         {"seed 0\ncreate Halvorn Halvorn\nstep 13\nkey Halvorn 2\nexpect-output 1\n"
+         {stepped,
+          "seed 0\ncreate Halvorn Halvorn\nstep 13\nkey Halvorn 2\nexpect-output 1\n"
           "keyup Halvorn 2\nexpect-output 0\nkey Halvorn E\nexpect-output 1\n",
           "\nfocus UMmu_Ensign_Vasko\nkey UMmu_Ensign_Vasko S\n",
           "\nanswer \"Ann O'Neil\"\nexpect-output accepted\nstep 1\nanswer 7\n"
@@ -153,7 +166,6 @@ TEST(RecordTest, LiveInputPromptErrorsAndAnInterruptedStepReplay) {
           "\nfails load Scenarios/missing.scn\nexpect-contains \"cannot read "
           "\\\"Scenarios/missing.scn\\\": no such file in the root folder \"\n",
           "\n# say 'unterminated refused: unterminated quote",
-          "\nstep 37\n# step 100000 ended: interrupted (Ctrl+C) after 37 of 100000 steps\n",
           "\nkey Halvorn 2 shift\nexpect-output 1\nhud Halvorn\nexpect-output text 5 180 "
           "\"Active dock number changed to: 2\"\nstep 5\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << "the recording lacks:\n"

@@ -36,6 +36,8 @@ if(IS_SYMLINK ${WORK}/mine/Modules)
 else()
   string(APPEND problems "mine/Modules is no link to the build's modules\n")
 endif()
+run(0 --root mine ${CLI}/init-modules.hsim)
+expect(out "5 passed, 0 failed")
 # Work saved in one session is there in the next, and the session says nothing of losing it.
 run(0 --root mine ${CLI}/keep-save.hsim)
 if(err MATCHES "note")

@@ -47,9 +47,11 @@ std::string NearestFile(const hostsim::World& world, const std::string& path) {
     // for a path whose folder was left out or mistyped ("Halvorn crew demo.scn").
     std::vector<std::pair<std::string, std::string>> files;  // path in the root, name
     const std::filesystem::path top(world.Root());
-    for (std::filesystem::recursive_directory_iterator it(top, ec), end;
+    const auto skip = std::filesystem::directory_options::skip_permission_denied;
+    for (std::filesystem::recursive_directory_iterator it(top, skip, ec), end;
          !ec && it != end && files.size() < kLookedAtEntries; it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
+        std::error_code entry;
+        if (!it->is_regular_file(entry)) continue;
         files.emplace_back(it->path().lexically_relative(top).generic_string(),
                            it->path().filename().string());
     }

@@ -327,7 +327,8 @@ std::string ScriptRefusal(const std::string& path) {
     std::vector<std::string> names;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end && names.size() < 1000;
          it.increment(ec)) {
-        if (it->is_regular_file(ec)) names.push_back(it->path().filename().string());
+        std::error_code entry;
+        if (it->is_regular_file(entry)) names.push_back(it->path().filename().string());
     }
     std::sort(names.begin(), names.end());
     const std::string near = hsim::Nearest(given.filename().string(), names);

@@ -250,8 +250,6 @@ bool WriteWholeFile(const std::string& file, const std::string& content, std::st
 // Counts a call of a file operation on the file layer's shared table and tells whether a fault
 // armed on it fails this call, as the layer does for the module's calls (RootFiles.cpp).
 bool FileCallFails(platform::FileCall op);
-// An errno value in words: "permission denied", "no space left on the disk", ...
-std::string FileErrorText(int error);
 // Whether a line is one of the host's standard lines with numbers (RPOS, RVEL, AROT, VROT,
 // PRPLEVEL) holding a number that reads as NaN or infinite.
 bool HasNotFiniteNumber(const std::string& line);

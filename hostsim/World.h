@@ -61,6 +61,10 @@ enum class Refusal {
     kNotFinite,     // a number of a scenario's standard line that is NaN or infinite
 };
 
+// An errno value in words, as FileError gives the reason of a failed file operation:
+// "permission denied", "a loop of symbolic links", "no space left on the disk", ...
+std::string FileErrorText(int error);
+
 // The outcome of a World operation: true when it was carried out; otherwise why not and, for
 // an operation on two vessels, which of them the refusal is about (0 the first, 1 the second).
 // For a scenario file, which is the index of the ship block and line the file's line (counted
@@ -111,6 +115,21 @@ constexpr const char* kFileFaultNames[platform::kFileCallCount] = {
 // VESSELSTATUS::arot and the scenario AROT line (radians): R = Rx(a) * Ry(b) * Rz(c).
 MATRIX3 MatrixFromAngles(const VECTOR3& arot);
 VECTOR3 AnglesFromMatrix(const MATRIX3& R);
+
+// Told of the input that reaches a World from outside the modules' code: key events, focus
+// changes, answers and closings of input boxes, steps. Changes that modules make in their
+// callbacks (a focus handed to a crew vessel) are theirs and are not told. halvorn-sim's
+// --record writes a session down from these.
+class InputObserver {
+  public:
+    virtual ~InputObserver() = default;
+    virtual void Key(const std::string& vessel, DWORD key, bool down, unsigned modifiers,
+                     int result) = 0;
+    virtual void Focus(const std::string& vessel) = 0;
+    virtual void Answer(const std::string& text, BoxAnswer result) = 0;
+    virtual void Escape() = 0;
+    virtual void Stepped(double dt) = 0;
+};
 
 // ---------------------------------------------------------------------------------------------
 class World : private WorldState {
@@ -238,6 +257,8 @@ class World : private WorldState {
     void Steps(int count, double dt);
 
     // --- User interaction --------------------------------------------------------------
+    // The observer of the input from outside (null: none); it must outlive its setting.
+    void SetInputObserver(InputObserver* observer) { inputObserver = observer; }
     // A buffered key event to a named vessel: the key-state array holds the modifiers as held
     // (bit 0x80) and, for a key-down, the key itself. Returns the callback's result, or -1
     // when there is no such vessel (or it has no callbacks).
@@ -381,6 +402,7 @@ class World : private WorldState {
     void ApplyScenarioStatus(VesselRecord& v, const ScenarioStatus& status);
     // Calls into module code nest; the vessels deleted meanwhile are destroyed when the
     // outermost call returns.
+    BoxAnswer AnswerOldestBox(const std::string& answer);  // AnswerBox without the observer
     void EnterCallback(VesselRecord* vessel);
     void LeaveCallback();
     void DestroyPending();

@@ -796,9 +796,10 @@ void DrawCommand(hostsim::World& world, const std::vector<std::string>& args,
     }
     View view = View::kTop;
     if (args.size() == 3 && !ParseView(args[2], view)) {
-        throw CommandError("bad view " + QuoteWord(args[2]) + " (top, side or front)");
+        throw CommandError("bad view " + QuoteWord(args[2]) +
+                           Hint(Nearest(args[2], {"top", "side", "front"}), "top, side or front"));
     }
-    if (world.Find(args[0]) == nullptr) throw CommandError("unknown vessel " + QuoteWord(args[0]));
+    if (world.Find(args[0]) == nullptr) throw CommandError(UnknownVesselText(world, args[0]));
     if (args[1].empty()) throw CommandError("cannot write " + QuoteWord(args[1]));
     CheckOutputPath(args[1]);
     if (!EndsWithSvg(args[1])) {

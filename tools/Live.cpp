@@ -192,6 +192,8 @@ class Live {
     Live(hostsim::World& world, Session& session, EditedSource::Names commands)
         : world(world), session(session), commands(std::move(commands)) {}
     int Run();
+    // The notices that commands brought (a file saved into a temporary root folder).
+    const std::vector<std::string>& Notices() const { return notices; }
 
   private:
     void Advance(double realSeconds);
@@ -227,7 +229,8 @@ class Live {
     bool prompting = false;  // the ':' line is open
     std::string typed;       // the ':' line or the input box's text
     std::deque<std::string> messages;
-    double pending = 0.0;  // simulated seconds still to run
+    std::vector<std::string> notices;  // for standard error, after the screen is given back
+    double pending = 0.0;              // simulated seconds still to run
     // The ':' line's history, the entry shown (history.size() for the line being typed), and
     // that line, kept while earlier entries are shown.
     std::vector<std::string> history;
@@ -357,6 +360,12 @@ void Live::RunCommand(const std::string& line) {
     }
     progress.clear();
     TheObserver().Look(world);
+    // The notice of a temporary root folder (the first file a save writes there): shown with
+    // the output now, and on standard error again once the screen is given back.
+    for (const std::string& note : session.TakeNotices()) {
+        out.push_back(note);
+        notices.push_back(note);
+    }
     Message(": " + line);
     // What does not fit into the message lines, wrapped at the screen's width, opens in the
     // scrolling view.
@@ -815,12 +824,15 @@ int RunLive(hostsim::World& world, Session& session, const std::string& scenario
         return kStatusError;
     }
     OpenHistory();
+    std::vector<std::string> notices;
     {
         Live live(world, session, std::move(commands));
         live.Run();
+        notices = live.Notices();
     }
     CloseHistory();
     std::cout << "halvorn-sim live ended (root folder: " << rootNote << ")." << std::endl;
+    for (const std::string& note : notices) std::cerr << note << std::endl;
     return kStatusOk;
 }
 

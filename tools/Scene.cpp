@@ -129,11 +129,17 @@ bool GatherScene(hostsim::World& world, const std::string& name, ShipScene& scen
         scene.freeSeats = Figure(point->rot.z);
     }
     if (scene.hasBox) {
+        // The airlock at the port in the box; a ship whose box stands beside its port (the
+        // Courier's box ends 1 m short of port 0) has its airlock at the nearest port, so the
+        // number agrees with the port the drawing labels "airlock i + 1".
+        double nearest = 0.0;
         for (std::size_t i = 0; i < scene.ports.size(); ++i) {
-            if (DistanceToBox(scene.ports[i].pos, scene.box) == 0.0) {
+            const double d = DistanceToBox(scene.ports[i].pos, scene.box);
+            if (scene.selectedAirlock == 0 || d < nearest) {
                 scene.selectedAirlock = static_cast<int>(i) + 1;
-                break;
+                nearest = d;
             }
+            if (d == 0.0) break;
         }
     }
     scene.hasExit = TheObserver().Exit(name, scene.exitPos);

@@ -71,8 +71,9 @@ struct ShipScene {
     double box[6] = {0, 0, 0, 0, 0, 0};
     bool doorOpen = false;
     int freeSeats = -1;
-    int selectedAirlock = 0;  // as the user counts (1..), 0 when no port lies in the box
-    bool hasExit = false;     // where the latest crew vessel of this ship stepped out
+    int selectedAirlock =
+        0;  // as the user counts (1..): the port in the box, else the nearest; 0 without ports
+    bool hasExit = false;  // where the latest crew vessel of this ship stepped out
     Vec exitPos;
     std::vector<NearbyVessel> nearby;  // within range, nearest first
     std::vector<RosterRow> roster;     // in slot order

@@ -5,6 +5,7 @@
 
 #include "census/Census.h"
 #include "hostsim/Strings.h"
+#include "tools/Record.h"
 #include "tools/Scene.h"
 #include "tools/Script.h"
 #include "tools/Signals.h"
@@ -51,6 +52,7 @@ int Session::Run(LineSource& source, const std::string& sourceName) {
         std::vector<std::string> out;
         std::vector<std::string> failure;
         bool held = true;
+        bool ran = false;  // the line reached Execute, which records it
         std::string error;
         try {
             if (line.size() > kLineBytes) {
@@ -73,6 +75,7 @@ int Session::Run(LineSource& source, const std::string& sourceName) {
             const bool checked = censusCheck && !Quiet(words[0]);
             const double startTime = world.SimTime();
             if (checked) crewCensus.Before(world);
+            ran = true;
             held = Execute(words, out, failure);
             if (words[0] == "answer") enrolmentPending = true;
             if (checked && held) {
@@ -99,8 +102,15 @@ int Session::Run(LineSource& source, const std::string& sourceName) {
             error = MessageText(std::string("the host failed: ") + e.what());
         }
         rawLine.clear();
+        if (!ran && !error.empty() && recorder != nullptr) recorder->Refused(line, error);
         TheObserver().Look(world);
         PrintLines(out);
+        const std::vector<std::string> notes = TakeNotices();
+        if (!notes.empty()) {
+            std::cout.flush();
+            for (const std::string& note : notes) std::cerr << note << '\n';
+            std::cerr.flush();
+        }
         if (!error.empty()) {
             std::cout.flush();
             std::cerr << sourceName << ':' << lineNumber << ": error: " << error << std::endl;

@@ -7,7 +7,8 @@ selection (40 aboard), the help view that scrolls, the ':' line's history and co
 docked ship named by its airlock, and why an input box refused an answer. A long ':step'
 shows its progress and Ctrl+C interrupts it, the console going on; messages and the notice of a
 small terminal wrap at the screen's width; a docked Courier shows the Halvorn it is docked to;
-live without a terminal refuses. Every wait is bounded.
+live without a terminal refuses; a save into the temporary root folder brings its notice.
+Every wait is bounded.
 
 usage: live_test.py HALVORN_SIM BUILD_ROOT"""
 import os
@@ -269,8 +270,19 @@ def main():
         tmux("send-keys", "-t", "fly", "Escape")
         wait_until(lambda: "(Enter answers, Esc closes)" not in screen("fly"), "fly",
                    "Esc did not close the input box")
+        # A save into the temporary root folder says once that the file goes with the session:
+        # in the message lines, and on standard error once the screen is given back.
+        notice = 'halvorn-sim: note: "Scenarios/live.scn" goes with this session'
+        send("fly", ":save Scenarios/live.scn", "Enter", shows=notice)
+        tmux("send-keys", "-t", "fly", ":save Scenarios/live.scn", "Enter")
+        wait_until(lambda: screen("fly").count(": save Scenarios/live.scn") == 2, "fly",
+                   "the second save does not show")
+        check(screen("fly").count("halvorn-sim: note:") == 1,
+              "fly: not one notice for two saves:\n" + screen("fly"))
         tmux("send-keys", "-t", "fly", "q")
         ended_cleanly("fly", work)
+        check(screen("fly").count(notice) == 1,
+              "fly: the notice is not on standard error once:\n" + screen("fly"))
 
         start("ctrlc", sim, work, 100, 30)
         wait_for("ctrlc", "Welcome aboard")

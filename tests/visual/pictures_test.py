@@ -348,6 +348,16 @@ say === end
 '''
 
 
+COURIER = r'''
+create Halvorn Halvorn
+create C Courier
+dock Halvorn 0 C 0
+step
+draw C courier.svg
+say === end
+'''
+
+
 def check_crew_story(sim, work):
     out = sections(run_sim(sim, CREW_STORY, work))
     check("end" in out, "the crew story did not run to its end")
@@ -384,6 +394,19 @@ def check_crew_story(sim, work):
           "welcome.svg: rows at %s in a drawing %g high" % (baselines, height))
 
 
+def check_courier(root):
+    """The Courier's box stands 1 m short of its port 0: its airlock is the one at port 0, as
+    the drawing labels that port (airlock 1), not an airlock 0 that no port carries."""
+    sel = find_id(root, "selected-airlock")
+    check(sel is not None, "courier.svg: no selected airlock drawn")
+    check(sel.get("data-airlock") == "1", "courier.svg: selected airlock " + sel.get("data-airlock"))
+    ports = [e for e in root.iter(SVG + "rect") if e.get("class") == "port"]
+    selected = [e.get("data-airlock") for e in ports if e.get("fill") == "#ffffff"]
+    check(selected == ["1"], "courier.svg: the port drawn selected is airlock %r" % selected)
+    legend = "".join(root.itertext())
+    check("selected airlock 1 (box)" in legend, "courier.svg: the legend does not say airlock 1")
+
+
 def main():
     sim = sys.argv[1]
     work = temp_folder("halvorn-pictures-")
@@ -403,6 +426,8 @@ def main():
         svg0 = [e for e in page.iter() if e.tag == SVG + "svg"][0]
         check_drawing(svg0, "top", out, prefix="v0-top-")
         check_page(os.path.join(work, "before.html"), None, "Ensign Vasko")
+        check("end" in sections(run_sim(sim, COURIER, work)), "the Courier story did not end")
+        check_courier(parse_svg(os.path.join(work, "courier.svg")))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("pictures: every check held")

@@ -60,15 +60,6 @@ std::string MatchedEntry(const fs::path& folder, const std::string& part) {
     return std::string();
 }
 
-// Whether path lies in folder or is the folder itself; both are canonical.
-bool Within(const fs::path& path, const fs::path& folder) {
-    auto p = path.begin();
-    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-        if (p == path.end() || *p != *f) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string World::ResolvePath(const std::string& path) const {
@@ -97,6 +88,21 @@ std::string World::ResolvePath(const std::string& path) const {
     return out.string();
 }
 
+#if defined(_WIN32)
+namespace {
+
+// Whether path lies in folder or is the folder itself; both are canonical.
+bool Within(const fs::path& path, const fs::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+        if (p == path.end() || *p != *f) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Linux walks the path from the root folder instead (RootFiles.cpp).
 Refusal World::FileRefusal(const std::string& path, std::string* resolved) const {
     const Refusal lexical = RootPathRefusal(path);
     if (lexical != Refusal::kNone) return lexical;
@@ -123,24 +129,13 @@ Refusal World::FileRefusal(const std::string& path, std::string* resolved) const
     if (fs::is_directory(real, ec)) return Refusal::kFolderPath;
     return Refusal::kNone;
 }
+#endif
 
 bool World::FileExists(const std::string& path) const {
     std::string target;
     if (FileRefusal(path, &target) != Refusal::kNone) return false;
     std::error_code ec;
     return fs::is_regular_file(target, ec);
-}
-
-bool World::WriteFile(const std::string& path, const std::string& content) {
-    std::string resolved;
-    if (FileRefusal(path, &resolved) != Refusal::kNone) return false;
-    const fs::path target(resolved);
-    std::error_code ec;
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    return static_cast<bool>(out);
 }
 
 bool ReadWholeFile(const std::string& file, std::string& content) {
@@ -153,21 +148,6 @@ bool ReadWholeFile(const std::string& file, std::string& content) {
     if (in.bad()) return false;
     content = s.str();
     return true;
-}
-
-bool World::ReadFile(const std::string& path, std::string& content) const {
-    std::string target;
-    if (FileRefusal(path, &target) != Refusal::kNone) return false;
-    return ReadWholeFile(target, content);
-}
-
-bool World::RemoveFile(const std::string& path) {
-    std::string resolved;
-    if (FileRefusal(path, &resolved) != Refusal::kNone) return false;
-    std::error_code ec;
-    const fs::path target(resolved);
-    if (!fs::is_regular_file(target, ec)) return false;
-    return fs::remove(target, ec);
 }
 
 std::string ClassConfig::Value(const std::string& key) const {

@@ -66,13 +66,17 @@ int World::KeyDown(const std::string& name, DWORD key, unsigned modifiers) {
     char state[kKeyStateSize] = {};
     SetModifiers(state, modifiers);
     if (key < static_cast<DWORD>(kKeyStateSize)) state[key] = static_cast<char>(0x80);
-    return KeyEvent(name, key, true, state);
+    const int result = KeyEvent(name, key, true, state);
+    if (inputObserver != nullptr) inputObserver->Key(name, key, true, modifiers, result);
+    return result;
 }
 
 int World::KeyUp(const std::string& name, DWORD key, unsigned modifiers) {
     char state[kKeyStateSize] = {};
     SetModifiers(state, modifiers);
-    return KeyEvent(name, key, false, state);
+    const int result = KeyEvent(name, key, false, state);
+    if (inputObserver != nullptr) inputObserver->Key(name, key, false, modifiers, result);
+    return result;
 }
 
 int World::KeyEvent(const std::string& name, DWORD key, bool down, const char* keyState256) {
@@ -106,6 +110,12 @@ std::string World::BoxTitle() const {
 }
 
 BoxAnswer World::AnswerBox(const std::string& answer) {
+    const BoxAnswer result = AnswerOldestBox(answer);
+    if (inputObserver != nullptr) inputObserver->Answer(answer, result);
+    return result;
+}
+
+BoxAnswer World::AnswerOldestBox(const std::string& answer) {
     if (boxes.empty()) return BoxAnswer::kNoBox;
     const InputBoxRecord box = boxes.front();
     bool accepted = true;  // a box without a callback takes any text
@@ -130,6 +140,7 @@ BoxAnswer World::AnswerBox(const std::string& answer) {
 bool World::EscapeBox() {
     if (boxes.empty()) return false;
     boxes.pop_front();
+    if (inputObserver != nullptr) inputObserver->Escape();
     return true;
 }
 

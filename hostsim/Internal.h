@@ -243,6 +243,13 @@ bool PlainPath(const std::string& path);
 // Reads a whole regular file (a path of the system, already resolved); false for a folder, a
 // file that cannot be opened or a failed read (Files.cpp).
 bool ReadWholeFile(const std::string& file, std::string& content);
+// Writes a whole file at a path of the system (already resolved, or absolute) as
+// World::WriteFile writes one: beside it, then renamed over it; false with the reason in *why
+// (RootFiles.cpp).
+bool WriteWholeFile(const std::string& file, const std::string& content, std::string* why);
+// Counts a call of a file operation on the file layer's shared table and tells whether a fault
+// armed on it fails this call, as the layer does for the module's calls (RootFiles.cpp).
+bool FileCallFails(platform::FileCall op);
 // Whether a line is one of the host's standard lines with numbers (RPOS, RVEL, AROT, VROT,
 // PRPLEVEL) holding a number that reads as NaN or infinite.
 bool HasNotFiniteNumber(const std::string& line);

@@ -5,10 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string_view>
-#include <system_error>
 #include <unordered_set>
 
 #include "host/Text.h"
@@ -385,26 +382,23 @@ std::string World::ScenarioText(const std::string& description) {
 }
 
 bool World::SaveScenario(const std::string& path, const std::string& description) {
+    fileError.clear();
     if (!PlainPath(path)) {
         lastError = "cannot write scenario " + path;
         return false;
     }
-    std::string resolved = path;
-    if (!IsAbsolutePath(path) && FileRefusal(path, &resolved) != Refusal::kNone) {
+    if (!IsAbsolutePath(path) && FileRefusal(path) != Refusal::kNone) {
         lastError = "cannot write scenario " + path;
         return false;
     }
     const std::string text = ScenarioText(description);
-    const std::filesystem::path target(resolved);
-    std::error_code ec;
-    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        lastError = "cannot write scenario " + path;
-        return false;
+    const bool written =
+        IsAbsolutePath(path) ? WriteWholeFile(path, text, &fileError) : WriteFile(path, text);
+    if (!written) {
+        lastError = "cannot write scenario " + path +
+                    (fileError.empty() ? std::string() : ": " + fileError);
     }
-    out << text;
-    return static_cast<bool>(out);
+    return written;
 }
 
 }  // namespace hostsim

@@ -47,6 +47,7 @@ void World::Step(double dt) {
     runPhase([&](VESSEL2& cb) { cb.clbkPreStep(simTime, dt, mjd); });
     Move(dt);
     runPhase([&](VESSEL2& cb) { cb.clbkPostStep(simTime, dt, mjd); });
+    if (inputObserver != nullptr && callbackDepth == 0) inputObserver->Stepped(dt);
 }
 
 void World::Steps(int count, double dt) {

@@ -337,6 +337,8 @@ bool World::SetFocus(const std::string& name) {
 bool World::SetFocus(VesselRecord* v) {
     if (v == nullptr || v->deleted) return false;
     if (v == focus) return true;
+    // A focus that a module hands on in its callback is its own change, not input.
+    const bool fromOutside = callbackDepth == 0;
     VesselRecord* old = focus;
     focus = v;
     OBJHANDLE oldHandle = old != nullptr ? old->Handle() : nullptr;
@@ -352,6 +354,7 @@ bool World::SetFocus(VesselRecord* v) {
             cb->clbkFocusChanged(true, v->Handle(), oldHandle);
         }
     }
+    if (fromOutside && inputObserver != nullptr) inputObserver->Focus(v->name);
     return true;
 }
 

@@ -56,9 +56,14 @@ enum class Refusal {
     kOutsideRoot,   // a path that is absolute or has a ".." component
     kThroughLink,   // a path that a symbolic link inside the root folder leads out of it
     kFolderPath,    // a path that names a folder where a file is meant
+    kLinkLoop,      // a path whose symbolic links lead round in a loop
     kMissingEnd,    // a scenario block that the file does not close with END
     kNotFinite,     // a number of a scenario's standard line that is NaN or infinite
 };
+
+// An errno value in words, as FileError gives the reason of a failed file operation:
+// "permission denied", "a loop of symbolic links", "no space left on the disk", ...
+std::string FileErrorText(int error);
 
 // The outcome of a World operation: true when it was carried out; otherwise why not and, for
 // an operation on two vessels, which of them the refusal is about (0 the first, 1 the second).
@@ -121,6 +126,21 @@ const Setting* FindSetting(const std::string& name);  // null for an unknown nam
 // VESSELSTATUS::arot and the scenario AROT line (radians): R = Rx(a) * Ry(b) * Rz(c).
 MATRIX3 MatrixFromAngles(const VECTOR3& arot);
 VECTOR3 AnglesFromMatrix(const MATRIX3& R);
+
+// Told of the input that reaches a World from outside the modules' code: key events, focus
+// changes, answers and closings of input boxes, steps. Changes that modules make in their
+// callbacks (a focus handed to a crew vessel) are theirs and are not told. halvorn-sim's
+// --record writes a session down from these.
+class InputObserver {
+  public:
+    virtual ~InputObserver() = default;
+    virtual void Key(const std::string& vessel, DWORD key, bool down, unsigned modifiers,
+                     int result) = 0;
+    virtual void Focus(const std::string& vessel) = 0;
+    virtual void Answer(const std::string& text, BoxAnswer result) = 0;
+    virtual void Escape() = 0;
+    virtual void Stepped(double dt) = 0;
+};
 
 // ---------------------------------------------------------------------------------------------
 class World : private WorldState {
@@ -248,6 +268,8 @@ class World : private WorldState {
     void Steps(int count, double dt);
 
     // --- User interaction --------------------------------------------------------------
+    // The observer of the input from outside (null: none); it must outlive its setting.
+    void SetInputObserver(InputObserver* observer) { inputObserver = observer; }
     // A buffered key event to a named vessel: the key-state array holds the modifiers as held
     // (bit 0x80) and, for a key-down, the key itself. Returns the callback's result, or -1
     // when there is no such vessel (or it has no callbacks).
@@ -338,14 +360,24 @@ class World : private WorldState {
     std::string ResolvePath(const std::string& path) const;  // the existing file's path
     // Why a file of the root folder cannot be read, written or deleted at this path:
     // RootPathRefusal's reasons; kThroughLink when a symbolic link on the way leads out of the
-    // root folder or to nothing (a write through it would land outside); kFolderPath when the
-    // path ends in a separator or names a folder that exists. kNone for a file inside, whether
-    // it exists or not. When given, *resolved receives the path as ResolvePath gives it.
+    // root folder or to nothing (a write through it would land outside); kLinkLoop when its
+    // links lead round in a loop; kFolderPath when the path ends in a separator or names a
+    // folder that exists. kNone for a file inside, whether it exists or not. When given,
+    // *resolved receives the path as ResolvePath gives it.
     Refusal FileRefusal(const std::string& path, std::string* resolved = nullptr) const;
     bool FileExists(const std::string& path) const;
+    // Writes a whole file: a new file beside the target, renamed over it once every write and
+    // the close succeeded, so that a failure leaves the old file as it was and two writers
+    // never mix. On Linux the path is checked while it is opened, component by component from
+    // the root folder (RootFiles.cpp). Missing folders are made. A link that stays inside is
+    // followed: the new file goes beside its target and the link stays.
     bool WriteFile(const std::string& path, const std::string& content);
     bool ReadFile(const std::string& path, std::string& content) const;
     bool RemoveFile(const std::string& path);
+    // Why the latest WriteFile, ReadFile, RemoveFile or SaveScenario failed once its path was
+    // allowed, in words ("permission denied", "no space left on the disk"); "" when it
+    // succeeded, or when FileRefusal refused its path (which says why).
+    const std::string& FileError() const { return fileError; }
 
     // --- Sound add-on ------------------------------------------------------------------
     bool SoundLoaded() const { return soundLibrary != nullptr; }
@@ -387,6 +419,7 @@ class World : private WorldState {
     void ApplyScenarioStatus(VesselRecord& v, const ScenarioStatus& status);
     // Calls into module code nest; the vessels deleted meanwhile are destroyed when the
     // outermost call returns.
+    BoxAnswer AnswerOldestBox(const std::string& answer);  // AnswerBox without the observer
     void EnterCallback(VesselRecord* vessel);
     void LeaveCallback();
     void DestroyPending();

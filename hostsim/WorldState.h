@@ -19,6 +19,8 @@
 
 namespace hostsim {
 
+class InputObserver;
+
 struct ScenarioBlock;
 
 struct WorldState {
@@ -26,6 +28,7 @@ struct WorldState {
     std::string root;
     std::string previousDir;
     std::string lastError;
+    mutable std::string fileError;  // World::FileError
 
     // Every vessel ever made here, in creation order: a record lives as long as the World, so
     // that a stale handle never names a later vessel. Handles are checked by address.
@@ -46,6 +49,7 @@ struct WorldState {
     std::uint64_t nextSerial = 1;
     std::uint64_t moveSteps = 0;  // motions done, numbering each step's marks on the vessels
     int callbackDepth = 0;
+    InputObserver* inputObserver = nullptr;      // told of the input from outside (World.h)
     std::vector<VesselRecord*> callbackVessels;  // whose code runs, innermost last
 
     std::vector<std::unique_ptr<ModuleRecord>> modules;

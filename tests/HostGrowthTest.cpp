@@ -3,7 +3,10 @@
 // reload and deletion one by one, counted in user-space instructions by callgrind (which do not
 // swing with the machine's load as times do) at 1,000 and at 10,000 crew vessels. Ten times the
 // vessels may cost at most 11 times the instructions in each phase; a phase whose work grows
-// with the square of the vessels shows as a factor near 100.
+// with the square of the vessels shows as a factor near 100. Twice: on the stand-in host itself
+// (bench/PhaseCounts.cpp), and as halvorn-sim runs the phases, one command for each vessel,
+// through its session and the scene observer that looks at the world after every command
+// (bench/SessionPhaseCounts.cpp).
 #include <gtest/gtest.h>
 
 #if !defined(_WIN32)
@@ -17,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
@@ -32,7 +36,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kPhases[] = {"create", "step", "scan", "census", "save", "reload", "delete"};
+constexpr const char* kHostPhases[] = {"create", "step",   "scan",  "census",
+                                       "save",   "reload", "delete"};
+constexpr const char* kSessionPhases[] = {"create", "step", "census", "save", "reload", "delete"};
 constexpr int kSmall = 1000;
 constexpr int kLarge = 10000;
 constexpr double kMostGrowth = 11.0;  // for ten times the vessels
@@ -70,22 +76,18 @@ PhaseCounts ReadDumps(const fs::path& folder) {
     return counts;
 }
 
-#if !defined(_WIN32) && defined(HALVORN_PHASES_DRIVER) && defined(HALVORN_VALGRIND)
+#if !defined(_WIN32) && defined(HALVORN_PHASES_DRIVER) && defined(HALVORN_SIM_PHASES_DRIVER) && \
+    defined(HALVORN_VALGRIND)
 
 // Starts the driver at n vessels under callgrind, its dumps into folder; 0 when it cannot start.
 // The C library's allocator runs without its fast bins: it sweeps them now and then, first at
 // a heap size between the two sizes, which would charge a cost that every size pays sooner or
 // later to the larger one alone. Every other cost of the allocator counts.
-pid_t StartCounting(int n, const fs::path& folder) {
+pid_t StartCounting(const char* driver, int n, const fs::path& folder) {
     const std::string out = "--callgrind-out-file=" + (folder / "callgrind.%p").string();
     const std::string size = std::to_string(n);
-    std::vector<std::string> args = {HALVORN_VALGRIND,
-                                     "--tool=callgrind",
-                                     "--quiet",
-                                     "--collect-atstart=no",
-                                     out,
-                                     HALVORN_PHASES_DRIVER,
-                                     size};
+    std::vector<std::string> args = {
+        HALVORN_VALGRIND, "--tool=callgrind", "--quiet", "--collect-atstart=no", out, driver, size};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);
@@ -109,7 +111,8 @@ bool Finished(pid_t pid) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-TEST(HostGrowthTest, EveryPhaseGrowsInProportionToTheVessels) {
+// Runs a driver at both sizes and checks the growth of each of its phases.
+void ExpectProportionalGrowth(const char* driver, const std::vector<const char*>& phases) {
     std::error_code ec;
     const fs::path base = NewFolder("halvorn-growth-");
     const fs::path small = base / "small";
@@ -118,19 +121,19 @@ TEST(HostGrowthTest, EveryPhaseGrowsInProportionToTheVessels) {
     fs::create_directories(large, ec);
     ASSERT_FALSE(ec) << ec.message();
     // Both sizes at once: each counts its own instructions.
-    const pid_t smallRun = StartCounting(kSmall, small);
-    const pid_t largeRun = StartCounting(kLarge, large);
+    const pid_t smallRun = StartCounting(driver, kSmall, small);
+    const pid_t largeRun = StartCounting(driver, kLarge, large);
     const bool smallDone = smallRun != 0 && Finished(smallRun);
     const bool largeDone = largeRun != 0 && Finished(largeRun);
     const PhaseCounts a = ReadDumps(small);
     const PhaseCounts b = ReadDumps(large);
     fs::remove_all(base, ec);
-    ASSERT_TRUE(smallDone) << "the driver failed at " << kSmall << " vessels";
-    ASSERT_TRUE(largeDone) << "the driver failed at " << kLarge << " vessels";
+    ASSERT_TRUE(smallDone) << driver << " failed at " << kSmall << " vessels";
+    ASSERT_TRUE(largeDone) << driver << " failed at " << kLarge << " vessels";
 
     std::ostringstream table;
     table << "phase     instructions at " << kSmall << "   at " << kLarge << "   growth\n";
-    for (const char* phase : kPhases) {
+    for (const char* phase : phases) {
         const auto ia = a.find(phase);
         const auto ib = b.find(phase);
         ASSERT_TRUE(ia != a.end() && ib != b.end()) << "no count of the " << phase << " phase";
@@ -145,9 +148,27 @@ TEST(HostGrowthTest, EveryPhaseGrowsInProportionToTheVessels) {
     std::printf("%s", table.str().c_str());
 }
 
+TEST(HostGrowthTest, EveryPhaseGrowsInProportionToTheVessels) {
+    ExpectProportionalGrowth(HALVORN_PHASES_DRIVER,
+                             {std::begin(kHostPhases), std::end(kHostPhases)});
+}
+
+// halvorn-sim's session adds its parsing, its commands and the scene observer's look after
+// every command; deleting the crew vessels behind the ship leaves holes in the host's list
+// after the ship, which a look that asks the host for vessels by place closes every time.
+TEST(HostGrowthTest, EverySessionPhaseGrowsInProportionToTheVessels) {
+    ExpectProportionalGrowth(HALVORN_SIM_PHASES_DRIVER,
+                             {std::begin(kSessionPhases), std::end(kSessionPhases)});
+}
+
 #else
 
 TEST(HostGrowthTest, EveryPhaseGrowsInProportionToTheVessels) {
+    GTEST_SKIP() << "instruction counts need valgrind and the Linux build without sanitizers "
+                    "(valgrind not found, or this build cannot run under it)";
+}
+
+TEST(HostGrowthTest, EverySessionPhaseGrowsInProportionToTheVessels) {
     GTEST_SKIP() << "instruction counts need valgrind and the Linux build without sanitizers "
                     "(valgrind not found, or this build cannot run under it)";
 }

@@ -3,7 +3,10 @@
 // the table, a declaration in Script.h and its handler in the file of its area (Commands.h).
 #include "tools/Commands.h"
 
+#include <cstddef>
 #include <iterator>
+
+#include "tools/Record.h"
 
 namespace hsim {
 
@@ -106,6 +109,27 @@ bool Session::Quiet(const std::string& name) {
 }
 
 bool Session::Execute(const std::vector<std::string>& words, Lines& out, Lines& failure) {
+    // The tool's own help (completion, the live help view) is no command of the session's.
+    if (recorder == nullptr || words.empty() || (words[0] == "help" && rawLine.empty())) {
+        return ExecuteCommand(words, out, failure);
+    }
+    const bool quiet = Quiet(words[0]);
+    const std::size_t before = out.size();
+    recorder->Begin();
+    bool held = true;
+    try {
+        held = ExecuteCommand(words, out, failure);
+    } catch (const std::exception& e) {
+        const Lines none;
+        recorder->End(words, none, MessageText(e.what()), true, quiet);
+        throw;
+    }
+    const Lines printed(out.begin() + static_cast<std::ptrdiff_t>(before), out.end());
+    recorder->End(words, printed, std::string(), held, quiet);
+    return held;
+}
+
+bool Session::ExecuteCommand(const std::vector<std::string>& words, Lines& out, Lines& failure) {
     if (words.empty()) return true;
     const Command* command = FindCommand(words[0]);
     if (command == nullptr) {
@@ -162,6 +186,14 @@ void Session::CmdHelp(Args& a, Lines& out) {
             out.push_back(
                 "  \": function F, age A, pulse P, weight W\" (F \"-\" for none, \"?\" for what");
             out.push_back("  cannot be read)");
+        }
+        if (c->handler == &Session::CmdDock || c->handler == &Session::CmdUndock ||
+            c->handler == &Session::CmdKey || c->handler == &Session::CmdKeyUp) {
+            // The host counts from 0, the ship's user from 1: say which is which.
+            out.push_back("  Docking ports and roster slots count from 0, airlocks from 1: port i");
+            out.push_back("  is airlock i + 1. Shift+1 and Shift+2 select the airlock, and the");
+            out.push_back("  ship says \"Active dock number changed to: 1\" for airlock 1, the");
+            out.push_back("  one at port 0. A Halvorn has ports 0 to 23, airlocks 1 to 24.");
         }
         if (c->handler == &Session::CmdFail || c->handler == &Session::CmdFired) {
             const Lines calls = FailHelp();

@@ -50,8 +50,12 @@ class Session::Args {
     // "in OTHER" when it follows; empty otherwise.
     std::string InVessel();
     VECTOR3 Vector(const char* x, const char* y, const char* z);
-    // Throws when words are left over.
-    void End();
+    // Throws when words are left over; with the word nearest to the first of them among
+    // `taken` (the words the command takes there) in the message.
+    void End(const std::vector<std::string>& taken = {});
+    // End() after a path just read: words left over are most likely the rest of a path with
+    // blanks, so the message shows the command with the path quoted.
+    void EndAfterPath();
 
   private:
     [[noreturn]] void Missing(const char* what);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "tools/Commands.h"
+#include "tools/Labels.h"
 #include "tools/Script.h"
 
 namespace hsim {
@@ -20,14 +20,17 @@ namespace {
 
 // Layout of a drawing, px: the whole ship above, the airlock area below with the legend
 // beside it, the status and debug lines at the bottom.
-struct Rect {
-    double x, y, w, h;
-};
 constexpr Rect kOverview{10, 40, 940, 290};
 constexpr Rect kDetail{10, 350, 690, 330};
 constexpr double kLegendX = 715;
 constexpr double kStatusY = 712;
 constexpr double kDebugY = 736;
+// The status and debug lines: monospace text of 12 px, what one character is taken to cover
+// (more than a monospace font's advance), and the rows a line wraps onto.
+constexpr double kLinesPx = 12.0;
+constexpr double kLinesCharWidth = 0.62;
+constexpr double kLinesRowPx = 16.0;
+constexpr double kLinesX = 10.0;
 constexpr double kDetailMargin = 25.0;  // m around what the airlock area shows
 constexpr double kDetailReach = 300.0;  // m from the selected box: vessels shown in the area
 constexpr double kArrowLength = 16.0;   // px, a thruster's direction
@@ -40,10 +43,6 @@ constexpr double kPortSide = 6.0;
 // Marks whose colour stands out less than this against the ground get a light outline
 // (the ratio of relative luminances, as for text: 1 none, 21 black on white).
 constexpr double kLeastContrast = 3.0;
-// Labels: their size, and what a text of n characters is taken to cover.
-constexpr double kLabelPx = 11.0;
-constexpr double kCharWidth = 0.62;  // of the font size: more than a sans-serif font's mean
-constexpr double kLabelGap = 2.0;    // px kept free around a label
 
 // Colours, also what a test looks for on the screen.
 constexpr const char* kBackground = "#0b1220";
@@ -133,12 +132,6 @@ struct Mapping {
     }
 };
 
-std::string Px(double v) {
-    char buffer[32];
-    const int n = std::snprintf(buffer, sizeof buffer, "%.2f", std::isfinite(v) ? v : 0.0);
-    return n > 0 ? std::string(buffer) : "0";
-}
-
 std::string Triple(const Vec& v) {
     return Num(v.x) + " " + Num(v.y) + " " + Num(v.z);
 }
@@ -175,122 +168,6 @@ Vec Ground() {
     g.y = 0x12 / 255.0;
     g.z = 0x20 / 255.0;
     return g;
-}
-
-// A rectangle on the drawing, px.
-struct Box {
-    double x0, y0, x1, y1;
-    bool Overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-    Box Grown(double m) const { return {x0 - m, y0 - m, x1 + m, y1 + m}; }
-};
-
-Box Around(double x, double y, double r) {
-    return {x - r, y - r, x + r, y + r};
-}
-
-// Where a label goes: its text's start and baseline, the box it covers, and whether a leader
-// line joins it to its mark (when it had to move away from it).
-// The text is anchored at the box's side nearest the mark, so that a text narrower than
-// estimated still starts next to its mark.
-struct Placed {
-    bool shown = false;
-    double x = 0.0, y = 0.0;
-    const char* anchor = "start";
-    Box box{0, 0, 0, 0};
-    bool leader = false;
-    double fromX = 0.0, fromY = 0.0;  // the mark's centre
-};
-
-// Places labels one after another inside a panel: each takes the nearest of a set of places
-// around its mark that stays inside the panel and clear of the labels placed before it,
-// preferring places that cover fewer marks. A label with no such place is left out.
-class Labels {
-  public:
-    explicit Labels(const Rect& panel) : panel(panel) {}
-    void Mark(const Box& b) { marks.push_back(b); }
-    Placed Place(double x, double y, double radius, const std::string& text);
-    int LeftOut() const { return leftOut; }
-
-  private:
-    Rect panel;
-    std::vector<Box> marks;
-    std::vector<Box> taken;
-    int leftOut = 0;
-};
-
-Placed Labels::Place(double x, double y, double radius, const std::string& text) {
-    const double w = static_cast<double>(text.size()) * kCharWidth * kLabelPx;
-    const double h = kLabelPx * 1.2;
-    // Right, left, above, below and the four corners, at growing distances (px).
-    constexpr double kRings[] = {3, 14, 30, 52, 80, 120};
-    constexpr int kDirections[8][2] = {{1, -1}, {1, 1},  {-1, -1}, {-1, 1},
-                                       {1, 0},  {-1, 0}, {0, -1},  {0, 1}};
-    Placed best;
-    double bestCost = 0.0;
-    const Box inside{panel.x + kLabelGap, panel.y + kLabelGap, panel.x + panel.w - kLabelGap,
-                     panel.y + panel.h - kLabelGap};
-    for (std::size_t ring = 0; ring < std::size(kRings); ++ring) {
-        const double d = radius + kRings[ring];
-        for (const auto& dir : kDirections) {
-            const double diagonal = dir[0] != 0 && dir[1] != 0 ? 0.7 : 1.0;
-            double x0 = x - w / 2;
-            if (dir[0] > 0) x0 = x + d * diagonal;
-            if (dir[0] < 0) x0 = x - d * diagonal - w;
-            double y0 = y - h / 2;
-            if (dir[1] < 0) y0 = y - d * diagonal - h;
-            if (dir[1] > 0) y0 = y + d * diagonal;
-            const Box b{x0, y0, x0 + w, y0 + h};
-            if (b.x0 < inside.x0 || b.y0 < inside.y0 || b.x1 > inside.x1 || b.y1 > inside.y1) {
-                continue;
-            }
-            const Box clear = b.Grown(kLabelGap);
-            bool free = true;
-            for (const Box& t : taken) free = free && !clear.Overlaps(t);
-            if (!free) continue;
-            double covered = 0;
-            for (const Box& m : marks) covered += b.Overlaps(m) ? 1 : 0;
-            // Covering a mark costs more than standing a ring farther out.
-            const double cost = static_cast<double>(ring) * 4 + covered * 10;
-            if (!best.shown || cost < bestCost) {
-                best.shown = true;
-                best.box = b;
-                best.anchor = dir[0] > 0 ? "start" : (dir[0] < 0 ? "end" : "middle");
-                best.x = dir[0] > 0 ? b.x0 : (dir[0] < 0 ? b.x1 : (b.x0 + b.x1) / 2);
-                best.y = y0 + kLabelPx * 0.93;  // the baseline, below the ascent
-                best.leader = ring >= 2;
-                bestCost = cost;
-            }
-        }
-        if (best.shown && bestCost <= static_cast<double>(ring) * 4) break;  // nothing covered
-    }
-    if (!best.shown) {
-        ++leftOut;
-        return best;
-    }
-    best.fromX = x;
-    best.fromY = y;
-    taken.push_back(best.box);
-    return best;
-}
-
-// The text of a placed label, with its leader line; nothing for a label left out.
-std::string LabelText(const Placed& p, const std::string& text, const char* cls = "label") {
-    if (!p.shown) return "";
-    std::string svg;
-    if (p.leader) {
-        // To the text's anchor, on the box's edge nearest the mark: the far end of a text
-        // narrower than estimated stands short of its box.
-        const double ty = std::max(p.box.y0, std::min(p.fromY, p.box.y1));
-        svg += "<line class=\"leader\" x1=\"" + Px(p.fromX) + "\" y1=\"" + Px(p.fromY) +
-               "\" x2=\"" + Px(p.x) + "\" y2=\"" + Px(ty) +
-               "\" stroke=\"#8fa3c0\" stroke-width=\"1\"/>";
-    }
-    svg += "<text class=\"" + std::string(cls) + "\" x=\"" + Px(p.x) + "\" y=\"" + Px(p.y) + "\"";
-    if (std::strcmp(p.anchor, "start") != 0) {
-        svg += " text-anchor=\"" + std::string(p.anchor) + "\"";
-    }
-    svg += ">" + EscapeMarkup(text) + "</text>";
-    return svg;
 }
 
 const char* KindClass(NearbyVessel::Kind kind) {
@@ -537,6 +414,47 @@ void Legend(std::string& svg, const ShipScene& s, View view) {
     svg += "</g>\n";
 }
 
+// A text broken into rows of at most `width` characters, at the last blank that fits (the
+// blank kept at the row's end, so that the rows joined give the text), else inside a word.
+std::vector<std::string> Rows(const std::string& text, std::size_t width) {
+    std::vector<std::string> rows;
+    std::size_t at = 0;
+    while (text.size() - at > width) {
+        std::size_t cut = text.rfind(' ', at + width - 1);
+        cut = cut == std::string::npos || cut < at ? at + width : cut + 1;
+        rows.push_back(text.substr(at, cut - at));
+        at = cut;
+    }
+    rows.push_back(text.substr(at));
+    return rows;
+}
+
+// The rows of a line of text at the bottom (status, debug): as many as keep it inside the
+// drawing's width.
+std::vector<std::string> BottomRows(const std::string& text) {
+    const std::size_t width =
+        static_cast<std::size_t>((kDrawingWidth - 2 * kLinesX) / (kLinesPx * kLinesCharWidth));
+    return Rows(text, width);
+}
+
+// Writes such a line from baseline y on, a row each; returns the baseline of its last row.
+double BottomLine(std::string& svg, const char* id, const std::vector<std::string>& rows,
+                  double y) {
+    svg += "<text id=\"" + std::string(id) + "\" class=\"lines\" x=\"" + Num(kLinesX) + "\" y=\"" +
+           Px(y) + "\">";
+    if (rows.size() == 1) {
+        svg += EscapeMarkup(rows[0]) + "</text>\n";
+        return y;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) y += kLinesRowPx;
+        svg += "<tspan x=\"" + Px(kLinesX) + "\" y=\"" + Px(y) + "\">" + EscapeMarkup(rows[i]) +
+               "</tspan>";
+    }
+    svg += "</text>\n";
+    return y;
+}
+
 // Whether a file name ends in ".svg", in any letter case.
 bool EndsWithSvg(const std::string& path) {
     const char* suffix = ".svg";
@@ -603,13 +521,22 @@ std::string SvgDrawing(const ShipScene& s, View view, bool standalone,
     area.u1 += (area.u1 - area.u0) * 0.1;  // room for the labels right of the last ports
     const Mapping detail(kDetail, area);
 
+    // The status and debug lines wrap at the drawing's width; the drawing grows by the rows
+    // they take beyond one each.
+    const std::vector<std::string> statusRows =
+        BottomRows("status: " + (s.statusLine.empty() ? "(empty)" : s.statusLine));
+    const std::vector<std::string> debugRows =
+        BottomRows("debug: " + (s.debugLine.empty() ? "(empty)" : s.debugLine));
+    const std::string height = std::to_string(
+        kDrawingHeight +
+        static_cast<int>(kLinesRowPx) * static_cast<int>(statusRows.size() + debugRows.size() - 2));
+
     std::string svg;
     if (standalone) svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kDrawingWidth) +
-           "\" height=\"" + std::to_string(kDrawingHeight) + "\" viewBox=\"0 0 " +
-           std::to_string(kDrawingWidth) + " " + std::to_string(kDrawingHeight) +
-           "\" data-vessel=\"" + EscapeMarkup(s.name) + "\" data-view=\"" + ViewName(view) +
-           "\">\n";
+           "\" height=\"" + height + "\" viewBox=\"0 0 " + std::to_string(kDrawingWidth) + " " +
+           height + "\" data-vessel=\"" + EscapeMarkup(s.name) + "\" data-view=\"" +
+           ViewName(view) + "\">\n";
     svg += "<title>" + EscapeMarkup(s.name) + " (" + EscapeMarkup(s.className) + "), " +
            ViewName(view) + " view</title>\n";
     svg +=
@@ -621,7 +548,7 @@ std::string SvgDrawing(const ShipScene& s, View view, bool standalone,
     ClipPath(svg, detail, "airlocks");
     svg += "</defs>\n";
     svg += "<rect x=\"0\" y=\"0\" width=\"" + std::to_string(kDrawingWidth) + "\" height=\"" +
-           std::to_string(kDrawingHeight) + "\" fill=\"" + kBackground + "\"/>\n";
+           height + "\" fill=\"" + kBackground + "\"/>\n";
     svg += "<text x=\"10\" y=\"16\">" + EscapeMarkup(s.name) + " (" + EscapeMarkup(s.className) +
            "), " + ViewName(view) + " view</text>\n";
 
@@ -802,11 +729,8 @@ std::string SvgDrawing(const ShipScene& s, View view, bool standalone,
     LeftOutNote(svg, detail, areaLabels);
 
     Legend(svg, s, view);
-    svg += "<text id=\"status-line\" class=\"lines\" x=\"10\" y=\"" + Px(kStatusY) +
-           "\">status: " + EscapeMarkup(s.statusLine.empty() ? "(empty)" : s.statusLine) +
-           "</text>\n";
-    svg += "<text id=\"debug-line\" class=\"lines\" x=\"10\" y=\"" + Px(kDebugY) +
-           "\">debug: " + EscapeMarkup(s.debugLine.empty() ? "(empty)" : s.debugLine) + "</text>\n";
+    const double statusEnd = BottomLine(svg, "status-line", statusRows, kStatusY);
+    (void)BottomLine(svg, "debug-line", debugRows, statusEnd + (kDebugY - kStatusY));
     svg += "</svg>\n";
     if (idPrefix.empty()) return svg;
     // Several drawings in one page: every identifier and reference made unique.
@@ -872,9 +796,10 @@ void DrawCommand(hostsim::World& world, const std::vector<std::string>& args,
     }
     View view = View::kTop;
     if (args.size() == 3 && !ParseView(args[2], view)) {
-        throw CommandError("bad view " + QuoteWord(args[2]) + " (top, side or front)");
+        throw CommandError("bad view " + QuoteWord(args[2]) +
+                           Hint(Nearest(args[2], {"top", "side", "front"}), "top, side or front"));
     }
-    if (world.Find(args[0]) == nullptr) throw CommandError("unknown vessel " + QuoteWord(args[0]));
+    if (world.Find(args[0]) == nullptr) throw CommandError(UnknownVesselText(world, args[0]));
     if (args[1].empty()) throw CommandError("cannot write " + QuoteWord(args[1]));
     CheckOutputPath(args[1]);
     if (!EndsWithSvg(args[1])) {

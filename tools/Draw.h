@@ -16,7 +16,8 @@ enum class View { kTop, kSide, kFront };
 bool ParseView(const std::string& word, View& view);
 const char* ViewName(View view);
 
-// Size of a drawing, px.
+// Size of a drawing, px. A status or debug line too long for the width wraps onto further rows,
+// and the drawing grows by them.
 constexpr int kDrawingWidth = 960;
 constexpr int kDrawingHeight = 760;
 

@@ -1,6 +1,8 @@
 // Files of the root folder (write, delete, read) and the expectations that check outputs.
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "tools/Commands.h"
 
@@ -40,8 +42,27 @@ std::string NearestFile(const hostsim::World& world, const std::string& path) {
         entries.push_back(it->path().filename().string());
     }
     const std::string nearest = Nearest(name, entries);
-    if (nearest.empty()) return std::string();
-    return folder.empty() ? nearest : folder + path[cut] + nearest;
+    if (!nearest.empty()) return folder.empty() ? nearest : folder + path[cut] + nearest;
+    // Not in its folder: the file of that name (or the nearest) anywhere in the root folder,
+    // for a path whose folder was left out or mistyped ("Halvorn crew demo.scn").
+    std::vector<std::pair<std::string, std::string>> files;  // path in the root, name
+    const std::filesystem::path top(world.Root());
+    const auto skip = std::filesystem::directory_options::skip_permission_denied;
+    for (std::filesystem::recursive_directory_iterator it(top, skip, ec), end;
+         !ec && it != end && files.size() < kLookedAtEntries; it.increment(ec)) {
+        std::error_code entry;
+        if (!it->is_regular_file(entry)) continue;
+        files.emplace_back(it->path().lexically_relative(top).generic_string(),
+                           it->path().filename().string());
+    }
+    std::sort(files.begin(), files.end());  // the same answer whatever order the system lists
+    std::vector<std::string> names;
+    for (const auto& f : files) names.push_back(f.second);
+    const std::string found = Nearest(name, names);
+    for (const auto& f : files) {
+        if (f.second == found) return f.first;
+    }
+    return std::string();
 }
 
 }  // namespace
@@ -50,14 +71,35 @@ std::string Session::RootNote() const {
     return rootNote.empty() ? "the root folder " + world.Root() : rootNote;
 }
 
+void Session::Written(const std::string& path) {
+    if (keepWork.empty() || toldTemporary) return;
+    toldTemporary = true;
+    notices.push_back("halvorn-sim: note: " + QuoteWord(path) +
+                      " goes with this session, as every file it writes: its root folder is a "
+                      "temporary copy, removed when the session ends; " +
+                      keepWork);
+}
+
+std::vector<std::string> Session::TakeNotices() {
+    std::vector<std::string> taken;
+    taken.swap(notices);
+    return taken;
+}
+
 std::string Session::UnreadableText(const std::string& path, const char* action) {
     const std::string head = std::string(action) + " " + QuoteWord(path);
     const hostsim::Refusal why = world.FileRefusal(path);
     if (why != hostsim::Refusal::kNone) return head + ": the path " + PathRefusalText(why);
-    if (world.FileExists(path)) return head;  // there, but the system would not read it
+    // There, but the system would not read it: the reason the read gave.
+    if (world.FileExists(path)) return FileErrorText(path, action);
     const std::string nearest = NearestFile(world, path);
     return head + ": no such file in " + RootNote() +
            (nearest.empty() ? "" : "; did you mean " + QuoteWord(nearest) + "?");
+}
+
+std::string Session::FileErrorText(const std::string& path, const char* action) const {
+    const std::string head = std::string(action) + " " + QuoteWord(path);
+    return world.FileError().empty() ? head : head + ": " + world.FileError();
 }
 
 void Session::CmdFile(Args& a, Lines& out) {
@@ -66,20 +108,22 @@ void Session::CmdFile(Args& a, Lines& out) {
         const std::string path = a.Word("PATH");
         const std::string content = a.Rest("TEXT");
         CheckRootPath(world, path);
-        if (!world.WriteFile(path, content)) throw CommandError("cannot write " + QuoteWord(path));
+        if (!world.WriteFile(path, content))
+            throw CommandError(FileErrorText(path, "cannot write"));
+        Written(path);
         return;
     }
     if (action == "delete") {
         const std::string path = a.Word("PATH");
-        a.End();
+        a.EndAfterPath();
         CheckRootPath(world, path);
         if (!world.FileExists(path)) throw CommandError(UnreadableText(path, "cannot delete"));
-        if (!world.RemoveFile(path)) throw CommandError("cannot delete " + QuoteWord(path));
+        if (!world.RemoveFile(path)) throw CommandError(FileErrorText(path, "cannot delete"));
         return;
     }
     if (action == "read") {
         const std::string path = a.Word("PATH");
-        a.End();
+        a.EndAfterPath();
         CheckRootPath(world, path);
         std::string content;
         if (!world.ReadFile(path, content)) throw CommandError(UnreadableText(path, "cannot read"));

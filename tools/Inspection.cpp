@@ -241,7 +241,7 @@ void Session::CmdSounds(Args& a, Lines& out) {
 
 void Session::CmdHandover(Args& a, Lines& out) {
     const std::string path = a.Word("PATH");
-    a.End();
+    a.EndAfterPath();
     CheckRootPath(world, path);
     std::string content;
     if (!world.ReadFile(path, content)) throw CommandError(UnreadableText(path, "cannot read"));
@@ -269,7 +269,7 @@ void Session::CmdHandover(Args& a, Lines& out) {
 void Session::CmdCensus(Args& a, Lines& out) {
     const bool figures = a.More() && a.Peek() == "figures";
     if (figures) (void)a.Word("figures");
-    a.End();
+    a.End({"figures"});
     for (const census::Entry& e : census::Take(world)) {
         out.push_back(figures ? census::FiguresLine(e) : census::Line(e));
     }

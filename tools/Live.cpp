@@ -18,6 +18,7 @@
 
 #include "tools/Commands.h"
 #include "tools/LineEditor.h"
+#include "tools/Platform.h"
 #include "tools/Scene.h"
 #include "tools/Signals.h"
 #endif
@@ -70,6 +71,9 @@ constexpr std::size_t kTypedLimit = 400;  // characters of the ':' line or an an
 // when the vessel refuses one of another length.
 constexpr std::size_t kAnswerMin = 2;
 constexpr std::size_t kAnswerMax = 38;
+// A command that runs longer than this shows its progress, redrawn as often (ms).
+constexpr int kProgressAfterMs = 200;
+constexpr int kProgressEveryMs = 100;
 
 // The keys line, the long form where it fits; both end with the help and quit keys, and the
 // short one fits 80 columns.
@@ -100,6 +104,7 @@ constexpr const char* kKeyHelp[] = {
     "  ?                this help: Up/Down, PgUp/PgDn, Home/End scroll it,",
     "                   q or Esc closes it",
     "  q, Ctrl+C        quit, giving the terminal back",
+    "  Ctrl+C while a long :step runs interrupts it; the console goes on",
     "",
     "In an input box (M): type the answer, Enter answers, Esc closes the box.",
     "An answer takes 2 to 38 characters: type a one-digit age as 07.",
@@ -174,11 +179,21 @@ std::vector<std::string> Wrap(const std::string& text, int width, int rows, int 
     return out;
 }
 
+// The rows of a message or a help line: continuation rows start under its text (two columns
+// in from its own indentation).
+std::vector<std::string> WrapMessage(const std::string& text, int width, int rows) {
+    const std::size_t lead = std::min<std::size_t>(text.find_first_not_of(' '), 20);
+    const int indent = lead == std::string::npos ? 2 : static_cast<int>(lead) + 2;
+    return Wrap(text, width, rows, indent);
+}
+
 class Live {
   public:
     Live(hostsim::World& world, Session& session, EditedSource::Names commands)
         : world(world), session(session), commands(std::move(commands)) {}
     int Run();
+    // The notices that commands brought (a file saved into a temporary root folder).
+    const std::vector<std::string>& Notices() const { return notices; }
 
   private:
     void Advance(double realSeconds);
@@ -192,6 +207,8 @@ class Live {
     void Complete();
     void SendKey(const std::string& key, unsigned modifiers);
     void RunCommand(const std::string& line);
+    // Between the steps of a long command: shows how far it is and reads Ctrl+C (false: stop).
+    bool StepProgress(long long done, long long total);
     void ShowHelp(const std::string& title, const std::vector<std::string>& lines);
     void Message(const std::string& text);
     int MessageRows() const { return LINES >= 40 ? 6 : 4; }
@@ -203,12 +220,17 @@ class Live {
     Session& session;
     EditedSource::Names commands;
     int speed = kNormalSpeed;
+    // The command running now: when its progress shows next, and what the prompt row says.
+    std::chrono::steady_clock::time_point progressAt;
+    std::string progress;
+    bool commandRan = false;  // the time it took is not the simulation's to catch up
     bool paused = false;
     bool quit = false;
     bool prompting = false;  // the ':' line is open
     std::string typed;       // the ':' line or the input box's text
     std::deque<std::string> messages;
-    double pending = 0.0;  // simulated seconds still to run
+    std::vector<std::string> notices;  // for standard error, after the screen is given back
+    double pending = 0.0;              // simulated seconds still to run
     // The ':' line's history, the entry shown (history.size() for the line being typed), and
     // that line, kept while earlier entries are shown.
     std::vector<std::string> history;
@@ -298,11 +320,32 @@ void Live::ShowHelp(const std::string& title, const std::vector<std::string>& li
     helpTop = 0;
 }
 
+bool Live::StepProgress(long long done, long long total) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < progressAt) return true;
+    progressAt = now + std::chrono::milliseconds(kProgressEveryMs);
+    // The keys typed meanwhile: Ctrl+C interrupts, the others are dropped (they were meant for
+    // a console that did not answer).
+    bool interrupt = false;
+    timeout(0);
+    for (int ch = getch(); ch != ERR; ch = getch()) interrupt = interrupt || ch == kKeyCtrlC;
+    timeout(kFrameMs);
+    if (interrupt) return false;
+    const long long percent = total > 0 ? done * 100 / total : 100;
+    progress = "step " + std::to_string(done) + " of " + std::to_string(total) + " (" +
+               std::to_string(percent) + "%, time " + Fixed(world.SimTime(), 1) +
+               " s) | Ctrl+C interrupts";
+    Draw();
+    return true;
+}
+
 void Live::RunCommand(const std::string& line) {
     std::vector<std::string> out;
     std::vector<std::string> failure;
     RememberLine(line);
     history = HistoryLines();
+    commandRan = true;
+    progressAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProgressAfterMs);
     try {
         const std::vector<std::string> words = SplitWords(line);
         if (words.empty()) return;
@@ -315,10 +358,20 @@ void Live::RunCommand(const std::string& line) {
     } catch (const std::exception& e) {
         out.push_back(std::string("error: ") + e.what());
     }
+    progress.clear();
     TheObserver().Look(world);
+    // The notice of a temporary root folder (the first file a save writes there): shown with
+    // the output now, and on standard error again once the screen is given back.
+    for (const std::string& note : session.TakeNotices()) {
+        out.push_back(note);
+        notices.push_back(note);
+    }
     Message(": " + line);
-    // What does not fit into the message lines opens in the scrolling view.
-    if (static_cast<int>(out.size()) >= MessageRows()) {
+    // What does not fit into the message lines, wrapped at the screen's width, opens in the
+    // scrolling view.
+    std::size_t rows = WrapMessage(": " + line, COLS, 1000).size();
+    for (const std::string& l : out) rows += WrapMessage("  " + l, COLS, 1000).size();
+    if (static_cast<int>(rows) > MessageRows()) {
         ShowHelp("output of :" + line, out);
         Message("  (" + std::to_string(out.size()) + " lines, shown in full)");
         return;
@@ -410,10 +463,7 @@ void Live::OnBoxKey(int ch) {
 std::vector<std::string> Live::HelpView() const {
     std::vector<std::string> rows;
     for (const std::string& line : helpLines) {
-        // Continuation rows start under the text of an indented line.
-        const std::size_t lead = std::min<std::size_t>(line.find_first_not_of(' '), 20);
-        const int indent = lead == std::string::npos ? 2 : static_cast<int>(lead) + 2;
-        for (const std::string& r : Wrap(line, COLS, 1000, indent)) rows.push_back(r);
+        for (const std::string& r : WrapMessage(line, COLS, 1000)) rows.push_back(r);
     }
     return rows;
 }
@@ -551,12 +601,16 @@ void Live::Draw() {
     erase();
     const int width = COLS;
     if (COLS < kMinColumns || LINES < kMinRows) {
-        Line(0,
-             "The terminal is too small for the live session: " + std::to_string(COLS) + "x" +
-                 std::to_string(LINES) + ", it needs " + std::to_string(kMinColumns) + "x" +
-                 std::to_string(kMinRows) + ".",
-             width);
-        Line(1, "Enlarge the window, or press q to quit.", width);
+        // Wrapped at whatever width there is, as far as there are rows.
+        int row = 0;
+        for (const std::string& text :
+             {"The terminal is too small for the live session: " + std::to_string(COLS) + "x" +
+                  std::to_string(LINES) + ", it needs " + std::to_string(kMinColumns) + "x" +
+                  std::to_string(kMinRows) + ".",
+              std::string("Enlarge the window, or press q to quit.")}) {
+            if (row >= LINES) break;
+            for (const std::string& l : Wrap(text, width, LINES - row, 2)) Line(row++, l, width);
+        }
         refresh();
         return;
     }
@@ -677,12 +731,27 @@ void Live::Draw() {
     const std::string answer = typed + "_   (Enter answers, Esc closes)";
     const bool boxTwoRows =
         !prompting && world.BoxOpen() && static_cast<int>(boxTitle.size() + answer.size()) > width;
-    // The newest messages, as many as there are rows for.
-    const std::size_t shownMessages = static_cast<std::size_t>(messageRows - (boxTwoRows ? 1 : 0));
+    // The newest messages, wrapped at the screen's width, as many rows as there are: a
+    // message too long for all of them shows its start and "...".
+    const int shownRows = messageRows - (boxTwoRows ? 1 : 0);
+    std::deque<std::string> rows;
+    for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
+        const int room = shownRows - static_cast<int>(rows.size());
+        if (room <= 0) break;
+        const std::vector<std::string> wrapped = WrapMessage(*it, width, 1000);
+        if (static_cast<int>(wrapped.size()) > room) {
+            if (rows.empty()) {
+                for (const std::string& r : WrapMessage(*it, width, room)) rows.push_back(r);
+            }
+            break;
+        }
+        rows.insert(rows.begin(), wrapped.begin(), wrapped.end());
+    }
     int m = bottom;
-    const std::size_t skip = messages.size() > shownMessages ? messages.size() - shownMessages : 0;
-    for (std::size_t i = skip; i < messages.size(); ++i) Line(m++, messages[i], width);
-    if (prompting) {
+    for (const std::string& r : rows) Line(m++, r, width);
+    if (!progress.empty()) {
+        Line(LINES - 2, progress, width);
+    } else if (prompting) {
         // The end of a long line stays in view.
         const std::string shown = ":" + typed + "_";
         const std::size_t w = static_cast<std::size_t>(width);
@@ -703,12 +772,26 @@ void Live::Draw() {
 int Live::Run() {
     Screen screen;
     auto last = std::chrono::steady_clock::now();
+    // The session shows a long step's progress here while the console runs, and only then.
+    struct ProgressHook {
+        Session& session;
+        ProgressHook(Session& s, Live& live) : session(s) {
+            session.SetStepProgress([&live](long long done, long long total) {
+                return live.StepProgress(done, total);
+            });
+        }
+        ~ProgressHook() { session.SetStepProgress(nullptr); }
+        ProgressHook(const ProgressHook&) = delete;
+        ProgressHook& operator=(const ProgressHook&) = delete;
+    } hook(session, *this);
     while (!quit && StopSignal() == 0) {
         Draw();
         const int ch = getch();  // waits at most one frame
         if (ch != ERR && ch != KEY_RESIZE) OnKey(ch);
         const auto now = std::chrono::steady_clock::now();
-        const double real = std::chrono::duration<double>(now - last).count();
+        // The time a command took is not made up for by running steps after it.
+        const double real = commandRan ? 0.0 : std::chrono::duration<double>(now - last).count();
+        commandRan = false;
         last = now;
         if (COLS >= kMinColumns && LINES >= kMinRows) Advance(real);
     }
@@ -732,13 +815,24 @@ int RunLive(hostsim::World& world, Session& session, const std::string& scenario
         return kStatusError;
     }
     TheObserver().Look(world);
+    // Without a terminal on both sides nothing could be seen or typed: refuse before taking it.
+    if (!StdinIsTerminal() || !StdoutIsTerminal()) {
+        std::cerr << "halvorn-sim: error: live needs a terminal: its standard input or output "
+                     "is not one (to run commands from a file or a pipe, give them to "
+                     "halvorn-sim as a script or on its standard input)"
+                  << std::endl;
+        return kStatusError;
+    }
     OpenHistory();
+    std::vector<std::string> notices;
     {
         Live live(world, session, std::move(commands));
         live.Run();
+        notices = live.Notices();
     }
     CloseHistory();
     std::cout << "halvorn-sim live ended (root folder: " << rootNote << ")." << std::endl;
+    for (const std::string& note : notices) std::cerr << note << std::endl;
     return kStatusOk;
 }
 

@@ -26,6 +26,14 @@ bool StdinIsTerminal() {
 #endif
 }
 
+bool StdoutIsTerminal() {
+#if defined(_WIN32)
+    return _isatty(_fileno(stdout)) != 0;
+#else
+    return isatty(STDOUT_FILENO) != 0;
+#endif
+}
+
 std::string ExecutableFolder() {
     std::error_code ec;
 #if defined(_WIN32)

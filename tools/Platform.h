@@ -1,5 +1,5 @@
-// What halvorn-sim needs of the operating system: whether standard input is a terminal, the
-// folder of its own executable, and fresh temporary folders.
+// What halvorn-sim needs of the operating system: whether standard input and output are a
+// terminal, the folder of its own executable, and fresh temporary folders.
 #pragma once
 
 #include <string>
@@ -7,6 +7,7 @@
 namespace hsim {
 
 bool StdinIsTerminal();
+bool StdoutIsTerminal();
 // The folder holding the running executable; empty when it cannot be found.
 std::string ExecutableFolder();
 // Creates a new, empty folder under the system's temporary folder; empty on failure.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "census/Census.h"
 #include "tools/Draw.h"
 #include "tools/Scene.h"
 #include "tools/Script.h"
@@ -35,6 +36,67 @@ void RosterTable(std::string& html, const ShipScene& s) {
                 Cell(selected ? "selected" : "") + "</tr>\n";
     }
     html += "</table>\n";
+}
+
+// The place of a member as the page's data names it, and as its "where" column says it.
+const char* PlaceName(census::Place place) {
+    switch (place) {
+        case census::Place::kAboard:
+            return "aboard";
+        case census::Place::kOutside:
+            return "outside";
+        case census::Place::kInTransit:
+            return "in-transit";
+    }
+    return "aboard";
+}
+
+const char* PlaceText(census::Place place) {
+    switch (place) {
+        case census::Place::kAboard:
+            return "aboard";
+        case census::Place::kOutside:
+            return "outside in";
+        case census::Place::kInTransit:
+            return "in transit to";
+    }
+    return "aboard";
+}
+
+std::string Figure(int figure) {
+    return figure == census::kUnknownFigure ? "?" : std::to_string(figure);
+}
+
+// Where every crew member of the world is, from the crew census: aboard which ship (the
+// Courier's crew too), outside in which crew vessel, or in flight to whom, by which transfer
+// vessel and from which sender; then what the census finds wrong, if anything.
+void CrewSection(std::string& html, hostsim::World& world) {
+    const std::vector<census::Entry> entries = census::Take(world);
+    std::size_t counts[3] = {0, 0, 0};
+    for (const census::Entry& e : entries) ++counts[static_cast<int>(e.place)];
+    html += "<section class=\"list\"><h2>Crew</h2>\n<table id=\"crew\">\n<caption>" +
+            std::to_string(entries.size()) + (entries.size() == 1 ? " member: " : " members: ") +
+            std::to_string(counts[0]) + " aboard, " + std::to_string(counts[1]) + " outside, " +
+            std::to_string(counts[2]) + " in transit</caption>\n";
+    html +=
+        "<tr><th>name</th><th>function</th><th>age</th><th>pulse</th><th>weight (kg)</th>"
+        "<th>where</th><th>vessel or addressee</th><th>transfer vessel</th><th>sender</th></tr>\n";
+    for (const census::Entry& e : entries) {
+        const bool inTransit = e.place == census::Place::kInTransit;
+        html += std::string("<tr data-place=\"") + PlaceName(e.place) + "\">" + Cell(e.name) +
+                Cell(e.function) + Cell(Figure(e.age)) + Cell(Figure(e.pulse)) +
+                Cell(Figure(e.weight)) + Cell(PlaceText(e.place)) + Cell(e.where) +
+                Cell(inTransit ? e.vessel : "") + Cell(inTransit ? e.sender : "") + "</tr>\n";
+    }
+    if (entries.empty()) html += "<tr><td colspan=\"9\">nobody</td></tr>\n";
+    html += "</table>\n";
+    const std::vector<census::Problem> problems = census::FindProblems(entries);
+    if (!problems.empty()) {
+        html += "<ul id=\"crew-problems\">\n";
+        for (const census::Problem& p : problems) html += "<li>" + EscapeMarkup(p.text) + "</li>\n";
+        html += "</ul>\n";
+    }
+    html += "</section>\n";
 }
 
 }  // namespace
@@ -75,6 +137,7 @@ std::string ReportPage(hostsim::World& world) {
         RosterTable(html, scene);
         html += "</section>\n";
     }
+    CrewSection(html, world);
     html +=
         "<section class=\"list\"><h2>Vessels</h2>\n<table id=\"vessels\">\n"
         "<tr><th>index</th><th>name</th><th>class</th><th>position (m, global)</th>"

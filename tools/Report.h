@@ -1,5 +1,6 @@
 // One self-contained HTML page of the world: for each Halvorn its three views and its roster,
-// then the list of vessels and the sound add-on's log. The page loads nothing from elsewhere.
+// then where every crew member is (the crew census), the list of vessels and the sound add-on's
+// log. The page loads nothing from elsewhere.
 #pragma once
 
 #include <string>

@@ -129,11 +129,17 @@ bool GatherScene(hostsim::World& world, const std::string& name, ShipScene& scen
         scene.freeSeats = Figure(point->rot.z);
     }
     if (scene.hasBox) {
+        // The airlock at the port in the box; a ship whose box stands beside its port (the
+        // Courier's box ends 1 m short of port 0) has its airlock at the nearest port, so the
+        // number agrees with the port the drawing labels "airlock i + 1".
+        double nearest = 0.0;
         for (std::size_t i = 0; i < scene.ports.size(); ++i) {
-            if (DistanceToBox(scene.ports[i].pos, scene.box) == 0.0) {
+            const double d = DistanceToBox(scene.ports[i].pos, scene.box);
+            if (scene.selectedAirlock == 0 || d < nearest) {
                 scene.selectedAirlock = static_cast<int>(i) + 1;
-                break;
+                nearest = d;
             }
+            if (d == 0.0) break;
         }
     }
     scene.hasExit = TheObserver().Exit(name, scene.exitPos);
@@ -150,10 +156,12 @@ bool GatherScene(hostsim::World& world, const std::string& name, ShipScene& scen
         near.pos = ToVec(local);
         near.distance = Length(near.pos);
         near.markPos = near.pos;
-        if (near.distance > range) continue;
         for (std::size_t p = 0; p < scene.ports.size(); ++p) {
             if (scene.ports[p].mate == v->name) near.dockedAtPort = static_cast<int>(p);
         }
+        // A ship docked here is shown however far its origin lies: a Halvorn's lies more than
+        // a kilometre from the port a small ship docks at.
+        if (near.distance > range && near.dockedAtPort < 0) continue;
         const bool crewClass = StartsWith(v->className, kCrewClassPrefix);
         if (near.dockedAtPort >= 0) {
             // Users count airlocks from 1; port i sits at airlock i + 1.
@@ -201,6 +209,15 @@ void Observer::Clear() {
     notes.clear();
     candidates.clear();
     lastSerial = 0;
+    seenCount = 0;
+    seenLast = Candidate();
+}
+
+bool Observer::MayHoldNew(const hostsim::World& world) const {
+    if (world.VesselCount() > seenCount) return true;
+    if (seenLast.serial == 0) return false;  // empty then, and no more vessels now
+    const hostsim::VesselRecord* last = world.Find(seenLast.name);
+    return last == nullptr || last->serial != seenLast.serial;
 }
 
 Observer::ShipNote& Observer::Note(const std::string& ship) {
@@ -222,12 +239,18 @@ void Observer::Look(hostsim::World& world) {
     // The vessels made since the last look: the host appends new vessels to its list, so they
     // are the list's tail.
     std::vector<const hostsim::VesselRecord*> fresh;
-    for (std::size_t i = world.VesselCount(); i > 0; --i) {
-        const hostsim::VesselRecord* v = world.VesselAt(i - 1);
-        if (v == nullptr || v->serial <= lastSerial) break;
-        fresh.push_back(v);
+    if (MayHoldNew(world)) {
+        seenLast = Candidate();
+        for (std::size_t i = world.VesselCount(); i > 0; --i) {
+            const hostsim::VesselRecord* v = world.VesselAt(i - 1);
+            if (v == nullptr) break;
+            if (i == world.VesselCount()) seenLast = Candidate{v->name, v->serial};
+            if (v->serial <= lastSerial) break;
+            fresh.push_back(v);
+        }
+        std::reverse(fresh.begin(), fresh.end());
     }
-    std::reverse(fresh.begin(), fresh.end());
+    seenCount = world.VesselCount();
     for (const hostsim::VesselRecord* v : fresh) {
         lastSerial = std::max(lastSerial, v->serial);
         if (StartsWith(v->className, kCrewClassPrefix)) continue;

@@ -71,8 +71,9 @@ struct ShipScene {
     double box[6] = {0, 0, 0, 0, 0, 0};
     bool doorOpen = false;
     int freeSeats = -1;
-    int selectedAirlock = 0;  // as the user counts (1..), 0 when no port lies in the box
-    bool hasExit = false;     // where the latest crew vessel of this ship stepped out
+    int selectedAirlock =
+        0;  // as the user counts (1..): the port in the box, else the nearest; 0 without ports
+    bool hasExit = false;  // where the latest crew vessel of this ship stepped out
     Vec exitPos;
     std::vector<NearbyVessel> nearby;  // within range, nearest first
     std::vector<RosterRow> roster;     // in slot order
@@ -81,7 +82,8 @@ struct ShipScene {
     std::string debugLine;
 };
 
-// Vessels farther than this from the ship are left out (m): four times the ship's size.
+// Vessels farther than this from the ship are left out (m): four times the ship's size. A
+// vessel docked to the ship is always in.
 constexpr double kRangeFactor = 4.0;
 
 // Gathers the scene of a vessel; false when there is no such vessel.
@@ -92,8 +94,12 @@ bool GatherScene(hostsim::World& world, const std::string& name, ShipScene& scen
 // the roster changes (its free seats change; the selection is then unknown until announced
 // again), and where the latest crew vessel of a ship appeared (its EVA position, seen at
 // creation). A look costs the vessels made since the previous look and the ships that publish
-// an airlock box, not the whole world: a script that makes thousands of crew vessels looks
-// after every command.
+// an airlock box, not the whole world: a script that makes or deletes thousands of crew vessels
+// looks after every command. The host's list by place closes the holes that deletions leave in
+// one pass over the list, so a look asks for vessels by place only when vessels may have been
+// added: the world holds more vessels than at the previous look, or the last vessel seen then
+// has gone. (A command that takes out vessels seen before and makes as many new ones hides the
+// new ones until a later look finds more vessels or the last one gone.)
 class Observer {
   public:
     void Clear();
@@ -118,9 +124,15 @@ class Observer {
     };
     ShipNote& Note(const std::string& ship);
     void Forget(const std::string& ship);
+    // Whether vessels may have been added since the previous look (see above).
+    bool MayHoldNew(const hostsim::World& world) const;
     std::vector<ShipNote> notes;
     std::vector<Candidate> candidates;
     std::uint64_t lastSerial = 0;  // the newest vessel seen so far
+    // The world at the previous look: how many vessels it held, and the last of them in the
+    // host's order (serial 0: none).
+    std::size_t seenCount = 0;
+    Candidate seenLast;
 };
 
 // The one observer of a halvorn-sim process.

@@ -4,15 +4,19 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <istream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "census/Census.h"
 #include "hostsim/World.h"
 
 namespace hsim {
+
+class Recorder;
 
 // A message as the tool prints it: every byte that is not printable ASCII shown as \xNN, and
 // cut after kMessageBytes bytes, so that no outside text can garble a terminal or flood it.
@@ -28,8 +32,10 @@ class CommandError : public std::runtime_error {
 
 // Splits a line into words. Words are separated by blanks (spaces and tabs); a double quote
 // starts a quoted part that may hold blanks and the escapes \" \\ \n (any other backslash stays
-// as written); outside quotes, '#' starts a comment, except where it begins a word and is
-// followed by a digit (a scan code such as #18). Throws CommandError for an unterminated quote.
+// as written). A single quote at the start of a word does the same, closed by a single quote
+// and with the escapes \' \\ \n; elsewhere in a word it is a letter (O'Brien). Outside quotes,
+// '#' starts a comment, except where it begins a word and is followed by a digit (a scan code
+// such as #18). Throws CommandError for an unterminated quote.
 std::vector<std::string> SplitWords(const std::string& line);
 // When line is the command `name` (blanks before it aside) followed by a blank or by nothing,
 // the rest of the line after that one blank, as written: no quotes, escapes or comments are
@@ -88,6 +94,21 @@ class Session {
     // What messages call the root folder, where they say a file was looked for ("the
     // temporary root folder /tmp/x (a copy of ...)"); "the root folder ROOT" when not set.
     void SetRootNote(const std::string& note) { rootNote = note; }
+    // Called before each step of a `step` command with the steps done so far and the steps
+    // asked for, so that a console can show how far it is and read its keys; returning false
+    // interrupts the command as Ctrl+C does. None when empty.
+    using StepProgress = std::function<bool(long long done, long long total)>;
+    void SetStepProgress(StepProgress hook) { stepProgress = std::move(hook); }
+    // In a session on a temporary root folder: the first file that save or file write puts
+    // there brings a notice (TakeNotices) that it goes with the session, and `keep` says how
+    // to keep work instead.
+    void SetTemporaryRoot(const std::string& keep) { keepWork = keep; }
+    // The notices for standard error since the last call (Run prints them after each
+    // command's output; the live session's caller after the screen is given back).
+    std::vector<std::string> TakeNotices();
+    // Writes every command that runs, with its output, to the recorder (null: none). `help`
+    // that the tool itself runs (for completion, the live help view) is left out.
+    void SetRecorder(Recorder* r) { recorder = r; }
 
     // Runs every line of a source. A script stops at its first error or failed expectation;
     // an interactive session reports it and goes on. Prints "N passed, M failed" at the end
@@ -112,6 +133,9 @@ class Session {
     // Expectations and narration: not echoed, and they keep the output expectations look at.
     static bool Quiet(const std::string& name);
     static const std::vector<Command>& Commands();
+    // Execute without the recorder.
+    bool ExecuteCommand(const std::vector<std::string>& words, std::vector<std::string>& out,
+                        std::vector<std::string>& failure);
 
     // Command handlers, one per entry of the command table, each in the file of its area.
     // Each reads every argument first (throwing on bad ones), then acts.
@@ -178,7 +202,12 @@ class Session {
     // Why a file of the root folder cannot be read: it names a folder, it is missing (where
     // it was looked for, and the nearest name in its folder), or it cannot be read.
     std::string UnreadableText(const std::string& path, const char* action);
+    // "ACTION PATH: REASON", the reason the host gave for the latest failed file operation
+    // ("permission denied", "no space left on the disk"), or "ACTION PATH" when it gave none.
+    std::string FileErrorText(const std::string& path, const char* action) const;
     std::string RootNote() const;
+    // A file written into the root folder: the notice of a temporary root, once a session.
+    void Written(const std::string& path);
 
     hostsim::World& world;
     bool echo = false;
@@ -190,6 +219,11 @@ class Session {
     std::size_t linesChecked = 0;   // lines of it that expect-output has looked at
     std::string rawLine;            // the line being run, as written (empty outside Run)
     std::string rootNote;
+    StepProgress stepProgress;
+    std::string keepWork;  // how to keep work, in a session on a temporary root folder
+    bool toldTemporary = false;
+    std::vector<std::string> notices;
+    Recorder* recorder = nullptr;
     int passed = 0;
     int failed = 0;
     std::vector<std::string> pendingFailure;  // set by a failed expectation

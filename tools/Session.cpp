@@ -5,6 +5,7 @@
 
 #include "census/Census.h"
 #include "hostsim/Strings.h"
+#include "tools/Record.h"
 #include "tools/Scene.h"
 #include "tools/Script.h"
 #include "tools/Signals.h"
@@ -52,6 +53,7 @@ int Session::Run(LineSource& source, const std::string& sourceName) {
         std::vector<std::string> failure;
         std::vector<std::string> notes;
         bool held = true;
+        bool ran = false;  // the line reached Execute, which records it
         std::string error;
         try {
             if (line.size() > kLineBytes) {
@@ -74,6 +76,7 @@ int Session::Run(LineSource& source, const std::string& sourceName) {
             const bool checked = censusCheck && !Quiet(words[0]);
             const double startTime = world.SimTime();
             if (checked) crewCensus.Before(world);
+            ran = true;
             held = Execute(words, out, failure);
             if (words[0] == "answer") enrolmentPending = true;
             if (checked && held) {
@@ -108,6 +111,7 @@ int Session::Run(LineSource& source, const std::string& sourceName) {
             error = MessageText(std::string("the host failed: ") + e.what());
         }
         rawLine.clear();
+        if (!ran && !error.empty() && recorder != nullptr) recorder->Refused(line, error);
         TheObserver().Look(world);
         PrintLines(out);
         if (!notes.empty()) {
@@ -117,6 +121,12 @@ int Session::Run(LineSource& source, const std::string& sourceName) {
             }
             std::cerr.flush();
             notes.clear();
+        }
+        const std::vector<std::string> notices = TakeNotices();
+        if (!notices.empty()) {
+            std::cout.flush();
+            for (const std::string& notice : notices) std::cerr << notice << '\n';
+            std::cerr.flush();
         }
         if (!error.empty()) {
             std::cout.flush();

@@ -31,21 +31,25 @@ std::vector<std::string> SplitWords(const std::string& line) {
         if (line[i] == '#' && !(i + 1 < n && IsDigit(line[i + 1]))) break;
         std::string word;
         bool comment = false;
+        const std::size_t wordStart = i;
         while (i < n && !IsBlank(line[i])) {
             const char c = line[i];
-            if (c == '"') {
+            // A double quote anywhere, and a single quote at the start of a word, open a
+            // quoted part; a single quote inside a word is a letter (O'Brien).
+            if (c == '"' || (c == '\'' && i == wordStart)) {
+                const char close = c;
                 ++i;
                 bool closed = false;
                 while (i < n) {
                     const char q = line[i];
-                    if (q == '"') {
+                    if (q == close) {
                         closed = true;
                         ++i;
                         break;
                     }
                     if (q == '\\' && i + 1 < n) {
                         const char e = line[i + 1];
-                        if (e == '"' || e == '\\') {
+                        if (e == close || e == '\\') {
                             word += e;
                             i += 2;
                             continue;
@@ -58,6 +62,15 @@ std::vector<std::string> SplitWords(const std::string& line) {
                     }
                     word += q;  // other backslashes stay as written ("config\UMmutmp.cfg")
                     ++i;
+                }
+                if (!closed && close == '\'') {
+                    const std::size_t end = line.find_first_of(" \t", wordStart);
+                    const std::string written = line.substr(wordStart, end - wordStart);
+                    throw CommandError(
+                        "unterminated quote: a ' at the start of a word opens a "
+                        "quote that another ' closes (to keep the ' as a letter, "
+                        "write the word in double quotes: " +
+                        QuoteWord(written) + ")");
                 }
                 if (!closed) throw CommandError("unterminated quote");
                 continue;
@@ -293,7 +306,7 @@ std::string Session::Args::InVessel() {
     if (!More()) return std::string();
     if (Peek() != "in") {
         throw CommandError("expected \"in OTHER\" instead of " + QuoteWord(Peek()) +
-                           " (usage: " + command.usage + ")");
+                           Hint(Nearest(Peek(), {"in"}), std::string("usage: ") + command.usage));
     }
     ++next;
     return Vessel("OTHER");
@@ -307,11 +320,23 @@ VECTOR3 Session::Args::Vector(const char* x, const char* y, const char* z) {
     return v;
 }
 
-void Session::Args::End() {
+void Session::Args::End(const std::vector<std::string>& taken) {
     if (More()) {
         throw CommandError("too many arguments from " + QuoteWord(Peek()) +
-                           " (usage: " + command.usage + ")");
+                           Hint(Nearest(Peek(), taken), std::string("usage: ") + command.usage));
     }
+}
+
+void Session::Args::EndAfterPath() {
+    if (!More()) return;
+    const std::size_t pathAt = next - 1;
+    std::string typed;  // the command's words before the path
+    for (std::size_t i = 0; i < pathAt; ++i) typed += words[i] + " ";
+    std::string joined = words[pathAt];
+    for (std::size_t i = next; i < words.size(); ++i) joined += " " + words[i];
+    throw CommandError(
+        "too many arguments from " + QuoteWord(Peek()) + " (usage: " + command.usage +
+        "; a path with blanks is written in quotes: " + typed + QuoteWord(joined) + ")");
 }
 
 void Session::Args::Missing(const char* what) {
@@ -351,6 +376,8 @@ std::string PathRefusalText(hostsim::Refusal why) {
             return "leads out of the root folder through a symbolic link";
         case hostsim::Refusal::kFolderPath:
             return "names a folder, not a file";
+        case hostsim::Refusal::kLinkLoop:
+            return "leads into a loop of symbolic links";
         default:
             return std::string();
     }

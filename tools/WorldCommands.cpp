@@ -1,8 +1,13 @@
 // The world: time and chance, vessels, scenario files, focus, frames and motion, docking, and
 // the host's faults. Every refusal comes from the host; these handlers only word it.
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
+#include "host/Text.h"
 #include "hostsim/ScenarioFile.h"
 #include "tools/Commands.h"
 #include "tools/Signals.h"
@@ -69,10 +74,11 @@ void Session::CmdStep(Args& a, Lines& out) {
         if (dt < 0) throw CommandError("bad number for DT: it must not be negative");
     }
     a.End();
-    // Ctrl+C at the prompt, or a stop signal, ends a long run of steps between two of them.
+    // Ctrl+C at the prompt or in the live console, or a stop signal, ends a long run of steps
+    // between two of them.
     for (long long i = 0; i < n; ++i) {
         const bool stop = StopSignal() != 0;
-        if (stop || TakeInterrupt()) {
+        if (stop || TakeInterrupt() || (stepProgress && !stepProgress(i, n))) {
             throw CommandError(std::string(stop ? "stopped by a signal" : "interrupted (Ctrl+C)") +
                                " after " + std::to_string(i) + " of " + std::to_string(n) +
                                " steps");
@@ -88,6 +94,22 @@ void Session::CmdClear(Args& a, Lines& out) {
 }
 
 namespace {
+
+// The classes of the root folder: the names of Config/Vessels/*.cfg, in order.
+std::vector<std::string> ClassNames(const hostsim::World& world) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    const std::filesystem::path folder = world.ResolvePath("Config/Vessels");
+    for (std::filesystem::directory_iterator it(folder, ec), end;
+         !ec && it != end && names.size() < 1000; it.increment(ec)) {
+        const std::filesystem::path file = it->path();
+        if (text::EqualsIgnoreCase(file.extension().string().c_str(), ".cfg")) {
+            names.push_back(file.stem().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // Words the host's refusal to create a vessel of a class. In a scenario file (file not empty)
 // the message starts with the file's name and names the vessel of an unknown class.
@@ -113,12 +135,13 @@ std::string CreateRefusal(const hostsim::World& world, hostsim::Refusal why,
             }
             if (!file.empty()) {
                 return in + "unknown vessel class " + QuoteWord(className) + " of " +
-                       QuoteWord(name);
+                       QuoteWord(name) + Hint(Nearest(className, ClassNames(world)), "");
             }
             if (className.size() > kQuotedBytes)
                 return "unknown vessel class " + QuoteWord(className);
-            return "unknown vessel class " + QuoteWord(className) + " (no Config/Vessels/" +
-                   className + ".cfg)";
+            return "unknown vessel class " + QuoteWord(className) +
+                   Hint(Nearest(className, ClassNames(world)),
+                        "no Config/Vessels/" + className + ".cfg");
         case hostsim::Refusal::kNoModule:
             return in + "cannot load the module " + QuoteWord(module) + " of class " +
                    QuoteWord(className);
@@ -197,7 +220,7 @@ void Session::CmdDelete(Args& a, Lines& out) {
 void Session::CmdLoad(Args& a, Lines& out) {
     (void)out;
     const std::string path = a.Word("FILE");
-    a.End();
+    a.EndAfterPath();
     CheckScenarioPath(world, path, "read");
     std::string content;
     if (!world.ReadScenario(path, content)) throw CommandError(UnreadableText(path, "cannot read"));
@@ -240,9 +263,10 @@ void Session::CmdLoad(Args& a, Lines& out) {
 void Session::CmdSave(Args& a, Lines& out) {
     (void)out;
     const std::string path = a.Word("FILE");
-    a.End();
+    a.EndAfterPath();
     CheckScenarioPath(world, path, "write");
-    if (!world.SaveScenario(path)) throw CommandError("cannot write " + QuoteWord(path));
+    if (!world.SaveScenario(path)) throw CommandError(FileErrorText(path, "cannot write"));
+    Written(path);
 }
 
 void Session::CmdVessels(Args& a, Lines& out) {
@@ -331,8 +355,11 @@ std::string DockRefusal(const hostsim::World& world, const hostsim::Result& r,
         case hostsim::Refusal::kNoPort: {
             const hostsim::VesselRecord* v = world.Find(name);
             const std::size_t count = v != nullptr ? v->ports.size() : 0;
-            return QuoteWord(name) + " has no port " + port + " (it has " + std::to_string(count) +
-                   ")";
+            // Ports count from 0, as the host numbers them.
+            if (count == 0) return QuoteWord(name) + " has no port " + port + " (it has none)";
+            if (count == 1) return QuoteWord(name) + " has no port " + port + " (its port is 0)";
+            return QuoteWord(name) + " has no port " + port + " (its ports are 0 to " +
+                   std::to_string(count - 1) + ")";
         }
         case hostsim::Refusal::kPortInUse:
             return "port " + port + " of " + QuoteWord(name) + " is in use";

@@ -1,7 +1,8 @@
 """The report, opened in a real browser (headless Chromium), shows the selected airlock, a crew
 vessel and a docked ship where its drawing says they are: a screenshot is taken and its pixels
 checked. The browser also measures the page as it lays it out: no two labels of a drawing
-overlap, none leaves its panel, and a 1,400-px window needs no sideways scrolling. When no
+overlap, none leaves its panel, the status and debug lines stay inside their drawing, and a
+1,400-px window needs no sideways scrolling. When no
 browser starts the test fails.
 
 usage: browser_test.py HALVORN_SIM"""
@@ -39,7 +40,12 @@ report page.html
 MEASURE = """<pre id="measured"></pre><script>
 var out = {width: document.documentElement.scrollWidth, drawings: []};
 document.querySelectorAll("svg").forEach(function (svg) {
-  var d = {labels: [], panels: []};
+  var box = svg.getBoundingClientRect();
+  var d = {labels: [], panels: [], lines: [], box: [box.left, box.top, box.right, box.bottom]};
+  svg.querySelectorAll("text.lines").forEach(function (t) {
+    var r = t.getBoundingClientRect();
+    d.lines.push([t.id, r.left, r.top, r.right, r.bottom]);
+  });
   svg.querySelectorAll("g.panel").forEach(function (g) {
     var r = g.querySelector("rect").getBoundingClientRect();
     d.panels.push([g.id, r.left, r.top, r.right, r.bottom]);
@@ -168,6 +174,13 @@ def check_layout(layout):
         panels = {p[0]: p[1:] for p in d["panels"]}
         labels = d["labels"]
         check(len(labels) >= 10, "drawing %d: only %d labels" % (n, len(labels)))
+        # The status and debug lines stay inside the drawing, Tarsis's long welcome text too.
+        sx0, sy0, sx1, sy1 = d["box"]
+        check(len(d["lines"]) == 2, "drawing %d: lines %s" % (n, d["lines"]))
+        for ident, x0, y0, x1, y1 in d["lines"]:
+            check(x0 >= sx0 - 0.5 and y0 >= sy0 - 0.5 and x1 <= sx1 + 0.5 and y1 <= sy1 + 0.5,
+                  "drawing %d: %s (%.0f,%.0f-%.0f,%.0f) leaves the drawing %s" %
+                  (n, ident, x0, y0, x1, y1, d["box"]))
         for text, panel, x0, y0, x1, y1 in labels:
             px0, py0, px1, py1 = panels[panel]
             check(x0 >= px0 - 0.5 and y0 >= py0 - 0.5 and x1 <= px1 + 0.5 and y1 <= py1 + 0.5,

@@ -4,8 +4,11 @@ the focus, q and Ctrl+C quit with the terminal given back (its settings as befor
 terminal that is too small is told so. At 80x24 and at 160x50: the whole status line, the keys
 line with its help and quit keys, the roster filling the free rows and scrolling with the
 selection (40 aboard), the help view that scrolls, the ':' line's history and completion, a
-docked ship named by its airlock, and why an input box refused an answer. Every wait is
-bounded.
+docked ship named by its airlock, and why an input box refused an answer. A long ':step'
+shows its progress and Ctrl+C interrupts it, the console going on; messages and the notice of a
+small terminal wrap at the screen's width; a docked Courier shows the Halvorn it is docked to;
+live without a terminal refuses; a save into the temporary root folder brings its notice.
+Every wait is bounded.
 
 usage: live_test.py HALVORN_SIM BUILD_ROOT"""
 import os
@@ -158,6 +161,63 @@ def forty_aboard(sim, work, root, width, height):
     ended_cleanly(name, work)
 
 
+def sim_time(name):
+    """The simulated time in the title line, s."""
+    found = re.search(r"\| time ([0-9.]+) s \|", rows(name)[0])
+    check(found, "%s: no time in the title line:\n%s" % (name, screen(name)))
+    return float(found.group(1))
+
+
+def long_step(sim, work):
+    """A long ':step' shows how far it is; Ctrl+C interrupts it and the console goes on, its
+    world as the steps left it. Messages wrap at the screen's width."""
+    name = "steps"
+    start(name, sim, work, 80, 24)
+    wait_for(name, "Welcome aboard")
+    tmux("send-keys", "-t", name, ":step 100000000", "Enter")
+    done = lambda: re.search(r"step (\d+) of 100000000 \(", screen(name))
+    wait_until(done, name, "no progress of the long step")
+    first = int(done().group(1))
+    wait_until(lambda: done() and int(done().group(1)) > first, name, "the progress stands still")
+    check("Ctrl+C interrupts" in screen(name), "%s: the progress does not say how to stop:\n%s"
+          % (name, screen(name)))
+    tmux("send-keys", "-t", name, "C-c")
+    shown = wait_for(name, "error: interrupted (Ctrl+C) after ")
+    ran = int(re.search(r"after (\d+) of 100000000 steps", shown).group(1))
+    check(ran > first, "%s: interrupted after %d steps, %d were shown done" % (name, ran, first))
+    check(" of 100000000 (" not in shown, name + ": the progress stays after the step:\n" + shown)
+    # The console goes on from where the steps stopped: the clock runs on, commands answer.
+    at = sim_time(name)
+    check(at >= ran * 0.02 - 0.1, "%s: %d steps ran, the time says %.1f s" % (name, ran, at))
+    wait_until(lambda: sim_time(name) > at + 0.2, name, "the console stopped after the step")
+    send(name, ":vessels", "Enter", shows="  0 Halvorn Halvorn")
+    # A hint longer than the screen's width wraps onto the next row, its end in view.
+    shown = send(name, ":key halvorn E", "Enter", shows="the vessel: Halvorn)")
+    check("  error: unknown vessel \"halvorn\" (did you mean \"Halvorn\"?" in shown and
+          all(len(l) <= 80 for l in shown.split("\n")), name + ": the hint:\n" + shown)
+    # From a docked Courier, the Halvorn it is docked to is nearby, at the Courier's port.
+    send(name, ":create C Courier", "Enter", shows=": create C Courier")
+    send(name, ":dock Halvorn 0 C 0", "Enter", shows=": dock Halvorn 0 C 0")
+    send(name, "Tab", shows="focus C")
+    wait_for(name, "   Halvorn (docked at airlock 1)  ")
+    tmux("send-keys", "-t", name, "q")
+    ended_cleanly(name, work)
+
+
+def no_terminal(sim, work):
+    """live with its output going to a file refuses at once, before taking the screen."""
+    inner = ("TMPDIR={w}/tmp HOME={w} {sim} live > {w}/piped.out 2> {w}/piped.err; "
+             "echo $? > {w}/piped.status; sleep 60").format(w=shlex.quote(work),
+                                                            sim=shlex.quote(sim))
+    tmux("new-session", "-d", "-s", "piped", "-x", "80", "-y", "24", "bash", "-c", inner)
+    status = wait_file(os.path.join(work, "piped.status"), name="piped")
+    err = open(os.path.join(work, "piped.err")).read()
+    check(status == "2" and "halvorn-sim: error: live needs a terminal" in err,
+          "live to a file: exit status %s, error %r" % (status, err))
+    check("halvorn-sim live |" not in open(os.path.join(work, "piped.out")).read(),
+          "live to a file drew its screen there")
+
+
 def ended_cleanly(name, work):
     status = wait_file(os.path.join(work, name + ".status"), name=name)
     check(status == "0", "%s: exit status %s" % (name, status))
@@ -181,6 +241,8 @@ def main():
         f.write(FORTY)
     try:
         fit_80x24(sim, work)
+        long_step(sim, work)
+        no_terminal(sim, work)
         forty_aboard(sim, work, root, 80, 24)
         forty_aboard(sim, work, root, 160, 50)
 
@@ -208,16 +270,31 @@ def main():
         tmux("send-keys", "-t", "fly", "Escape")
         wait_until(lambda: "(Enter answers, Esc closes)" not in screen("fly"), "fly",
                    "Esc did not close the input box")
+        # A save into the temporary root folder says once that the file goes with the session:
+        # in the message lines, and on standard error once the screen is given back.
+        notice = 'halvorn-sim: note: "Scenarios/live.scn" goes with this session'
+        send("fly", ":save Scenarios/live.scn", "Enter", shows=notice)
+        tmux("send-keys", "-t", "fly", ":save Scenarios/live.scn", "Enter")
+        wait_until(lambda: screen("fly").count(": save Scenarios/live.scn") == 2, "fly",
+                   "the second save does not show")
+        check(screen("fly").count("halvorn-sim: note:") == 1,
+              "fly: not one notice for two saves:\n" + screen("fly"))
         tmux("send-keys", "-t", "fly", "q")
         ended_cleanly("fly", work)
+        check(screen("fly").count(notice) == 1,
+              "fly: the notice is not on standard error once:\n" + screen("fly"))
 
         start("ctrlc", sim, work, 100, 30)
         wait_for("ctrlc", "Welcome aboard")
         tmux("send-keys", "-t", "ctrlc", "C-c")
         ended_cleanly("ctrlc", work)
 
-        start("small", sim, work, 60, 12)
-        wait_for("small", "too small")
+        # The notice wraps at the width there is, every word of it in view.
+        start("small", sim, work, 30, 8)
+        shown = wait_for("small", "too small")
+        words = " ".join(l.strip() for l in shown.split("\n") if l.strip())
+        check("The terminal is too small for the live session: 30x8, it needs 80x24. "
+              "Enlarge the window, or press q to quit." == words, "small: notice:\n" + shown)
         tmux("send-keys", "-t", "small", "q")
         status = wait_file(os.path.join(work, "small.status"))
         check(status == "0", "small: exit status " + status)
@@ -228,7 +305,8 @@ def main():
         tmux("kill-server", check_status=False)
         shutil.rmtree(work, ignore_errors=True)
     print("live: 80x24 and 160x50 layouts, roster scroll, help view, history, completion, "
-          "refusals, EVA, command prompt, focus, quit and the small-terminal notice")
+          "refusals, EVA, command prompt, focus, a long step and its interruption, wrapped "
+          "messages, a docked Courier, quit, no terminal and the small-terminal notice")
 
 
 if __name__ == "__main__":

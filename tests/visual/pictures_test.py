@@ -1,6 +1,8 @@
 """The drawings and the report of halvorn-sim are well-formed, and what they show stands
 where the host's records say: the selected airlock's box (the "UMmu" point), a crew vessel
-after an EVA, a docked ship, the beacons and thrusters of the class setup, the roster.
+after an EVA, a docked ship, the beacons and thrusters of the class setup, the roster, where
+every crew member is (the census, the Courier's crew and a member in flight included), and a
+status line too long for one row wrapped inside the drawing.
 
 usage: pictures_test.py HALVORN_SIM"""
 import html.parser
@@ -228,7 +230,7 @@ class Tags(html.parser.HTMLParser):
             self.stack.pop()
 
 
-def check_page(path, out, selected_name):
+def check_page(path, out, selected_name, ships=("Halvorn", "Tarsis")):
     text = open(path, encoding="utf-8").read()
     parser = Tags()
     parser.feed(text)
@@ -250,12 +252,14 @@ def check_page(path, out, selected_name):
     except ET.ParseError as e:
         fail(path + " is not well-formed: " + str(e))
     svgs = [e for e in page.iter() if e.tag == SVG + "svg"]
-    check(len(svgs) == 6, "%s: %d drawings, two ships need 6" % (path, len(svgs)))
+    check(len(svgs) == 3 * len(ships), "%s: %d drawings, %d ships need %d" %
+          (path, len(svgs), len(ships), 3 * len(ships)))
     ids = [e.get("id") for e in page.iter() if e.get("id")]
     check(len(ids) == len(set(ids)), path + ": identifiers repeat")
     tables = [e for e in page.iter("table") if e.get("class") == "roster"]
-    check([t.get("data-vessel") for t in tables] == ["Halvorn", "Tarsis"], path + ": rosters")
-    rows = [[("".join(td.itertext())) for td in tr.iter("td")] for tr in tables[0].iter("tr")]
+    check([t.get("data-vessel") for t in tables] == list(ships), path + ": rosters")
+    rows = [[("".join(td.itertext())) for td in tr.iter("td")]
+            for tr in (tables[0].iter("tr") if tables else [])]
     rows = [r for r in rows if r]
     if out is not None:
         roster = out["roster"]
@@ -264,6 +268,9 @@ def check_page(path, out, selected_name):
         for r, value in zip(rows, roster):
             expected = "%s-%s-%s-%s-%s" % (r[5], r[1].replace(" ", "_"), r[2], r[3], r[4])
             check(expected == value, "%s: row %s, the crew line is %s" % (path, r, value))
+        # Where everyone is: the census as the page's crew section gives it.
+        check(crew_lines(page, False) == out["census"], "%s: crew section %s, the census says %s"
+              % (path, crew_lines(page, False), out["census"]))
         vessel_rows = [[("".join(td.itertext())) for td in tr.iter("td")]
                        for tr in find_vessel_table(page).iter("tr")]
         listed = [" ".join(r[:3]) for r in vessel_rows if r]
@@ -283,6 +290,33 @@ def check_page(path, out, selected_name):
     return page
 
 
+def crew_lines(page, figures):
+    """The page's crew table written as the census prints it (census, or census figures)."""
+    table = [e for e in page.iter("table") if e.get("id") == "crew"]
+    check(len(table) == 1, "the page has %d crew tables" % len(table))
+    lines = []
+    for tr in table[0].iter("tr"):
+        cells = ["".join(td.itertext()) for td in tr.iter("td")]
+        if not cells:
+            continue
+        if cells == ["nobody"]:
+            lines.append("nobody")
+            continue
+        name, function, age, pulse, weight, where, vessel, carrier, sender = cells
+        check((where, tr.get("data-place")) in (("aboard", "aboard"), ("outside in", "outside"),
+                                                ("in transit to", "in-transit")),
+              "crew row %s marked %s" % (cells, tr.get("data-place")))
+        line = "%s %s %s" % (name, where.replace("outside in", "outside"), vessel)
+        check(bool(sender) == (where == "in transit to"), "crew row %s: sender" % cells)
+        if figures:
+            if carrier:
+                line += " by " + carrier
+            line += ": function %s, age %s, pulse %s, weight %s" % (function or "-", age, pulse,
+                                                                    weight)
+        lines.append(line)
+    return lines
+
+
 def find_vessel_table(page):
     for e in page.iter("table"):
         if e.get("id") == "vessels":
@@ -290,10 +324,94 @@ def find_vessel_table(page):
     fail("no vessel table")
 
 
+# The Courier's crew, a member on EVA and one in flight to the Courier, in the crew section;
+# the welcome text, too long for one row, in the drawing; the Halvorn in the Courier's drawing.
+CREW_STORY = r'''
+create Halvorn Halvorn
+create C Courier
+draw Halvorn welcome.svg
+say === welcome
+hud Halvorn
+dock Halvorn 0 C 0
+step
+draw C courier.svg
+key Halvorn E
+key Halvorn 2 shift
+key Halvorn E
+say === census
+census figures
+say === reports
+report crew.html
+clear
+report nobody.html
+say === end
+'''
+
+
+COURIER = r'''
+create Halvorn Halvorn
+create C Courier
+dock Halvorn 0 C 0
+step
+draw C courier.svg
+say === end
+'''
+
+
+def check_crew_story(sim, work):
+    out = sections(run_sim(sim, CREW_STORY, work))
+    check("end" in out, "the crew story did not run to its end")
+    census = out["census"]
+    check(any(" in transit to C by UMmuTC: " in l for l in census) and
+          any(" aboard C: " in l for l in census) and any(" outside " in l for l in census),
+          "the crew story's census lacks a place: %s" % census)
+    page = check_page(os.path.join(work, "crew.html"), None, None, ships=("Halvorn",))
+    check(crew_lines(page, True) == census, "crew.html: crew section %s, the census says %s" %
+          (crew_lines(page, True), census))
+    page = check_page(os.path.join(work, "nobody.html"), None, None, ships=())
+    check(crew_lines(page, False) == ["nobody"], "nobody.html: " + repr(crew_lines(page, False)))
+    # The Courier's drawing shows the Halvorn docked at its port 0, in both panels, though the
+    # Halvorn's origin lies more than a kilometre away.
+    groups = vessel_groups(parse_svg(os.path.join(work, "courier.svg")))
+    docked = [g for g in groups if g.get("data-name") == "Halvorn"]
+    check(len(docked) == 2 and all("docked" in g.get("class").split() and
+                                   g.get("data-port") == "0" for g in docked),
+          "courier.svg: the docked Halvorn is drawn as %s" % [g.attrib for g in docked])
+    # The welcome text wraps onto a second row inside the drawing, which grows to hold it; the
+    # rows joined are the status line.
+    root = parse_svg(os.path.join(work, "welcome.svg"))
+    status = find_id(root, "status-line")
+    rows = [t for t in status.iter(SVG + "tspan")]
+    hud = out["welcome"][0].split('"', 1)[1][:-1]
+    check(len(rows) == 2 and "".join(status.itertext()) == "status: " + hud,
+          "welcome.svg: the status line in %d rows: %r" % (len(rows), "".join(status.itertext())))
+    height = float(root.get("height"))
+    check(root.get("viewBox") == "0 0 960 %g" % height and height == 760 + 16,
+          "welcome.svg: %s high, viewBox %s" % (root.get("height"), root.get("viewBox")))
+    debug = find_id(root, "debug-line")
+    baselines = [float(t.get("y")) for t in rows] + [float(debug.get("y"))]
+    check(baselines == sorted(baselines) and baselines[-1] < height - 6,
+          "welcome.svg: rows at %s in a drawing %g high" % (baselines, height))
+
+
+def check_courier(root):
+    """The Courier's box stands 1 m short of its port 0: its airlock is the one at port 0, as
+    the drawing labels that port (airlock 1), not an airlock 0 that no port carries."""
+    sel = find_id(root, "selected-airlock")
+    check(sel is not None, "courier.svg: no selected airlock drawn")
+    check(sel.get("data-airlock") == "1", "courier.svg: selected airlock " + sel.get("data-airlock"))
+    ports = [e for e in root.iter(SVG + "rect") if e.get("class") == "port"]
+    selected = [e.get("data-airlock") for e in ports if e.get("fill") == "#ffffff"]
+    check(selected == ["1"], "courier.svg: the port drawn selected is airlock %r" % selected)
+    legend = "".join(root.itertext())
+    check("selected airlock 1 (box)" in legend, "courier.svg: the legend does not say airlock 1")
+
+
 def main():
     sim = sys.argv[1]
     work = temp_folder("halvorn-pictures-")
     try:
+        check_crew_story(sim, work)
         out = sections(run_sim(sim, STORY, work))
         check("end" in out, "the story did not run to its end")
         for view in ("top", "side", "front"):
@@ -308,6 +426,8 @@ def main():
         svg0 = [e for e in page.iter() if e.tag == SVG + "svg"][0]
         check_drawing(svg0, "top", out, prefix="v0-top-")
         check_page(os.path.join(work, "before.html"), None, "Ensign Vasko")
+        check("end" in sections(run_sim(sim, COURIER, work)), "the Courier story did not end")
+        check_courier(parse_svg(os.path.join(work, "courier.svg")))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("pictures: every check held")

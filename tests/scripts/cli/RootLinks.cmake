@@ -1,7 +1,9 @@
 # Runs root-links.hsim on a copy of the build's root folder with symbolic links that lead out
-# of it, and checks that the script held and that nothing outside was read into the world,
-# written or deleted. -DTOOL, -DROOT (the build's root folder), -DWORK (a folder of its own),
-# -DSCRIPT.
+# of it, a loop of links and a link inside, and checks that the script held, that nothing
+# outside was read into the world, written or deleted, and that the link inside is still a
+# link. -DTOOL, -DROOT (the build's root folder), -DWORK (a folder of its own), -DSCRIPT;
+# -DTEMP_ROOT=ON runs the session on a temporary copy of that root folder (--temp-root), which
+# must hold the same links.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/outside)
 file(COPY ${ROOT}/ DESTINATION ${WORK}/root)
@@ -12,7 +14,14 @@ file(CREATE_LINK ${WORK}/outside ${WORK}/root/notes SYMBOLIC)
 file(CREATE_LINK ${WORK}/outside/out.scn ${WORK}/root/Scenarios/out.scn SYMBOLIC)
 file(CREATE_LINK ${WORK}/outside/Evil.cfg ${WORK}/root/Config/Vessels/Evil.cfg SYMBOLIC)
 file(CREATE_LINK ${WORK}/outside/none.txt ${WORK}/root/dangling.txt SYMBOLIC)
-execute_process(COMMAND ${TOOL} --root ${WORK}/root ${SCRIPT}
+file(CREATE_LINK loop2 ${WORK}/root/loop1 SYMBOLIC)
+file(CREATE_LINK loop1 ${WORK}/root/loop2 SYMBOLIC)
+file(CREATE_LINK "Halvorn alone.scn" ${WORK}/root/Scenarios/current.scn SYMBOLIC)
+set(temp "")
+if(TEMP_ROOT)
+  set(temp --temp-root)
+endif()
+execute_process(COMMAND ${TOOL} --root ${WORK}/root ${temp} ${SCRIPT}
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(problems "")
 if(NOT "${status}" STREQUAL "0")
@@ -34,6 +43,9 @@ foreach(pair "secret.txt|secret" "out.scn|Outsider:Halvorn\nEND\n" "Evil.cfg|Mod
     endif()
   endif()
 endforeach()
+if(NOT IS_SYMLINK ${WORK}/root/Scenarios/current.scn)
+  string(APPEND problems "Scenarios/current.scn is no longer a link\n")
+endif()
 if(problems)
   message(FATAL_ERROR "${problems}--- stdout:\n${out}--- stderr:\n${err}")
 endif()

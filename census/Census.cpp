@@ -326,7 +326,6 @@ std::string FunctionText(const std::string& function) {
     return function.empty() ? std::string("-") : function;
 }
 
-
 // A crew line's member: its name, function and figures.
 Member MemberOf(const CrewValue& crew) {
     return Member{crew.name, crew.function, crew.age, crew.pulse, crew.weight};

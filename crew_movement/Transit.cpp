@@ -134,7 +134,7 @@ Placed PlaceAt(OBJHANDLE v, OBJHANDLE ah) {
     }
     if (boxShown) return Placed::kElsewhere;
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) <= a->GetSize() ? Placed::kAtAirlock
-                                                                          : Placed::kElsewhere;
+                                                                        : Placed::kElsewhere;
 }
 
 bool AtAirlockOf(OBJHANDLE v, OBJHANDLE ah) {

@@ -603,10 +603,9 @@ bool World::RemoveFile(const std::string& path) {
     std::string resolved;
     if (FileRefusal(path, &resolved) != Refusal::kNone) return false;
     std::error_code ec;
-    const fs::path target(resolved);
-    if (!fs::is_regular_file(target, ec)) return false;
-    if (fs::remove(target, ec)) return true;
-    fileError = ec.message();
+    if (!fs::is_regular_file(fs::path(resolved), ec)) return false;
+    if (DeleteFileA(resolved.c_str()) != 0) return true;
+    fileError = FileErrorText(WindowsError());  // in the words the Linux build uses
     return false;
 }
 

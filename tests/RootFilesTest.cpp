@@ -71,6 +71,21 @@ TEST_F(RootFilesTest, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(Entries(root.Abs("Scenarios")), before);
 }
 
+#if defined(_WIN32)
+// A read-only file cannot be deleted on Windows: the reason is told in the words the Linux
+// build uses, not in the system's own text.
+TEST_F(RootFilesTest, AFailedDeleteSaysWhy) {
+    ASSERT_TRUE(root.Write("Scenarios/kept.txt", "kept"));
+    fs::permissions(root.Abs("Scenarios/kept.txt"), fs::perms::owner_read);
+    EXPECT_FALSE(world->RemoveFile("Scenarios/kept.txt"));
+    EXPECT_EQ(world->FileError(), "permission denied");
+    fs::permissions(root.Abs("Scenarios/kept.txt"), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(root.Read("Scenarios/kept.txt"), "kept");
+    EXPECT_TRUE(world->RemoveFile("Scenarios/kept.txt"));
+    EXPECT_EQ(world->FileError(), "");
+}
+#endif
+
 #if !defined(_WIN32)
 // A full disk: every write of the file goes to /dev/full, which fails as a full disk does.
 TEST_F(RootFilesTest, AFullDiskKeepsTheOldFileAndSaysSo) {

@@ -330,6 +330,8 @@ bool WriteFile(const char* path, const CrewHandoverRecord& record);
 // False when the file cannot be opened or holds fewer than 104 bytes; the record is then left
 // unchanged.
 bool ReadFile(const char* path, CrewHandoverRecord& record);
+// Whether a file is there (a listing of its folder shows it), whether or not it can be read.
+bool Present(const char* path);
 // Deletes the transfer handover file when it holds the record of the given member (crew tag
 // and figures), so that a transfer taken in another way leaves no stale record behind; a file
 // written for another member is left alone.
@@ -423,7 +425,8 @@ OBJHANDLE VesselTheFileNames(const CrewHandoverRecord& record, bool& unsure);
 // Whether the transfer file holds a record that a vessel in the world still needs: the record
 // of a member of this library's records whose addressee is a ship of another library that is
 // there; or the record of the vessel the file names (VesselTheFileNames) while its addressee is
-// there. Also true when the vessel list cannot be read in full.
+// there. Also true when the vessel list cannot be read in full, or the file is there but cannot be
+// read.
 bool TransferFileInUse();
 // Whenever the transfer file is free (absent, or needed by nobody), writes the record of a
 // member in flight to a ship of another library into it, as such a ship knows the member only

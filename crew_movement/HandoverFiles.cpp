@@ -46,6 +46,14 @@ bool ReadFile(const char* path, CrewHandoverRecord& record) {
     return true;
 }
 
+bool Present(const char* path) {
+    platform::FileSearch search;
+    char name[kNameFieldSize];
+    const bool found = platform::FileFindFirst(path, search, name, sizeof name);
+    platform::FileFindClose(search);
+    return found;
+}
+
 void DeleteTransferFileOf(const char* crewTag, int age, int pulse, int weight) {
     CrewHandoverRecord onDisk = {};
     if (!ReadFile(crewaddon::kTransferHandoverFile, onDisk)) return;

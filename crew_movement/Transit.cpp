@@ -746,7 +746,10 @@ OBJHANDLE VesselTheFileNames(const CrewHandoverRecord& record, bool& unsure) {
 
 bool TransferFileInUse() {
     CrewHandoverRecord onDisk = {};
-    if (!handover::ReadFile(crewaddon::kTransferHandoverFile, onDisk)) return false;
+    // A file that is there but cannot be read may hold a record somebody needs.
+    if (!handover::ReadFile(crewaddon::kTransferHandoverFile, onDisk)) {
+        return handover::Present(crewaddon::kTransferHandoverFile);
+    }
     // A member of this library's records needs the file when their addressee is a ship of
     // another library that is there, and the file holds their record.
     for (const SentTransfer& sent : transitRecords) {

@@ -14,6 +14,7 @@
 #include "hostsim/World.h"
 #include "tools/Commands.h"
 #include "tools/Draw.h"
+#include "tools/Explore.h"
 #include "tools/LineEditor.h"
 #include "tools/Live.h"
 #include "tools/Platform.h"
@@ -341,6 +342,16 @@ int main(int argc, char** argv) {
                      "(\"Scenarios/Halvorn crew demo.scn\"), or any file, copied into the "
                      "temporary root folder's Scenarios");
     live->fallthrough();
+    hsim::ExploreOptions explore;
+    CLI::App* explorer =
+        app.add_subcommand("explore",
+                           "tries every order of crew actions to a depth and prints the shortest "
+                           "order that shows each kind of violation as a story");
+    explorer->add_option("--depth", explore.depth, "actions in an order (3)")->type_name("D");
+    explorer->add_option("--peer", explore.peer, "the Courier: careless (default), careful, slow");
+    explorer->add_option("--vessels", explore.vessels,
+                         "crew vessels: strict (default), no-identity");
+    explorer->fallthrough();
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -360,6 +371,10 @@ int main(int argc, char** argv) {
         const fs::path here = fs::current_path(ec);
         if (!ec) startedIn = here.string();
         if (!ec) hsim::SetOutputFolder(startedIn);
+    }
+    if (*explorer) {
+        explore.root = options.root;
+        return hsim::Explore(explore);
     }
     hsim::InstallStopSignals();
     try {

@@ -79,7 +79,7 @@ int Session::Run(LineSource& source, const std::string& sourceName) {
                 if (words[0] == "step") CountSteps(words, startTime, crewCensus);
                 using Change = census::Check::Change;
                 Change change = Change::kNone;
-                if (words[0] == "load" || words[0] == "clear") {
+                if (words[0] == "load" || words[0] == "clear" || words[0] == "restart") {
                     change = Change::kReload;
                 } else if (MayChangeCrew(words[0])) {
                     change = Change::kAny;

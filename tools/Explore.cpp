@@ -301,7 +301,9 @@ struct Explorer::State {
     std::vector<std::string> saves;
     int pendingFault = -1;  // a fault armed whose call has not come: 0 file, 1 host
     std::size_t pendingAt = 0;
-    bool tainted = false;        // the peer took a transfer vessel the transfer file does not match
+    bool tainted = false;  // the peer took a transfer vessel the transfer file does not match
+    // Transfer vessels to the peer whose record one of our ships wrote over (by serial).
+    std::set<std::uint64_t> overwritten;
     bool collect = false;        // the violations of these lines are reported
     bool rerun = false;          // the last action found a pending fault's call
     std::size_t resolvedAt = 0;  // the action of that fault
@@ -346,6 +348,21 @@ void Explorer::Line(State& state, const std::string& line, bool judged) {
         if (m != nullptr) mate = m->name;
     }
     const double startTime = W().SimTime();
+    // A key of one of our ships that writes the transfer file over the record of a transfer
+    // vessel waiting for the peer: what the peer then takes is our doing.
+    const bool ours =
+        words[0] == "key" && words.size() > 1 && (words[1] == kFirst || words[1] == kSecond);
+    std::string fileBefore;
+    std::vector<std::uint64_t> waiting;
+    if (ours) {
+        (void)W().ReadFile(kTransferFile, fileBefore);
+        for (std::size_t i = 0; i < W().VesselCount(); ++i) {
+            const hostsim::VesselRecord* v = W().VesselAt(i);
+            if (StartsWith(v->name, (std::string("UMmuT") + kCourier).c_str())) {
+                waiting.push_back(v->serial);
+            }
+        }
+    }
     std::vector<std::string> out, failure;
     // A probe watches what the line's command makes of the host, not what the judge asks.
     watchingFiles = state.watch == 0;
@@ -355,6 +372,11 @@ void Explorer::Line(State& state, const std::string& line, bool judged) {
     W().SetRecording(false);
     if (!held) {
         throw CommandError("the explorer's own expectation failed: " + line);
+    }
+    if (ours && !waiting.empty()) {
+        std::string fileAfter;
+        (void)W().ReadFile(kTransferFile, fileAfter);
+        if (fileAfter != fileBefore) state.overwritten.insert(waiting.begin(), waiting.end());
     }
     Track(state, words, mate);
     if (!judged) return;
@@ -504,6 +526,7 @@ void Explorer::Act(const Action& a, std::size_t index, Node& node, State& state,
         if (!StartsWith(v->name, std::string("UMmuT").append(kCourier).c_str())) continue;
         int age = 0, pulse = 0, weight = 0;
         const bool figures = IdentityFigures(*v, age, pulse, weight);
+        if (state.overwritten.count(v->serial) != 0) continue;  // ours, not the peer's
         if (!haveRecord || !figures || age != record.age || pulse != record.pulse ||
             weight != record.weight) {
             unmatched.insert(v->serial);
@@ -771,6 +794,12 @@ std::string Explorer::Fingerprint(State& state) {
     }
     f += "judge " + state.judge.State(loadable) + "\n";
     f += "fault " + std::to_string(state.pendingFault) + (state.tainted ? " tainted\n" : "\n");
+    for (std::uint64_t serial : state.overwritten) {
+        const auto life = state.lives.find(serial);
+        if (life != state.lives.end() && !life->second.gone) {
+            f += "overwritten " + life->second.name + "\n";
+        }
+    }
     std::multiset<std::string> lives;
     for (const auto& life : state.lives) {
         lives.insert(life.second.name + ":" + life.second.className +

@@ -79,6 +79,30 @@ struct Action {
     std::string label;
 };
 
+const char* KindName(Kind kind) {
+    switch (kind) {
+        case Kind::kE:
+            return "E";
+        case Kind::kStep:
+            return "a step";
+        case Kind::kSave:
+            return "a save";
+        case Kind::kLoad:
+            return "a load";
+        case Kind::kDelete:
+            return "a ship's delete";
+        case Kind::kDeleteTransfer:
+            return "a transfer vessel's delete";
+        case Kind::kUndock:
+            return "an undock";
+        case Kind::kFault:
+            return "a fault";
+        case Kind::kWalk:
+            return "a walk back in";
+    }
+    return "an action";
+}
+
 std::vector<Action> Actions() {
     std::vector<Action> all;
     auto e = [&](const char* ship, int airlock) {
@@ -309,7 +333,9 @@ struct Explorer::State {
     std::size_t resolvedAt = 0;  // the action of that fault
     int watch = -1;              // what a probe watches: 0 file operations, 1 host calls
     std::size_t depth = 0;
-    std::string action;  // the label of the action running
+    std::string action;      // the label of the action running
+    std::string actionKind;  // what kind of action it is ("a step", "E", ...)
+    bool pairStage = false;  // the new transfer between two other Halvorns runs
     CrewJudge judge;
     std::vector<census::Entry> before;  // the census before the line running
     // For each member in transit: where their transfer may end (addressee, sender, keepers).
@@ -410,7 +436,14 @@ void Explorer::Line(State& state, const std::string& line, bool judged) {
         }
     }
     if (!state.collect) return;
-    for (const Violation& v : found) Record(state, v, state.tainted);
+    // A kind of violation is told apart by the kind of action that showed it: one loss at a
+    // delete and another at a step are two faults more often than one.
+    for (Violation v : found) {
+        // A member still in transit after the settling steps is told once, by those steps.
+        if (state.pairStage && v.kind == "a member in transit too long") continue;
+        v.kind += " (at " + state.actionKind + ")";
+        Record(state, v, state.tainted);
+    }
 }
 
 // What reached each vessel: steps reach all, keys and moves the vessel named, a docking or an
@@ -513,6 +546,7 @@ std::string Explorer::FirstTransferVessel() const {
 
 void Explorer::Act(const Action& a, std::size_t index, Node& node, State& state, bool last) {
     state.action = a.label;
+    state.actionKind = KindName(a.kind);
     state.script.push_back("# " + std::to_string(index + 1) + ". " + a.label);
     // The transfer vessels addressed to the peer whose figures the transfer file does not hold:
     // a careless peer that takes one of them takes another member, or nobody, in its place.
@@ -822,6 +856,7 @@ std::string Explorer::Fingerprint(State& state) {
 // transfer between two other Halvorns is accepted.
 void Explorer::Settle(State& state) {
     state.action = "the settling steps";
+    state.actionKind = "the steps after the last action";
     state.collect = true;
     state.script.push_back("# then: steps past the bring-back bound");
     Line(state, "fail clear", true);
@@ -858,6 +893,8 @@ void Explorer::Settle(State& state) {
         }
     }
     state.script.push_back("# then: a new transfer between two other Halvorns");
+    state.actionKind = "the new transfer after the last action";
+    state.pairStage = true;
     Line(state, std::string("file write ") + kPairFile + " " + Quote(kPairScenario), true);
     Line(state, std::string("load ") + kPairFile, true);
     Line(state, "dock Kestrel 0 Osprey 0", true);

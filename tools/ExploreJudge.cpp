@@ -63,24 +63,26 @@ std::string FailureKind(const std::string& failure, const std::vector<census::En
 }
 
 // What the census of `after` must hold compared with `expected`: the same members, and no
-// problem that `expected` did not have. `what` starts each text ("after the delete").
+// problem that `expected` did not have. `kind` starts each kind ("the delete"), `what` each text
+// ("the delete of Tarsis").
 void Compare(const std::vector<census::Entry>& expected, const std::vector<census::Entry>& after,
-             const std::string& what, const census::Member* optional, std::vector<Violation>& out) {
+             const std::string& kind, const std::string& what, const census::Member* optional,
+             std::vector<Violation>& out) {
     const Counts want = CountMembers(expected);
     Counts have = CountMembers(after);
     // A member who may stay or go (the one a deleted transfer vessel carried) is not counted.
     if (optional != nullptr && have[*optional] > 0) --have[*optional];
     for (const census::Member& m : Missing(want, have)) {
-        out.push_back({what + " lost a member", what + " lost " + census::Describe(m), {}});
+        out.push_back({kind + " lost a member", what + " lost " + census::Describe(m), {}});
     }
     for (const census::Member& m : Missing(have, want)) {
-        out.push_back({what + " gained a member", what + " gained " + census::Describe(m), {}});
+        out.push_back({kind + " gained a member", what + " gained " + census::Describe(m), {}});
     }
     std::set<std::string> known;
     for (const census::Problem& p : census::FindProblems(expected)) known.insert(p.text);
     for (const census::Problem& p : census::FindProblems(after)) {
         if (known.count(p.text) != 0) continue;
-        out.push_back({what + " made " + ProblemKind(p.kind), what + ": " + p.text, {}});
+        out.push_back({kind + " made " + ProblemKind(p.kind), what + ": " + p.text, {}});
     }
 }
 
@@ -147,14 +149,14 @@ std::vector<Violation> CrewJudge::Judge(hostsim::World& world,
         const census::Member member =
             carried != nullptr ? census::Identity(*carried) : census::Member{};
         const std::size_t found = out.size();
-        Compare(expected, now, "the delete of " + words[1], carried != nullptr ? &member : nullptr,
-                out);
+        Compare(expected, now, "the delete", "the delete of " + words[1],
+                carried != nullptr ? &member : nullptr, out);
         for (std::size_t i = found; i < out.size(); ++i) out[i].proof = CensusProof(expected);
     } else if (command == "load" && words.size() > 1) {
         const auto it = saved.find(words[1]);
         if (it != saved.end()) {
             const std::size_t found = out.size();
-            Compare(it->second, now, "the load", nullptr, out);
+            Compare(it->second, now, "the load", "the load of " + words[1], nullptr, out);
             for (std::size_t i = found; i < out.size(); ++i) out[i].proof = CensusProof(it->second);
         }
     } else if (command == "save" && words.size() > 1) {

@@ -247,6 +247,24 @@ bool IdentityFigures(const hostsim::VesselRecord& v, int& age, int& pulse, int& 
     return true;
 }
 
+// What the peer may take wrongly: the transfer vessels addressed to it whose figures the
+// transfer file does not hold (a careless peer that takes one takes another member, or nobody,
+// in its place), unless one of our ships wrote the file over their record; and its crew now.
+struct PeerWatch {
+    std::set<std::uint64_t> unmatched;
+    std::multiset<census::Member> crew;
+};
+
+std::multiset<census::Member> PeerCrew(const std::vector<census::Entry>& census) {
+    std::multiset<census::Member> crew;
+    for (const census::Entry& e : census) {
+        if (e.place == census::Place::kAboard && e.where == kCourier) {
+            crew.insert(census::Identity(e));
+        }
+    }
+    return crew;
+}
+
 // --- one run of an order of actions ---------------------------------------------------------
 
 // A vessel as the explorer has seen it since it was made: everything that reached it.
@@ -296,6 +314,7 @@ class Explorer {
     void Setup(State& state);
     void Act(const Action& a, std::size_t index, Node& node, State& state, bool last);
     void Line(State& state, const std::string& line, bool judged);
+    PeerWatch WatchPeer(const State& state) const;
     void Track(State& state, const std::vector<std::string>& words, const std::string& mate);
     void Sync(State& state, const std::string& born);
     std::vector<int> Applicable(const State& state);
@@ -363,6 +382,27 @@ void Explorer::Reset() {
     session = std::make_unique<Session>(*world);
 }
 
+PeerWatch Explorer::WatchPeer(const State& state) const {
+    PeerWatch watch;
+    std::string file;
+    crewaddon::HandoverFields record{};
+    const bool haveRecord = W().ReadFile(kTransferFile, file) && file.size() >= sizeof record;
+    if (haveRecord) std::memcpy(&record, file.data(), sizeof record);
+    for (std::size_t i = 0; i < W().VesselCount(); ++i) {
+        const hostsim::VesselRecord* v = W().VesselAt(i);
+        if (!StartsWith(v->name, std::string("UMmuT").append(kCourier).c_str())) continue;
+        if (state.overwritten.count(v->serial) != 0) continue;  // ours, not the peer's
+        int age = 0, pulse = 0, weight = 0;
+        const bool figures = IdentityFigures(*v, age, pulse, weight);
+        if (!haveRecord || !figures || age != record.age || pulse != record.pulse ||
+            weight != record.weight) {
+            watch.unmatched.insert(v->serial);
+        }
+    }
+    if (!watch.unmatched.empty()) watch.crew = PeerCrew(state.judge.Now());
+    return watch;
+}
+
 void Explorer::Line(State& state, const std::string& line, bool judged) {
     const std::vector<std::string> words = SplitWords(line);
     state.script.push_back(line);
@@ -389,6 +429,7 @@ void Explorer::Line(State& state, const std::string& line, bool judged) {
             }
         }
     }
+    const PeerWatch peer = judged ? WatchPeer(state) : PeerWatch{};
     std::vector<std::string> out, failure;
     // A probe watches what the line's command makes of the host, not what the judge asks.
     watchingFiles = state.watch == 0;
@@ -408,6 +449,16 @@ void Explorer::Line(State& state, const std::string& line, bool judged) {
     if (!judged) return;
     state.before = state.judge.Now();
     const std::vector<Violation> found = state.judge.Judge(W(), words, startTime);
+    // The peer took an unmatched transfer vessel: what follows is the peer's doing.
+    if (!peer.unmatched.empty() && PeerCrew(state.judge.Now()) != peer.crew) {
+        for (std::uint64_t serial : peer.unmatched) {
+            bool live = false;
+            for (std::size_t i = 0; i < W().VesselCount(); ++i) {
+                live = live || W().VesselAt(i)->serial == serial;
+            }
+            state.tainted = state.tainted || !live;
+        }
+    }
     // Where each member in transit may end: the addressee, the ship that sent them (where they
     // were aboard before), and every ship that kept their record.
     std::map<census::Member, std::set<std::string>> endings;
@@ -548,30 +599,6 @@ void Explorer::Act(const Action& a, std::size_t index, Node& node, State& state,
     state.action = a.label;
     state.actionKind = KindName(a.kind);
     state.script.push_back("# " + std::to_string(index + 1) + ". " + a.label);
-    // The transfer vessels addressed to the peer whose figures the transfer file does not hold:
-    // a careless peer that takes one of them takes another member, or nobody, in its place.
-    std::set<std::uint64_t> unmatched;
-    std::string file;
-    crewaddon::HandoverFields record{};
-    const bool haveRecord = W().ReadFile(kTransferFile, file) && file.size() >= sizeof record;
-    if (haveRecord) std::memcpy(&record, file.data(), sizeof record);
-    for (std::size_t i = 0; i < W().VesselCount(); ++i) {
-        const hostsim::VesselRecord* v = W().VesselAt(i);
-        if (!StartsWith(v->name, std::string("UMmuT").append(kCourier).c_str())) continue;
-        int age = 0, pulse = 0, weight = 0;
-        const bool figures = IdentityFigures(*v, age, pulse, weight);
-        if (state.overwritten.count(v->serial) != 0) continue;  // ours, not the peer's
-        if (!haveRecord || !figures || age != record.age || pulse != record.pulse ||
-            weight != record.weight) {
-            unmatched.insert(v->serial);
-        }
-    }
-    std::multiset<census::Member> peerCrew;
-    for (const census::Entry& e : state.judge.Now()) {
-        if (e.place == census::Place::kAboard && e.where == kCourier) {
-            peerCrew.insert(census::Identity(e));
-        }
-    }
     // A probe watches the last action for the call a pending fault hits.
     const bool probe = last && state.pendingFault >= 0;
     if (probe) {
@@ -688,24 +715,6 @@ void Explorer::Act(const Action& a, std::size_t index, Node& node, State& state,
         }
     }
     if (state.pendingFault >= 0 && !node.faults[state.pendingAt].empty()) state.pendingFault = -1;
-    // The peer took an unmatched transfer vessel: what follows is the peer's doing.
-    if (!unmatched.empty()) {
-        bool taken = false;
-        for (std::uint64_t serial : unmatched) {
-            bool live = false;
-            for (std::size_t i = 0; i < W().VesselCount(); ++i) {
-                live = live || W().VesselAt(i)->serial == serial;
-            }
-            taken = taken || !live;
-        }
-        std::multiset<census::Member> now;
-        for (const census::Entry& e : state.judge.Now()) {
-            if (e.place == census::Place::kAboard && e.where == kCourier) {
-                now.insert(census::Identity(e));
-            }
-        }
-        if (taken && now != peerCrew) state.tainted = true;
-    }
 }
 
 void Explorer::RunOnce(Node& node, State& state) {

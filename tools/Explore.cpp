@@ -683,6 +683,10 @@ void Explorer::Act(const Action& a, std::size_t index, Node& node, State& state,
                     break;
                 }
             }
+            if (ship.empty()) {  // no Halvorn shows an airlock box to walk into
+                state.script.push_back("# (no airlock box to walk into)");
+                break;
+            }
             Line(state,
                  "place " + crew + " " + Number(cx) + " " + Number(cy) + " " + Number(zMax + 8) +
                      " in " + ship,

@@ -3,6 +3,7 @@
 #include "tools/ExploreJudge.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 
@@ -82,7 +83,26 @@ void Compare(const std::vector<census::Entry>& expected, const std::vector<censu
     for (const census::Problem& p : census::FindProblems(expected)) known.insert(p.text);
     for (const census::Problem& p : census::FindProblems(after)) {
         if (known.count(p.text) != 0) continue;
-        out.push_back({kind + " made " + ProblemKind(p.kind), what + ": " + p.text, {}});
+        Violation v{kind + " made " + ProblemKind(p.kind), what + ": " + p.text, {}};
+        // A transit record that its vessel contradicts does not show in the census lines: the
+        // vessel's identity point must carry the record's figures ("..., A, P, W in the line").
+        for (const census::Entry& e : after) {
+            if (p.kind != census::Problem::Kind::kDisagree || e.problem.empty() ||
+                e.name + ": " + e.problem != p.text) {
+                continue;
+            }
+            const std::size_t at = e.problem.rfind(": ");
+            int age = 0, pulse = 0, weight = 0;
+            if (at != std::string::npos &&
+                std::sscanf(e.problem.c_str() + at + 2, "%d, %d, %d in the line", &age, &pulse,
+                            &weight) == 3) {
+                v.proof = {"points " + e.vessel,
+                           "expect-contains \"U-Mm pos " + std::to_string(age) + " " +
+                               std::to_string(pulse) + " " + std::to_string(weight) + " \""};
+            }
+            break;
+        }
+        out.push_back(v);
     }
 }
 
@@ -151,13 +171,17 @@ std::vector<Violation> CrewJudge::Judge(hostsim::World& world,
         const std::size_t found = out.size();
         Compare(expected, now, "the delete", "the delete of " + words[1],
                 carried != nullptr ? &member : nullptr, out);
-        for (std::size_t i = found; i < out.size(); ++i) out[i].proof = CensusProof(expected);
+        for (std::size_t i = found; i < out.size(); ++i) {
+            if (out[i].proof.empty()) out[i].proof = CensusProof(expected);
+        }
     } else if (command == "load" && words.size() > 1) {
         const auto it = saved.find(words[1]);
         if (it != saved.end()) {
             const std::size_t found = out.size();
             Compare(it->second, now, "the load", "the load of " + words[1], nullptr, out);
-            for (std::size_t i = found; i < out.size(); ++i) out[i].proof = CensusProof(it->second);
+            for (std::size_t i = found; i < out.size(); ++i) {
+                if (out[i].proof.empty()) out[i].proof = CensusProof(it->second);
+            }
         }
     } else if (command == "save" && words.size() > 1) {
         saved[words[1]] = now;

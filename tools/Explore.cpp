@@ -3,6 +3,7 @@
 // everything its future depends on (docs/testing.md says what that is and why it suffices).
 #include "tools/Explore.h"
 
+#include <CLI/CLI.hpp>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -1050,6 +1051,19 @@ int Explore(const ExploreOptions& options) {
     }
     fs::remove_all(temp, ec);
     return status;
+}
+
+CLI::App* AddExploreCommand(CLI::App& app, ExploreOptions& options) {
+    CLI::App* explore = app.add_subcommand(
+        "explore",
+        "tries every order of crew actions to a depth and prints the shortest order that shows "
+        "each kind of violation as a story");
+    explore->add_option("--depth", options.depth, "actions in an order (3)")->type_name("D");
+    explore->add_option("--peer", options.peer, "the Courier: careless (default), careful, slow");
+    explore->add_option("--vessels", options.vessels,
+                        "crew vessels: strict (default), no-identity");
+    explore->fallthrough();
+    return explore;
 }
 
 }  // namespace hsim

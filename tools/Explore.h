@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace CLI {
+class App;
+}
+
 namespace hsim {
 
 struct ExploreOptions {
@@ -18,5 +22,9 @@ struct ExploreOptions {
 // last line "explored N distinct states to depth D: K violations". Returns 0 when no violation
 // of ours was found, 1 when one was, 2 when the exploration could not run.
 int Explore(const ExploreOptions& options);
+
+// Adds the subcommand `explore` with its options, read into options, to halvorn-sim's command
+// line; the caller runs Explore when it was given.
+CLI::App* AddExploreCommand(CLI::App& app, ExploreOptions& options);
 
 }  // namespace hsim

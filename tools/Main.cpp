@@ -343,15 +343,7 @@ int main(int argc, char** argv) {
                      "temporary root folder's Scenarios");
     live->fallthrough();
     hsim::ExploreOptions explore;
-    CLI::App* explorer =
-        app.add_subcommand("explore",
-                           "tries every order of crew actions to a depth and prints the shortest "
-                           "order that shows each kind of violation as a story");
-    explorer->add_option("--depth", explore.depth, "actions in an order (3)")->type_name("D");
-    explorer->add_option("--peer", explore.peer, "the Courier: careless (default), careful, slow");
-    explorer->add_option("--vessels", explore.vessels,
-                         "crew vessels: strict (default), no-identity");
-    explorer->fallthrough();
+    CLI::App* explorer = hsim::AddExploreCommand(app, explore);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

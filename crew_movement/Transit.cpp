@@ -758,15 +758,12 @@ bool TransferFileInUse() {
             return true;
         }
     }
-    // A transfer vessel that only the file names: its addressee reads the file for it, while it
-    // is there. A vessel the file cannot name, or whose addressee is gone, needs nothing of it.
+    // A transfer vessel that only the file names: its addressee reads the file for it, or a ship
+    // of this library files a record of it at its next check. A vessel the file cannot name
+    // needs nothing of it.
     bool unsure = false;
     OBJHANDLE named = VesselTheFileNames(onDisk, unsure);
-    if (unsure) return true;
-    if (named == nullptr) return false;
-    char name[kObjectNameSize];
-    ObjectName(named, name);
-    return AddresseeOfName(name, nullptr);
+    return unsure || named != nullptr;
 }
 
 void KeepTransferFile() {

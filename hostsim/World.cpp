@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "hostsim/Internal.h"
 
@@ -52,6 +53,27 @@ World::~World() {
     std::error_code ec;
     if (!previousDir.empty()) std::filesystem::current_path(previousDir, ec);
     current = nullptr;
+}
+
+void World::Restart() {
+    if (!started) return;
+    Clear();
+    DestroyPending();
+    UnloadModules();
+    UnloadSoundAddOn();
+    WorldState fresh;
+    fresh.started = true;
+    fresh.root = root;
+    fresh.previousDir = previousDir;
+    fresh.settings = settings;
+    fresh.recording = recording;
+    fresh.simTime = simTime;
+    fresh.sysTime = sysTime;
+    static_cast<WorldState&>(*this) = std::move(fresh);
+    ResetFileFaults();
+    StartCallEpoch();
+    Seed(0);
+    LoadSoundAddOn();
 }
 
 }  // namespace hostsim

@@ -153,6 +153,13 @@ class World : private WorldState {
     // Destroys every vessel (ovcExit), unloads the modules and the sound add-on, and goes
     // back to the previous working directory.
     ~World();
+    // Ends the World and starts it anew on the same root folder, as a new process of the host
+    // would: every vessel is destroyed, the module libraries and the sound add-on are unloaded
+    // (the modules load again, with their module-wide state afresh, when a vessel next needs
+    // them), and random numbers, faults, calls and input boxes start from nothing. The files of
+    // the root folder stay, and so do the settings (they stand for how the add-ons are made),
+    // whether calls are recorded, and the time, which goes on as a scenario's date does.
+    void Restart();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
@@ -345,6 +352,7 @@ class World : private WorldState {
     // leaves the faults armed for the story exactly as they were. Arm faults outside a hold:
     // the file operations' state is put back as it was when the outermost hold began.
     void HoldFaults(bool hold);
+    bool FaultsHeld() const { return faultHolds > 0; }
 
     const std::deque<CallRecord>& Calls() const { return calls; }
     // Calls of a name since the World started or the last ClearCalls: any recorded host

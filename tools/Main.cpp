@@ -18,6 +18,7 @@
 #include "tools/Check.h"
 #include "tools/Commands.h"
 #include "tools/Draw.h"
+#include "tools/Explore.h"
 #include "tools/LineEditor.h"
 #include "tools/Live.h"
 #include "tools/Platform.h"
@@ -593,6 +594,8 @@ int main(int argc, char** argv) {
         "makes DIR a root folder of one's own (a new or an empty folder), to use with "
         "--root DIR: the build's root folder copied, its modules linked");
     init->add_option("DIR", initFolder, "the folder to make")->required();
+    hsim::ExploreOptions explore;
+    CLI::App* explorer = hsim::AddExploreCommand(app, explore);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -627,6 +630,10 @@ int main(int argc, char** argv) {
         const fs::path here = fs::current_path(ec);
         if (!ec) startedIn = here.string();
         if (!ec) hsim::SetOutputFolder(startedIn);
+    }
+    if (*explorer) {
+        explore.root = options.root;
+        return hsim::Explore(explore);
     }
     hsim::InstallStopSignals();
     if (*check) {

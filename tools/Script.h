@@ -148,6 +148,7 @@ class Session {
     void CmdSetting(Args& a, std::vector<std::string>& out);
     void CmdStep(Args& a, std::vector<std::string>& out);
     void CmdClear(Args& a, std::vector<std::string>& out);
+    void CmdRestart(Args& a, std::vector<std::string>& out);
     void CmdCreate(Args& a, std::vector<std::string>& out);
     void CmdDelete(Args& a, std::vector<std::string>& out);
     void CmdLoad(Args& a, std::vector<std::string>& out);

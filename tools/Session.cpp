@@ -84,7 +84,7 @@ int Session::Run(LineSource& source, const std::string& sourceName) {
                 using Change = census::Check::Change;
                 Change change = Change::kNone;
                 std::string about;
-                if (words[0] == "load" || words[0] == "clear") {
+                if (words[0] == "load" || words[0] == "clear" || words[0] == "restart") {
                     change = Change::kReload;
                 } else if (words[0] == "delete" && words.size() > 1) {
                     change = Change::kDelete;

@@ -10,6 +10,7 @@
 #include "host/Text.h"
 #include "hostsim/ScenarioFile.h"
 #include "tools/Commands.h"
+#include "tools/Scene.h"
 #include "tools/Signals.h"
 
 namespace hsim {
@@ -91,6 +92,16 @@ void Session::CmdClear(Args& a, Lines& out) {
     (void)out;
     a.End();
     world.Clear();
+}
+
+// As a new process of the host: the modules load anew at the next vessel, so their module-wide
+// state starts afresh; the files of the root folder stay. The pictures' notes of the vessels
+// go with the vessels.
+void Session::CmdRestart(Args& a, Lines& out) {
+    (void)out;
+    a.End();
+    world.Restart();
+    TheObserver().Clear();
 }
 
 namespace {

@@ -425,8 +425,8 @@ OBJHANDLE VesselTheFileNames(const CrewHandoverRecord& record, bool& unsure);
 // Whether the transfer file holds a record that a vessel in the world still needs: the record
 // of a member of this library's records whose addressee is a ship of another library that is
 // there; or the record of the vessel the file names (VesselTheFileNames), which its addressee or
-// a ship of this library takes it by. Also true when the vessel list cannot be read in full, or the file is there but cannot be
-// read.
+// a ship of this library takes it by. Also true when the vessel list cannot be read in full, or the
+// file is there but cannot be read.
 bool TransferFileInUse();
 // Whenever the transfer file is free (absent, or needed by nobody), writes the record of a
 // member in flight to a ship of another library into it, as such a ship knows the member only

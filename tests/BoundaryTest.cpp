@@ -25,16 +25,6 @@ class BoundaryTest : public testsupport::MovementFixture {
         ASSERT_TRUE(world->SetSetting("courier", courier));
     }
 
-    // How often a crew line is aboard the ships of the given names that are there.
-    int TimesAboard(const std::string& line, const std::vector<std::string>& ships) {
-        int n = 0;
-        for (const std::string& ship : ships) {
-            if (Record(ship) == nullptr) continue;
-            for (const std::string& l : CrewLines(ship)) n += l == line ? 1 : 0;
-        }
-        return n;
-    }
-
     // Steps of dt over at least the given simulated time and at least `chances` steps.
     void Run(double seconds, double dt, int chances = 30) {
         const long steps = std::max<long>(chances, static_cast<long>(std::ceil(seconds / dt)));

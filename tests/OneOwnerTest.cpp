@@ -28,16 +28,6 @@ class OneOwnerTest : public testsupport::MovementFixture {
         Step(chances * perChance, dt);
     }
 
-    // How often a crew line is aboard any ship of the given names.
-    int TimesAboard(const std::string& line, const std::vector<std::string>& ships) {
-        int n = 0;
-        for (const std::string& ship : ships) {
-            if (Record(ship) == nullptr) continue;
-            for (const std::string& l : CrewLines(ship)) n += l == line ? 1 : 0;
-        }
-        return n;
-    }
-
     void WriteTransferRecord(const std::string& crewVesselName, int age, int pulse, int weight) {
         ASSERT_TRUE(root.Write(kTransferFile,
                                testsupport::HandoverBytes(crewVesselName, age, pulse, weight)));

@@ -92,6 +92,16 @@ class MovementFixture : public CrewFixture {
         return names;
     }
 
+    // How often a crew line is aboard the ships of the given names that are there.
+    int TimesAboard(const std::string& line, const std::vector<std::string>& ships) {
+        int n = 0;
+        for (const std::string& ship : ships) {
+            if (Record(ship) == nullptr) continue;
+            for (const std::string& l : CrewLines(ship)) n += l == line ? 1 : 0;
+        }
+        return n;
+    }
+
     // The names aboard a ship, from its crew lines.
     std::vector<std::string> Aboard(const std::string& ship) {
         std::vector<std::string> names;

@@ -130,6 +130,14 @@ class CrewManager {
     void InitRefused(bool noLinkLeft);
     // The crew link was given back: the manager is no longer ready.
     void LinkReleased() { stateBits = 0; }
+    // The crew movement published the airlock with door (1 open, 0 closed): with the roster
+    // bound, the manager is now ready.
+    void AirlockDefined(int door) {
+        stateBits |= kStateAirlockDefined;
+        doorState = door;
+    }
+    // The door state the presence point shows now (1 open, 0 closed, -1 nothing published).
+    void NoteDoorState(int door) { doorState = door; }
     void ShowSetupNotice(const char* vesselName);
     static float ReadUmmuVersion();
     // Sets the observer told of every roster change (null: none).
@@ -155,6 +163,12 @@ class CrewManager {
     const char* FunctionOf(const char* name) const;
     const char* LastArrivalName() const;
     const char* LastDepartureName() const;
+    // The member who came aboard last (by boarding, transfer or delivery), for the notice.
+    void NoteArrival(const char* name);
+    // The member who left last; ClearDeparture before a departure is tried, so that a refused
+    // one names nobody.
+    void NoteDeparture(const char* name);
+    void ClearDeparture() { lastDepartureName[0] = '\0'; }
     RosterResult SetEvaPlacement(const VECTOR3& position, const VECTOR3& rotation);
     // Index of the first member whose name equals name ignoring ASCII case, or -1 (also for a
     // null or over-long name and an empty roster).

@@ -246,7 +246,7 @@ StepResult CrewMovement::ProcessStep() {
     if (!oapiDeleteVessel(arriving))
         return StepResult::kNoArrival;  // still outside; tried again later
     if (byTransfer) transit::Received(*link, arriving);
-    text::Copy(crew.lastArrivalName, who.name);
+    crew.NoteArrival(who.name);
     // The seat and the name were checked before the vessel was deleted.
     (void)crew.AddMember(who.name, link->boarderAge, link->boarderPulse, link->boarderWeight,
                          who.function);

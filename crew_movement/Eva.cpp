@@ -74,7 +74,7 @@ EvaResult CrewMovement::EvaOrTransfer(const char* name) {
         return EvaResult::kNoSuchMember;
     }
     if (crew.memberCount < 1) return EvaResult::kNobodyAboard;
-    crew.lastDepartureName[0] = '\0';
+    crew.ClearDeparture();
     if (crew.doorState == 0)
         return EvaResult::kAirlockClosed;  // -1 (nothing published) lets it go on
 
@@ -98,7 +98,7 @@ EvaResult CrewMovement::EvaOrTransfer(const char* name) {
     if (r == SpawnResult::kSpawnedEva || r == SpawnResult::kSpawnedTransfer) {
         char leaving[sizeof member.name];
         text::Copy(leaving, member.name);  // RemoveMember moves another member into the entry
-        text::Copy(crew.lastDepartureName, leaving);
+        crew.NoteDeparture(leaving);
         (void)crew.RemoveMember(leaving);  // the member was just found aboard
         return r == SpawnResult::kSpawnedEva ? EvaResult::kEvaDone : EvaResult::kTransferDone;
     }

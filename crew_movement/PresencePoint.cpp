@@ -190,14 +190,14 @@ DoorResult CrewMovement::SetDoorState(int door) {
     CrewLink* link = Link();
     if (!crew.IsReady() || link == nullptr) return DoorResult::kNotReady;
     (void)link->PublishDoorState(door);  // the read-back below tells what holds
-    crew.doorState = link->PublishedDoorState();
+    crew.NoteDoorState(link->PublishedDoorState());
     return DoorResult::kSet;
 }
 
 int CrewMovement::RefreshDoorState() {
     CrewLink* link = Link();
     if (!crew.IsReady() || link == nullptr) return -1;
-    crew.doorState = link->PublishedDoorState();
+    crew.NoteDoorState(link->PublishedDoorState());
     return crew.doorState;
 }
 
@@ -209,8 +209,7 @@ RosterResult CrewMovement::DefineAirlock(int door, float xMin, float xMax, float
     if (link == nullptr) return RosterResult::kNotDone;
     if (link->PublishAirlock(door, xMin, xMax, yMin, yMax, zMin, zMax) != PublishResult::kPublished)
         return RosterResult::kNotDone;
-    crew.stateBits |= kStateAirlockDefined;
-    crew.doorState = door;
+    crew.AirlockDefined(door);
     (void)link->PublishFreeSeats(crew.FreeSeats());  // the point exists now
     return RosterResult::kDone;
 }

@@ -895,7 +895,7 @@ TendResult CrewMovement::TendTransfers() {
         const char* own =
             link->vesselInterface != nullptr ? link->vesselInterface->GetName() : nullptr;
         if (own != nullptr && std::strcmp(own, back.addressee) == 0) {
-            text::Copy(crew.lastArrivalName, back.name);
+            crew.NoteArrival(back.name);
             return TendResult::kMemberDelivered;
         }
         text::Copy(lastReturnName, back.name);

@@ -1,7 +1,7 @@
 // EVA: sending a member out as a crew vessel, and the creation steps shared with transfers.
 #include <cmath>
 
-#include "crew_movement/CrewMovement.h"
+#include "crew_movement/Internal.h"
 
 CrewHandoverRecord handoverRecord = {};
 

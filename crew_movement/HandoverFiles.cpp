@@ -2,7 +2,7 @@
 // written where the crew vessel made for the member reads it, and read back by receivers.
 #include <cstring>
 
-#include "crew_movement/CrewMovement.h"
+#include "crew_movement/Internal.h"
 
 namespace handover {
 

@@ -1,6 +1,6 @@
 // Binding a roster to its vessel and its own entry of crewLinks, and giving the entry back
 // when the vessel is destroyed.
-#include "crew_movement/CrewMovement.h"
+#include "crew_movement/Internal.h"
 
 std::int32_t nextLinkIndex = 0;
 

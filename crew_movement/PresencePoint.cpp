@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "crew_movement/CrewMovement.h"
+#include "crew_movement/Internal.h"
 
 CrewLink crewLinks[kCrewLinkCapacity] = {};
 

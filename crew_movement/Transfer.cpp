@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "crew_movement/CrewMovement.h"
+#include "crew_movement/Internal.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <limits>
 
-#include "crew_movement/CrewMovement.h"
+#include "crew_movement/Internal.h"
 
 FixedVector<SentTransfer, kTransitRecordCapacity> transitRecords;
 

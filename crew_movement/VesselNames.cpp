@@ -2,7 +2,7 @@
 // host holds yet.
 #include <cstdio>
 
-#include "crew_movement/CrewMovement.h"
+#include "crew_movement/Internal.h"
 
 void CrewTag(const char* function, const char* name, char (&tag)[kNameFieldSize]) {
     tag[0] = '\0';

@@ -210,7 +210,7 @@ class CrewManager {
     OBJHANDLE vesselHandle = nullptr;
     double noticeDeadline = 0.0;  // host system time, s; 0 none, -1 finished
     std::int32_t versionOutdated = 0;
-    std::int32_t noLinkLeft = 0;  // 1 when InitForVessel found every crewLinks entry taken
+    std::int32_t noLinkLeft = 0;  // 1 when InitForVessel found every link table entry taken
     // Crew and transit lines read while the crew features were off, written back unchanged.
     FixedVector<KeptLine, kKeptLineCapacity> keptLines;
 

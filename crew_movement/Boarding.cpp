@@ -12,22 +12,6 @@ constexpr double kScanPeriod = 0.25;         // s of simulated time between scan
 constexpr std::size_t kObjectNameSize = 95;  // room for another vessel's name
 constexpr std::size_t kTagChars = 32;        // characters of a crew tag taken from a name
 
-// Whether v has just left through the airlock of another vessel that still exists and has not
-// yet seen it outside its box: docked ships' boxes may overlap, and a member who has just left
-// one ship is not to be taken in by the other at once either.
-bool LeftThroughAnotherAirlock(const CrewLink& self, OBJHANDLE v) {
-    for (const CrewLink& other : crewLinks) {
-        if (&other == &self || other.inUse != 1 || other.recentLeavers.Empty() ||
-            other.vesselHandle == nullptr) {
-            continue;
-        }
-        if (other.recentLeavers.IndexOf(v) < 0) continue;
-        if (oapiGetVesselInterface(other.vesselHandle) != other.vesselInterface) continue;
-        return true;
-    }
-    return false;
-}
-
 // The member named by a boarder's name: the crew vessel name prefix, then the crew tag, split at
 // its first hyphen into function and name (without a hyphen the tag is the name).
 struct BoarderIdentity {
@@ -166,7 +150,7 @@ bool CrewBoarder(CrewLink& link, OBJHANDLE v, const VESSEL& vi, DWORD k, bool le
     char boarder[sizeof link.boarderName];
     text::Copy(boarder, vi.GetName(), sizeof boarder - 1);
     crewlines::ReplaceChar(boarder, '_', ' ');
-    if (!Enrollable(boarder) || LeftThroughAnotherAirlock(link, v)) return false;
+    if (!Enrollable(boarder) || links::LeftThroughAnotherAirlock(link, v)) return false;
     SetBoarder(link, v, boarder, age, pulse, weight);
     return true;
 }

@@ -43,7 +43,7 @@ enum class ScanResult : int {
 enum class InitResult : int {
     kInitDone = 1,
     kInitNoVessel = -1,    // null handle, or no vessel interface for it
-    kInitNoLinkLeft = -2,  // every crewLinks entry is taken
+    kInitNoLinkLeft = -2,  // every link table entry is taken
     kInitNoAddOn = -999,   // the crew add-on library is not installed
 };
 // EvaOrTransfer: only kTransferDone and kEvaDone change the roster.
@@ -89,18 +89,18 @@ class CrewMovement final : public RosterObserver {
     explicit CrewMovement(CrewManager& roster);
     // Gives the link back (ReleaseLink).
     ~CrewMovement();
-    // The movement names its own crewLinks entry; two copies would hold the same one.
+    // The movement names its own link table entry; two copies would hold the same one.
     CrewMovement(const CrewMovement&) = delete;
     CrewMovement& operator=(const CrewMovement&) = delete;
 
-    // crewLinkIndex of a movement that holds no crewLinks entry.
+    // crewLinkIndex of a movement that holds no link table entry.
     static constexpr int kNoLink = -1;
 
-    // Binds the roster to its vessel and its own crewLinks entry (a movement that already
+    // Binds the roster to its vessel and its own link table entry (a movement that already
     // holds one keeps it; otherwise it takes the next free entry). Returns kInitDone, or one of
     // the refusals of InitResult; a refused movement holds no entry and the roster stays not ready.
     InitResult InitForVessel(OBJHANDLE vesselHandle);
-    // Gives the crewLinks entry back for another vessel; the roster is then not ready. Called
+    // Gives the link table entry back for another vessel; the roster is then not ready. Called
     // when the vessel is destroyed: members still in flight from it are handed over to another
     // ship of this library first.
     void ReleaseLink();
@@ -136,7 +136,7 @@ class CrewMovement final : public RosterObserver {
     // the roster. 1 when the line was taken, 0 when it is for the host's parser.
     RosterResult ParseScenarioLine(const char* line);
 
-    // The movement's own crewLinks entry, or null when it holds none (InitForVessel refused).
+    // The movement's own link table entry, or null when it holds none (InitForVessel refused).
     // A ready roster always has one.
     CrewLink* Link() const;
 
@@ -151,7 +151,7 @@ class CrewMovement final : public RosterObserver {
     char lastReturnAddressee[kAddresseeNameSize] = {};
 
   private:
-    // Binds the movement to its own crewLinks entry (kept when it holds one, else the lowest
+    // Binds the movement to its own link table entry (kept when it holds one, else the lowest
     // free one) and the vessel: kInitDone, kInitNoLinkLeft (nothing changed), or the link's
     // refusal (kInitNoVessel, kInitNoAddOn; a movement without an entry of its own then holds
     // none).

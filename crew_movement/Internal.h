@@ -1,6 +1,6 @@
 // The inside of the crew movement, for crew_movement/ alone (the layer check refuses it to
 // every other folder): the crew-presence link of a vessel (its "UMmu" presence point and its
-// boarding scan, one entry of the module-wide table crewLinks), the handover record's files,
+// boarding scan, one entry of the module-wide link table), the handover record's files,
 // crew vessel names and the members in flight.
 #pragma once
 
@@ -49,7 +49,7 @@ struct SentTransfer {
     std::int32_t missingChecks;            // checks in a row that found no such vessel
     std::int32_t checks;                   // checks that found the vessel waiting, since sent
     double waited;                         // s of simulated time those checks covered
-    std::int32_t keeper;                   // crewLinks entry of the ship that keeps the record
+    std::int32_t keeper;                   // link table entry of the ship that keeps the record
     char name[kNameFieldSize];             // the member
     char function[8];
     std::int32_t age;  // years
@@ -128,14 +128,49 @@ struct CrewLink {
     ScanResult ScanForBoarders();
 };
 
+// The module-wide link table (LinkTable.cpp): one entry per bound vessel, held by its
+// CrewMovement (crewLinkIndex). The other files reach the entries only through these.
+namespace links {
+
+// The entry of index, or null when index is not one of the table's.
+CrewLink* At(int index);
+// The index of an entry of the table.
+int IndexOf(const CrewLink& link);
+// The lowest entry that no movement holds, or kCrewLinkCapacity when all are held.
+std::int32_t FirstFree();
+// Whether the entry is held by a ship that keeps members in flight: a bound manager's entry with
+// its vessel (such a manager is ready from its class setup on).
+bool Keeper(const CrewLink& link);
+// Whether the entry's ship is still in the host's vessel list. A ship that is deleted and waits
+// to be destroyed (or one the host does not answer for) still keeps what it is given: it hands
+// it on in turn when it goes.
+bool Live(const CrewLink& link);
+// Whether the entry's vessel bears exactly name; the entry must have its vessel (Keeper).
+bool NamedAs(const CrewLink& link, const char* name);
+// The live ship of this library named name that can take members in, or null: a receiver that
+// finds its members by their records, not by the transfer file.
+CrewLink* ReceiverNamed(const char* name);
+// The ship that takes over a record addressed to addressee from the ship of entry leaving (-1:
+// none, as for a ship with its crew features off): the addressee while it is in the host's
+// list, else another ship in the list, else a ship that is going too (the addressee first).
+// kNoKeeper when no other ship of this library keeps records.
+std::int32_t Successor(int leaving, const char* addressee);
+// The first entry, in index order, of a live ship that keeps records, or kNoKeeper.
+std::int32_t FirstLiveKeeper();
+// Whether v has just left through the airlock of another vessel than self's that still exists
+// and has not yet seen it outside its box: docked ships' boxes may overlap, and a member who has
+// just left one ship is not to be taken in by the other at once either.
+bool LeftThroughAnotherAirlock(const CrewLink& self, OBJHANDLE v);
+
+}  // namespace links
+
 // Module-wide tables of the crew movement.
-extern CrewLink crewLinks[kCrewLinkCapacity];
 // Every member in flight that a ship of this library sent or took over, in the order filed.
 extern FixedVector<SentTransfer, kTransitRecordCapacity> transitRecords;
 // The record of the latest departure (EVA or transfer), as it was written to its handover
 // file. Each departure builds its record as a value and writes that; this copy is only kept.
 extern CrewHandoverRecord handoverRecord;
-// The crewLinks entry that the next movement without one takes; kCrewLinkCapacity when every
+// The link table entry that the next movement without one takes; kCrewLinkCapacity when every
 // entry is held (LinkBinding.cpp).
 extern std::int32_t nextLinkIndex;
 

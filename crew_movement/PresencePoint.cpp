@@ -6,8 +6,6 @@
 
 #include "crew_movement/Internal.h"
 
-CrewLink crewLinks[kCrewLinkCapacity] = {};
-
 namespace {
 
 constexpr std::int32_t kFirstFigure = 1000;       // secondFigure and freeSeats of a new point

@@ -186,7 +186,6 @@ SpawnResult SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, in
     }
     OrientCrewVessel(evaRotation, h);
     if (!GiveIdentity(h, age, pulse, weight, fileWritten)) return SpawnResult::kSpawnNothingMade;
-    FileSent(static_cast<int>(&link - crewLinks), h, name, mateNameCopy, crewTag, age, pulse,
-             weight);
+    FileSent(links::IndexOf(link), h, name, mateNameCopy, crewTag, age, pulse, weight);
     return SpawnResult::kSpawnedTransfer;
 }

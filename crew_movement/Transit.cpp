@@ -253,41 +253,11 @@ bool ReadTransitValue(const char* p, SentTransfer& sent) {
     return true;
 }
 
-// Whether the entry is held by a ship that keeps members in flight: a bound manager's entry with
-// its vessel (such a manager is ready from its class setup on).
-bool Keeper(const CrewLink& link) {
-    return link.inUse == 1 && link.vesselInterface != nullptr && link.vesselHandle != nullptr;
-}
-
-// Whether the entry's ship is still in the host's vessel list. A ship that is deleted and waits
-// to be destroyed (or one the host does not answer for) still keeps what it is given: it hands
-// it on in turn when it goes.
-bool Live(const CrewLink& link) {
-    return oapiGetVesselInterface(link.vesselHandle) == link.vesselInterface;
-}
-
-bool NamedAs(const CrewLink& link, const char* name) {
-    const char* own = link.vesselInterface->GetName();
-    return own != nullptr && std::strcmp(own, name) == 0;
-}
-
-// The live ship of this library named name that can take members in, or null: a receiver that
-// finds its members by their records, not by the transfer file.
-CrewLink* ReceiverNamed(const char* name) {
-    for (CrewLink& link : crewLinks) {
-        if (Keeper(link) && Live(link) && link.presenceAttachment != nullptr &&
-            NamedAs(link, name)) {
-            return &link;
-        }
-    }
-    return nullptr;
-}
-
 // Whether a record's addressee is a ship of another library that is there: such a receiver knows
 // the member only by the transfer file.
 bool AddresseeOfAnotherLibrary(const SentTransfer& sent) {
     return oapiGetObjectByName(sent.addressee) != nullptr &&
-           ReceiverNamed(sent.addressee) == nullptr;
+           links::ReceiverNamed(sent.addressee) == nullptr;
 }
 
 // Whether the ship h publishes a presence point: it runs a crew system, whose scan takes transfer
@@ -316,31 +286,6 @@ bool AddresseeWaiting(const SentTransfer& sent) {
         if (rot.x != 0.0) return true;
     }
     return false;
-}
-
-int IndexOf(const CrewLink& link) {
-    return static_cast<int>(&link - crewLinks);
-}
-
-// The ship that takes over a record from the ship of entry leaving (-1: none, as for a ship with
-// its crew features off): the addressee while it is in the host's list, else another ship in
-// the list, else a ship that is going too (the addressee first). kNoKeeper when no other ship of
-// this library keeps records.
-std::int32_t Successor(int leaving, const SentTransfer& sent) {
-    constexpr int kNone = 4;
-    std::int32_t best = kNoKeeper;
-    int bestRank = kNone;
-    for (const CrewLink& link : crewLinks) {
-        if (IndexOf(link) == leaving || !Keeper(link)) continue;
-        const bool addressee = NamedAs(link, sent.addressee);
-        const int rank = (Live(link) ? 0 : 2) + (addressee ? 0 : 1);
-        if (rank < bestRank) {
-            best = IndexOf(link);
-            bestRank = rank;
-        }
-        if (bestRank == 0) break;
-    }
-    return best;
 }
 
 // Whether some vessel of the host bears the name that a transfer vessel's name carries after its
@@ -514,7 +459,7 @@ void SplitCrewVesselName(const char* crewVesselName, char (&function)[kNameField
 }
 
 bool ReceiverOfThisLibrary(const char* name) {
-    return name != nullptr && ReceiverNamed(name) != nullptr;
+    return name != nullptr && links::ReceiverNamed(name) != nullptr;
 }
 
 bool KeptLineNamesItsVessel(const char* value) {
@@ -546,7 +491,7 @@ void HandOver(int leaving) {
             OBJHANDLE named = oapiGetObjectByName(sent.vesselName);
             if (named != nullptr) (void)FindSent(named, sent.vesselName);
         }
-        sent.keeper = Successor(leaving, sent);
+        sent.keeper = links::Successor(leaving, sent.addressee);
         // With no ship of this library left, nobody keeps the record: the transfer vessel holds
         // the member, named by the transfer file when it holds their record. A record kept for
         // a later ship could outlive the simulation session, whose vessel handles may name other
@@ -565,7 +510,7 @@ void FileKeptLines(const CrewManager& roster) {
         if (!crewlines::ItemIs(kept.item, kTransitItem, rest)) continue;
         SentTransfer sent = {};
         if (!ReadTransitValue(kept.value, sent)) continue;
-        sent.keeper = Successor(-1, sent);
+        sent.keeper = links::Successor(-1, sent.addressee);
         if (sent.keeper == kNoKeeper) continue;  // no ship of this library to keep it
         // Beyond the table's capacity the line names nobody it can keep.
         if (!File(sent)) return;
@@ -805,11 +750,8 @@ void KeepTransferFile() {
 
 void AdoptOrphans(int keeper) {
     // One ship looks, the first that keeps records; the others would find the same.
-    for (const CrewLink& link : crewLinks) {
-        if (!Keeper(link) || !Live(link)) continue;
-        if (IndexOf(link) != keeper) return;
-        break;
-    }
+    const int first = links::FirstLiveKeeper();
+    if (first != kNoKeeper && first != keeper) return;
     if (transitRecords.Full()) return;
     CrewHandoverRecord record = {};
     if (!handover::ReadFile(crewaddon::kTransferHandoverFile, record)) return;
@@ -827,7 +769,7 @@ void AdoptOrphans(int keeper) {
     if (addressed && to == nullptr) return;  // the list was not seen whole
     char toName[kObjectNameSize] = {};
     if (to != nullptr) ObjectName(to, toName);
-    const CrewLink* receiver = to != nullptr ? ReceiverNamed(toName) : nullptr;
+    const CrewLink* receiver = to != nullptr ? links::ReceiverNamed(toName) : nullptr;
     if (to != nullptr && receiver == nullptr && ShowsPresence(to)) return;
     if (std::strlen(name) >= sizeof sent.vesselName) return;
     text::Copy(sent.vesselName, name);
@@ -837,7 +779,7 @@ void AdoptOrphans(int keeper) {
         text::Copy(sent.addressee, name + kTransferNamePrefixChars);
     }
     sent.vessel = orphan;
-    sent.keeper = receiver != nullptr ? IndexOf(*receiver) : keeper;
+    sent.keeper = receiver != nullptr ? links::IndexOf(*receiver) : keeper;
     (void)File(sent);  // not full
 }
 

@@ -3,8 +3,6 @@
 
 #include "crew_movement/Internal.h"
 
-CrewHandoverRecord handoverRecord = {};
-
 namespace {
 
 // The figures a crew vessel carries, each held to its range by falling back to a usual value.
@@ -145,7 +143,6 @@ SpawnResult CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParam
     // The record keeps the tag's blanks and carries no number.
     const CrewHandoverRecord record =
         handover::DepartureRecord(name, meshName, age, pulse, evaParameter, weight);
-    handoverRecord = record;  // the module-wide record of the latest departure
     // The crew vessel takes its identity from this file when it is created; without it the
     // vessel would carry whatever member left before, so the member stays aboard instead.
     if (!handover::WriteFile(crewaddon::kEvaHandoverFile, record)) {

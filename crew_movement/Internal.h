@@ -167,9 +167,6 @@ bool LeftThroughAnotherAirlock(const CrewLink& self, OBJHANDLE v);
 // Module-wide tables of the crew movement.
 // Every member in flight that a ship of this library sent or took over, in the order filed.
 extern FixedVector<SentTransfer, kTransitRecordCapacity> transitRecords;
-// The record of the latest departure (EVA or transfer), as it was written to its handover
-// file. Each departure builds its record as a value and writes that; this copy is only kept.
-extern CrewHandoverRecord handoverRecord;
 // The link table entry that the next movement without one takes; kCrewLinkCapacity when every
 // entry is held (LinkBinding.cpp).
 extern std::int32_t nextLinkIndex;

@@ -174,7 +174,6 @@ SpawnResult SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, in
     CrewVesselName(crewTag, crewVesselName);
     const CrewHandoverRecord record =
         handover::DepartureRecord(crewVesselName, "", age, pulse, evaParameter, weight);
-    handoverRecord = record;  // the module-wide record of the latest departure
     const bool fileWritten =
         fileFree && handover::WriteFile(crewaddon::kTransferHandoverFile, record);
     if (!fileWritten && !ofThisLibrary) return SpawnResult::kSpawnNothingMade;

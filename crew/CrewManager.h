@@ -72,6 +72,20 @@ static_assert(kKeptValueSize == kCrewLineValueChars + 1,
 static_assert(sizeof(KeptLine) * kKeptLineCapacity <= std::size_t{64} * 1024,
               "the kept lines of a vessel fit in 64 KiB");
 
+// A member's figures as they travel together between the roster, the crew lines, the handover
+// records and the identity points: age (years), pulse and weight (kg, whole).
+struct Figures {
+    std::int32_t age;
+    std::int32_t pulse;
+    std::int32_t weight;
+};
+inline bool operator==(const Figures& a, const Figures& b) {
+    return a.age == b.age && a.pulse == b.pulse && a.weight == b.weight;
+}
+inline bool operator!=(const Figures& a, const Figures& b) {
+    return !(a == b);
+}
+
 // The value of a crew line, "function-name-age-pulse-weight" with blanks as "_", shared by the
 // crew lines and the transit lines of the crew movement (ScenarioLines.cpp).
 namespace crewlines {
@@ -87,7 +101,7 @@ void ReplaceChar(char* text, char from, char to);
 // figure is out of its range.
 bool ReadCrewValue(const char* value, CrewMember& m);
 // A crew line's value: function, hyphen, name, then "-age-pulse-weight", blanks as "_".
-void BuildCrewValue(const char* function, const char* name, int age, int pulse, int weight,
+void BuildCrewValue(const char* function, const char* name, const Figures& figures,
                     char (&value)[kCrewValueSize]);
 }  // namespace crewlines
 

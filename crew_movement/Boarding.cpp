@@ -54,12 +54,9 @@ bool StartsWith(const char* text, const char* prefix) {
 namespace {
 
 // Fills the link's boarder fields with a member found by the scan.
-void SetBoarder(CrewLink& link, OBJHANDLE v, const char* crewVesselName, int age, int pulse,
-                int weight) {
+void SetBoarder(CrewLink& link, OBJHANDLE v, const char* crewVesselName, const Figures& figures) {
     text::Copy(link.boarderName, crewVesselName, sizeof link.boarderName - 1);
-    link.boarderAge = age;
-    link.boarderPulse = pulse;
-    link.boarderWeight = weight;
+    link.boarderFigures = figures;
     link.pendingVessel = v;
 }
 
@@ -76,7 +73,7 @@ bool TransferBoarder(CrewLink& link, OBJHANDLE v, const char* name) {
         if (std::strcmp(sent.addressee, ownName) != 0) return false;
         char crewVesselName[kCrewVesselNameSize];
         CrewVesselName(sent.function, sent.name, crewVesselName);
-        SetBoarder(link, v, crewVesselName, sent.age, sent.pulse, sent.weight);
+        SetBoarder(link, v, crewVesselName, sent.figures);
         link.pendingRecord = slot;
         return true;
     }
@@ -91,7 +88,7 @@ bool TransferBoarder(CrewLink& link, OBJHANDLE v, const char* name) {
     if (transit::InFlightElsewhere(record.crewVesselName)) return false;
     bool unsure = false;
     if (transit::VesselTheFileNames(record, unsure) != v) return false;
-    SetBoarder(link, v, record.crewVesselName, record.age, record.pulse, record.weight);
+    SetBoarder(link, v, record.crewVesselName, FiguresOf(record));
     link.pendingRecord = -1;
     return true;
 }
@@ -132,8 +129,8 @@ bool CrewBoarder(CrewLink& link, OBJHANDLE v, const VESSEL& vi, DWORD k, bool le
                  FixedVector<OBJHANDLE, kRecentLeaverCapacity>& leaversSeen) {
     // A member whose figures cannot be read stays outside until a later scan reads them,
     // rather than coming aboard with made-up ones.
-    int age = 0, pulse = 0, weight = 0;
-    if (!transit::IdentityFiguresAt(vi, k, age, pulse, weight)) return false;
+    Figures figures = {};
+    if (!transit::IdentityFiguresAt(vi, k, figures)) return false;
     const VECTOR3 d = OffsetInVesselFrame(link, v);
     const bool inside = InBox(link.airlockBox, d);
     if (leaver) {
@@ -151,7 +148,7 @@ bool CrewBoarder(CrewLink& link, OBJHANDLE v, const VESSEL& vi, DWORD k, bool le
     text::Copy(boarder, vi.GetName(), sizeof boarder - 1);
     crewlines::ReplaceChar(boarder, '_', ' ');
     if (!Enrollable(boarder) || links::LeftThroughAnotherAirlock(link, v)) return false;
-    SetBoarder(link, v, boarder, age, pulse, weight);
+    SetBoarder(link, v, boarder, figures);
     return true;
 }
 
@@ -232,7 +229,7 @@ StepResult CrewMovement::ProcessStep() {
     if (byTransfer) transit::Received(*link, arriving);
     crew.NoteArrival(who.name);
     // The seat and the name were checked before the vessel was deleted.
-    (void)crew.AddMember(who.name, link->boarderAge, link->boarderPulse, link->boarderWeight,
-                         who.function);
+    (void)crew.AddMember(who.name, link->boarderFigures.age, link->boarderFigures.pulse,
+                         link->boarderFigures.weight, who.function);
     return byTransfer ? StepResult::kArrivedByTransfer : StepResult::kEnteredAirlock;
 }

@@ -20,6 +20,10 @@ static_assert(sizeof(CrewHandoverRecord) == crewaddon::kHandoverRecordBytes,
               "the handover record is 104 bytes");
 static_assert(kNameFieldSize >= crewaddon::kHandoverTextBytes,
               "a name field holds a handover record's crew vessel name whole");
+// The figures a handover record carries.
+inline Figures FiguresOf(const CrewHandoverRecord& record) {
+    return {record.age, record.pulse, record.weight};
+}
 
 // Lengths of the crew add-on's name prefixes, from the prefixes themselves.
 constexpr std::size_t kCrewClassPrefixChars =
@@ -52,9 +56,7 @@ struct SentTransfer {
     std::int32_t keeper;                   // link table entry of the ship that keeps the record
     char name[kNameFieldSize];             // the member
     char function[8];
-    std::int32_t age;  // years
-    std::int32_t pulse;
-    std::int32_t weight;  // kg
+    Figures figures;
 };
 // No ship of this library to keep a record (the last one is going).
 constexpr std::int32_t kNoKeeper = -1;
@@ -71,9 +73,7 @@ struct CrewLink {
     std::int32_t publishedDoorState;      // 1 open, 0 closed
     float airlockBox[6];                  // x min, x max, y min, y max, z min, z max, m
     char boarderName[kNameFieldSize];     // a crew vessel name, as a handover record holds it
-    std::int32_t boarderAge;
-    std::int32_t boarderPulse;
-    std::int32_t boarderWeight;  // kg
+    Figures boarderFigures;
     std::int32_t secondFigure;
     std::int32_t freeSeats;
     // Crew vessels that left on EVA through this airlock and have not been seen outside its
@@ -201,8 +201,8 @@ namespace handover {
 
 // The record of a departing member: the crew vessel name and mesh (empty: none) cut to their
 // fields, age (years), pulse, EVA parameter and weight (kg) as given, both reserved figures 0.
-CrewHandoverRecord DepartureRecord(const char* crewVesselName, const char* meshName, int age,
-                                   int pulse, int evaParameter, int weight);
+CrewHandoverRecord DepartureRecord(const char* crewVesselName, const char* meshName,
+                                   const Figures& figures, int evaParameter);
 // Writes the record to a handover file (created, or emptied when present). True only when all
 // 104 bytes were written, flushed and the file closed without error; on any failure the file
 // is deleted again, so no partial record is left for a receiver to read.
@@ -217,7 +217,7 @@ bool Present(const char* path);
 // Deletes the transfer handover file when it holds the record of the given member (crew tag
 // and figures), so that a transfer taken in another way leaves no stale record behind; a file
 // written for another member is left alone.
-void DeleteTransferFileOf(const char* crewTag, int age, int pulse, int weight);
+void DeleteTransferFileOf(const char* crewTag, const Figures& figures);
 
 }  // namespace handover
 
@@ -238,8 +238,8 @@ bool MakeFreeName(char* name, std::size_t nameSize);
 
 // The transfer branch of CrewLink::SpawnCrewVessel (Transfer.cpp): hands the member to the
 // vessel docked at the link's dock. Same results as SpawnCrewVessel.
-SpawnResult SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaParameter,
-                                int pulse, int weight, const VECTOR3& evaRotation);
+SpawnResult SpawnTransferVessel(CrewLink& link, const char* crewTag, const Figures& figures,
+                                int evaParameter, const VECTOR3& evaRotation);
 
 // Members in flight (Transit.cpp): the records of members sent and nobody has taken in yet,
 // how a receiver finds the record of the member a transfer vessel carries, the transfer file
@@ -288,12 +288,12 @@ void SplitCrewVesselName(const char* crewVesselName, char (&function)[kNameField
 // The figures on the crew vessel's identity point (its last point to a parent, behind at least
 // one other): age, pulse and weight, truncated toward zero. False when the point or its figures
 // cannot be read (not a number, or all zero as a host that cannot answer hands them back).
-bool IdentityFiguresOf(const VESSEL& crewVessel, int& age, int& pulse, int& weight);
+bool IdentityFiguresOf(const VESSEL& crewVessel, Figures& figures);
 // The same for a crew vessel whose k points to a parent the caller has counted already.
-bool IdentityFiguresAt(const VESSEL& crewVessel, DWORD k, int& age, int& pulse, int& weight);
+bool IdentityFiguresAt(const VESSEL& crewVessel, DWORD k, Figures& figures);
 // Whether the crew vessel carries, on its identity point (its last point to a parent, behind at
 // least one other), exactly these figures. False when the point or its figures cannot be read.
-bool CarriesFigures(const VESSEL& crewVessel, int age, int pulse, int weight);
+bool CarriesFigures(const VESSEL& crewVessel, const Figures& figures);
 bool CarriesFigures(const VESSEL& crewVessel, const CrewHandoverRecord& record);
 
 // The transfer vessel whose member the transfer file's record names, of those that no record of

@@ -71,9 +71,7 @@ LinkResult CrewLink::InitLink(OBJHANDLE handle) {
     publishedDoorState = 0;
     std::fill(std::begin(airlockBox), std::end(airlockBox), 0.0f);
     boarderName[0] = '\0';
-    boarderAge = 0;
-    boarderPulse = 0;
-    boarderWeight = kFirstBoarderWeight;
+    boarderFigures = {0, 0, kFirstBoarderWeight};
     secondFigure = kFirstFigure;
     freeSeats = kFirstFigure;
     recentLeavers.Clear();
@@ -90,6 +88,7 @@ LinkResult CrewLink::InitLink(OBJHANDLE handle) {
 // Refuses an inverted box or a door other than 0/1. Equal bounds pass, and so does a bound
 // that is not a number (no comparison with it is "less than"). Creates the point on the first
 // call; a point the host did not hand back is created on the next call.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the crew add-on's box, as it is
 PublishResult CrewLink::PublishAirlock(int door, float xMin, float xMax, float yMin, float yMax,
                                        float zMin, float zMax) {
     if (xMax < xMin || yMax < yMin || zMax < zMin) return PublishResult::kRefused;

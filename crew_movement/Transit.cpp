@@ -83,7 +83,7 @@ bool RecordOf(const SentTransfer& sent, const CrewHandoverRecord& record) {
     char name[kCrewVesselNameSize];
     CrewVesselNameOf(sent, name);
     return std::strncmp(record.crewVesselName, name, sizeof record.crewVesselName) == 0 &&
-           record.age == sent.age && record.pulse == sent.pulse && record.weight == sent.weight;
+           FiguresOf(record) == sent.figures;
 }
 
 // The record bound to the vessel v, or -1.
@@ -145,7 +145,7 @@ bool AtAirlockOf(OBJHANDLE v, OBJHANDLE ah) {
 // shows of the record: 2 when its identity point carries the member's figures, 1 when it stands
 // at the airlock of the record's addressee, else 0 (the name alone).
 int Marks(const SentTransfer& sent, const VESSEL& vi, OBJHANDLE v) {
-    if (transit::CarriesFigures(vi, sent.age, sent.pulse, sent.weight)) return 2;
+    if (transit::CarriesFigures(vi, sent.figures)) return 2;
     return AtAirlockOf(v, oapiGetObjectByName(sent.addressee)) ? 1 : 0;
 }
 
@@ -189,11 +189,12 @@ bool Listed(OBJHANDLE h) {
 void DeleteFileOf(const SentTransfer& sent) {
     char tag[kNameFieldSize];
     CrewTag(sent.function, sent.name, tag);
-    handover::DeleteTransferFileOf(tag, sent.age, sent.pulse, sent.weight);
+    handover::DeleteTransferFileOf(tag, sent.figures);
 }
 
 // The next word of p (at most maxChars characters) into word; p moves past it and the
 // blanks after it. False when there is no word or it is longer.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the field's size, then the chars it takes
 bool NextWord(const char*& p, char* word, std::size_t wordSize, std::size_t maxChars) {
     std::size_t n = 0;
     while (p[n] != '\0' && !crewlines::IsBlank(p[n])) ++n;
@@ -217,6 +218,7 @@ bool IsNameNumber(const char* text) {
 
 // Whether a transfer vessel's name is one that a sender gives a vessel addressed to the ship
 // named addressee: "UMmuT", the name with blanks as underscores, and perhaps a number.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a vessel's name, then the name it carries
 bool NamesAddressee(const char* vesselName, const char* addressee) {
     char own[kObjectNameSize];
     text::Copy(own, addressee);
@@ -247,9 +249,7 @@ bool ReadTransitValue(const char* p, SentTransfer& sent) {
     if (!NamesAddressee(sent.vesselName, sent.addressee)) return false;
     text::Copy(sent.name, m.name);
     text::Copy(sent.function, m.function);
-    sent.age = m.age;
-    sent.pulse = m.pulse;
-    sent.weight = text::TruncToInt32(m.weight);
+    sent.figures = {m.age, m.pulse, text::TruncToInt32(m.weight)};
     return true;
 }
 
@@ -389,6 +389,7 @@ enum class Check {
 // deleted, the one token of the flight (the file goes too when it holds the member); nothing is
 // deleted while no seat is free. A vessel missing for kMissingChecksForGone checks in a row
 // drops the record.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a slot, seats and seconds: distinct units
 Check CheckRecord(std::size_t slot, int room, double elapsed) {
     const Sighting sighting = Look(slot);
     SentTransfer& sent = RecordAt(slot);
@@ -425,9 +426,7 @@ bool MemberOfRecord(const CrewHandoverRecord& record, SentTransfer& sent) {
     if (name[0] == '\0') return false;
     text::Copy(sent.name, name, kMemberNameChars);
     text::Copy(sent.function, function, kMemberFunctionChars);
-    sent.age = record.age;
-    sent.pulse = record.pulse;
-    sent.weight = record.weight;
+    sent.figures = FiguresOf(record);
     return true;
 }
 
@@ -471,8 +470,7 @@ bool KeptLineNamesItsVessel(const char* value) {
     if (bound < 0) return true;
     const SentTransfer& holder = RecordAt(static_cast<std::size_t>(bound));
     return std::strcmp(holder.name, sent.name) == 0 &&
-           std::strcmp(holder.function, sent.function) == 0 && holder.age == sent.age &&
-           holder.pulse == sent.pulse && holder.weight == sent.weight;
+           std::strcmp(holder.function, sent.function) == 0 && holder.figures == sent.figures;
 }
 
 bool File(const SentTransfer& sent) {
@@ -605,11 +603,11 @@ bool FreeTransferName(char* name, std::size_t nameSize) {
     return false;
 }
 
-bool IdentityFiguresOf(const VESSEL& crewVessel, int& age, int& pulse, int& weight) {
-    return IdentityFiguresAt(crewVessel, crewVessel.AttachmentCount(true), age, pulse, weight);
+bool IdentityFiguresOf(const VESSEL& crewVessel, Figures& figures) {
+    return IdentityFiguresAt(crewVessel, crewVessel.AttachmentCount(true), figures);
 }
 
-bool IdentityFiguresAt(const VESSEL& crewVessel, DWORD k, int& age, int& pulse, int& weight) {
+bool IdentityFiguresAt(const VESSEL& crewVessel, DWORD k, Figures& figures) {
     if (k < 2) return false;
     ATTACHMENTHANDLE point = crewVessel.GetAttachmentHandle(true, k - 1);
     if (point == nullptr) return false;
@@ -621,19 +619,17 @@ bool IdentityFiguresAt(const VESSEL& crewVessel, DWORD k, int& age, int& pulse, 
     crewVessel.GetAttachmentParams(point, pos, dir, rot);
     if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z)) return false;
     if (pos.x == 0.0 && pos.y == 0.0 && pos.z == 0.0) return false;
-    age = text::TruncToInt32(pos.x);
-    pulse = text::TruncToInt32(pos.y);
-    weight = text::TruncToInt32(pos.z);
+    figures = {text::TruncToInt32(pos.x), text::TruncToInt32(pos.y), text::TruncToInt32(pos.z)};
     return true;
 }
 
-bool CarriesFigures(const VESSEL& crewVessel, int age, int pulse, int weight) {
-    int a = 0, p = 0, w = 0;
-    return IdentityFiguresOf(crewVessel, a, p, w) && a == age && p == pulse && w == weight;
+bool CarriesFigures(const VESSEL& crewVessel, const Figures& figures) {
+    Figures carried = {};
+    return IdentityFiguresOf(crewVessel, carried) && carried == figures;
 }
 
 bool CarriesFigures(const VESSEL& crewVessel, const CrewHandoverRecord& record) {
-    return CarriesFigures(crewVessel, record.age, record.pulse, record.weight);
+    return CarriesFigures(crewVessel, FiguresOf(record));
 }
 
 bool InFlightElsewhere(const char* crewVesselName) {
@@ -743,8 +739,8 @@ void KeepTransferFile() {
     if (TransferFileInUse()) return;
     char crewVesselName[kCrewVesselNameSize];
     CrewVesselNameOf(*want, crewVesselName);
-    const CrewHandoverRecord record = handover::DepartureRecord(
-        crewVesselName, "", want->age, want->pulse, kRecordEvaParameter, want->weight);
+    const CrewHandoverRecord record =
+        handover::DepartureRecord(crewVesselName, "", want->figures, kRecordEvaParameter);
     (void)handover::WriteFile(crewaddon::kTransferHandoverFile, record);  // tried again next step
 }
 
@@ -832,7 +828,8 @@ TendResult CrewMovement::TendTransfers() {
         (void)transitRecords.EraseAt(i);
         if (check == Check::kDrop) continue;
         DeleteFileOf(back);
-        (void)crew.AddMember(back.name, back.age, back.pulse, back.weight, back.function);  // free
+        (void)crew.AddMember(back.name, back.figures.age, back.figures.pulse, back.figures.weight,
+                             back.function);  // free
         // A member handed over to their addressee by a sender that has gone is delivered.
         const char* own =
             link->vesselInterface != nullptr ? link->vesselInterface->GetName() : nullptr;
@@ -878,8 +875,7 @@ int CrewMovement::SaveTransitLines(FILEHANDLE scenario) const {
             continue;
         }
         char member[crewlines::kCrewValueSize];
-        crewlines::BuildCrewValue(sent.function, sent.name, sent.age, sent.pulse, sent.weight,
-                                  member);
+        crewlines::BuildCrewValue(sent.function, sent.name, sent.figures, member);
         char value[kCrewVesselNameSize + crewlines::kCrewValueSize + kAddresseeNameSize + 2];
         text::Copy(value, sent.vesselName);
         text::Append(value, " ");

@@ -4,6 +4,7 @@
 
 #include "crew_movement/Internal.h"
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): function, then name, as the tag reads
 void CrewTag(const char* function, const char* name, char (&tag)[kNameFieldSize]) {
     tag[0] = '\0';
     if (function != nullptr && function[0] != '\0') {

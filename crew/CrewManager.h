@@ -72,6 +72,20 @@ static_assert(kKeptValueSize == kCrewLineValueChars + 1,
 static_assert(sizeof(KeptLine) * kKeptLineCapacity <= std::size_t{64} * 1024,
               "the kept lines of a vessel fit in 64 KiB");
 
+// A member's figures as they travel together between the roster, the crew lines, the handover
+// records and the identity points: age (years), pulse and weight (kg, whole).
+struct Figures {
+    std::int32_t age;
+    std::int32_t pulse;
+    std::int32_t weight;
+};
+inline bool operator==(const Figures& a, const Figures& b) {
+    return a.age == b.age && a.pulse == b.pulse && a.weight == b.weight;
+}
+inline bool operator!=(const Figures& a, const Figures& b) {
+    return !(a == b);
+}
+
 // The value of a crew line, "function-name-age-pulse-weight" with blanks as "_", shared by the
 // crew lines and the transit lines of the crew movement (ScenarioLines.cpp).
 namespace crewlines {
@@ -87,7 +101,7 @@ void ReplaceChar(char* text, char from, char to);
 // figure is out of its range.
 bool ReadCrewValue(const char* value, CrewMember& m);
 // A crew line's value: function, hyphen, name, then "-age-pulse-weight", blanks as "_".
-void BuildCrewValue(const char* function, const char* name, int age, int pulse, int weight,
+void BuildCrewValue(const char* function, const char* name, const Figures& figures,
                     char (&value)[kCrewValueSize]);
 }  // namespace crewlines
 
@@ -130,6 +144,14 @@ class CrewManager {
     void InitRefused(bool noLinkLeft);
     // The crew link was given back: the manager is no longer ready.
     void LinkReleased() { stateBits = 0; }
+    // The crew movement published the airlock with door (1 open, 0 closed): with the roster
+    // bound, the manager is now ready.
+    void AirlockDefined(int door) {
+        stateBits |= kStateAirlockDefined;
+        doorState = door;
+    }
+    // The door state the presence point shows now (1 open, 0 closed, -1 nothing published).
+    void NoteDoorState(int door) { doorState = door; }
     void ShowSetupNotice(const char* vesselName);
     static float ReadUmmuVersion();
     // Sets the observer told of every roster change (null: none).
@@ -155,6 +177,12 @@ class CrewManager {
     const char* FunctionOf(const char* name) const;
     const char* LastArrivalName() const;
     const char* LastDepartureName() const;
+    // The member who came aboard last (by boarding, transfer or delivery), for the notice.
+    void NoteArrival(const char* name);
+    // The member who left last; ClearDeparture before a departure is tried, so that a refused
+    // one names nobody.
+    void NoteDeparture(const char* name);
+    void ClearDeparture() { lastDepartureName[0] = '\0'; }
     RosterResult SetEvaPlacement(const VECTOR3& position, const VECTOR3& rotation);
     // Index of the first member whose name equals name ignoring ASCII case, or -1 (also for a
     // null or over-long name and an empty roster).
@@ -196,7 +224,7 @@ class CrewManager {
     OBJHANDLE vesselHandle = nullptr;
     double noticeDeadline = 0.0;  // host system time, s; 0 none, -1 finished
     std::int32_t versionOutdated = 0;
-    std::int32_t noLinkLeft = 0;  // 1 when InitForVessel found every crewLinks entry taken
+    std::int32_t noLinkLeft = 0;  // 1 when InitForVessel found every link table entry taken
     // Crew and transit lines read while the crew features were off, written back unchanged.
     FixedVector<KeptLine, kKeptLineCapacity> keptLines;
 

@@ -73,6 +73,7 @@ bool ProfileFromFileName(const char* name, IdentityProfile& row) {
     return true;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a row's texts in the order of its columns
 void SetRow(IdentityProfile& row, const char* code, const char* word, const char* mesh) {
     text::Copy(row.code, code);
     text::Copy(row.word, word);

@@ -153,6 +153,12 @@ const char* CrewManager::LastArrivalName() const {
 const char* CrewManager::LastDepartureName() const {
     return lastDepartureName;
 }
+void CrewManager::NoteArrival(const char* name) {
+    text::Copy(lastArrivalName, name);
+}
+void CrewManager::NoteDeparture(const char* name) {
+    text::Copy(lastDepartureName, name);
+}
 
 RosterResult CrewManager::SetEvaPlacement(const VECTOR3& position, const VECTOR3& rotation) {
     if (!IsReady()) return RosterResult::kNotDone;

@@ -58,6 +58,7 @@ bool ItemIs(const char* line, const char* item, const char*& p) {
     return true;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): from, then to, as a replacement reads
 void ReplaceChar(char* text, char from, char to) {
     if (text == nullptr) return;
     for (char* c = text; *c != '\0'; ++c) {
@@ -90,15 +91,17 @@ bool ReadCrewValue(const char* value, CrewMember& m) {
     return true;
 }
 
-void BuildCrewValue(const char* function, const char* name, int age, int pulse, int weight,
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): function, then name, as the line has them
+void BuildCrewValue(const char* function, const char* name, const Figures& figures,
                     char (&value)[kCrewValueSize]) {
     text::Copy(value, function);
     text::Append(value, "-");
     text::Append(value, name);
-    char figures[40];
-    const int n = std::snprintf(figures, sizeof figures, "-%i-%i-%i", age, pulse, weight);
-    if (n < 0) figures[0] = '\0';  // cannot happen for three integers
-    text::Append(value, figures);
+    char tail[40];
+    const int n =
+        std::snprintf(tail, sizeof tail, "-%i-%i-%i", figures.age, figures.pulse, figures.weight);
+    if (n < 0) tail[0] = '\0';  // cannot happen for three integers
+    text::Append(value, tail);
     ReplaceChar(value, ' ', '_');
 }
 
@@ -124,7 +127,7 @@ int CrewManager::SaveCrewLines(FILEHANDLE scenario, bool (*keepTransit)(const ch
     for (int i = 0; i < memberCount && i < kCrewCapacity; ++i, ++written) {
         const CrewMember& m = members[i];
         char value[kCrewValueSize];
-        BuildCrewValue(m.function, m.name, m.age, m.pulse, text::TruncToInt32(m.weight), value);
+        BuildCrewValue(m.function, m.name, {m.age, m.pulse, text::TruncToInt32(m.weight)}, value);
         oapiWriteScenario_string(scenario, crewaddon::kScenarioItem, value);
     }
     return written;

@@ -4,29 +4,13 @@
 #include <cstring>
 #include <limits>
 
-#include "crew_movement/CrewMovement.h"
+#include "crew_movement/Internal.h"
 
 namespace {
 
 constexpr double kScanPeriod = 0.25;         // s of simulated time between scans
 constexpr std::size_t kObjectNameSize = 95;  // room for another vessel's name
 constexpr std::size_t kTagChars = 32;        // characters of a crew tag taken from a name
-
-// Whether v has just left through the airlock of another vessel that still exists and has not
-// yet seen it outside its box: docked ships' boxes may overlap, and a member who has just left
-// one ship is not to be taken in by the other at once either.
-bool LeftThroughAnotherAirlock(const CrewLink& self, OBJHANDLE v) {
-    for (const CrewLink& other : crewLinks) {
-        if (&other == &self || other.inUse != 1 || other.recentLeavers.Empty() ||
-            other.vesselHandle == nullptr) {
-            continue;
-        }
-        if (other.recentLeavers.IndexOf(v) < 0) continue;
-        if (oapiGetVesselInterface(other.vesselHandle) != other.vesselInterface) continue;
-        return true;
-    }
-    return false;
-}
 
 // The member named by a boarder's name: the crew vessel name prefix, then the crew tag, split at
 // its first hyphen into function and name (without a hyphen the tag is the name).
@@ -70,12 +54,9 @@ bool StartsWith(const char* text, const char* prefix) {
 namespace {
 
 // Fills the link's boarder fields with a member found by the scan.
-void SetBoarder(CrewLink& link, OBJHANDLE v, const char* crewVesselName, int age, int pulse,
-                int weight) {
+void SetBoarder(CrewLink& link, OBJHANDLE v, const char* crewVesselName, const Figures& figures) {
     text::Copy(link.boarderName, crewVesselName, sizeof link.boarderName - 1);
-    link.boarderAge = age;
-    link.boarderPulse = pulse;
-    link.boarderWeight = weight;
+    link.boarderFigures = figures;
     link.pendingVessel = v;
 }
 
@@ -92,7 +73,7 @@ bool TransferBoarder(CrewLink& link, OBJHANDLE v, const char* name) {
         if (std::strcmp(sent.addressee, ownName) != 0) return false;
         char crewVesselName[kCrewVesselNameSize];
         CrewVesselName(sent.function, sent.name, crewVesselName);
-        SetBoarder(link, v, crewVesselName, sent.age, sent.pulse, sent.weight);
+        SetBoarder(link, v, crewVesselName, sent.figures);
         link.pendingRecord = slot;
         return true;
     }
@@ -107,7 +88,7 @@ bool TransferBoarder(CrewLink& link, OBJHANDLE v, const char* name) {
     if (transit::InFlightElsewhere(record.crewVesselName)) return false;
     bool unsure = false;
     if (transit::VesselTheFileNames(record, unsure) != v) return false;
-    SetBoarder(link, v, record.crewVesselName, record.age, record.pulse, record.weight);
+    SetBoarder(link, v, record.crewVesselName, FiguresOf(record));
     link.pendingRecord = -1;
     return true;
 }
@@ -148,8 +129,8 @@ bool CrewBoarder(CrewLink& link, OBJHANDLE v, const VESSEL& vi, DWORD k, bool le
                  FixedVector<OBJHANDLE, kRecentLeaverCapacity>& leaversSeen) {
     // A member whose figures cannot be read stays outside until a later scan reads them,
     // rather than coming aboard with made-up ones.
-    int age = 0, pulse = 0, weight = 0;
-    if (!transit::IdentityFiguresAt(vi, k, age, pulse, weight)) return false;
+    Figures figures = {};
+    if (!transit::IdentityFiguresAt(vi, k, figures)) return false;
     const VECTOR3 d = OffsetInVesselFrame(link, v);
     const bool inside = InBox(link.airlockBox, d);
     if (leaver) {
@@ -166,8 +147,8 @@ bool CrewBoarder(CrewLink& link, OBJHANDLE v, const VESSEL& vi, DWORD k, bool le
     char boarder[sizeof link.boarderName];
     text::Copy(boarder, vi.GetName(), sizeof boarder - 1);
     crewlines::ReplaceChar(boarder, '_', ' ');
-    if (!Enrollable(boarder) || LeftThroughAnotherAirlock(link, v)) return false;
-    SetBoarder(link, v, boarder, age, pulse, weight);
+    if (!Enrollable(boarder) || links::LeftThroughAnotherAirlock(link, v)) return false;
+    SetBoarder(link, v, boarder, figures);
     return true;
 }
 
@@ -246,9 +227,9 @@ StepResult CrewMovement::ProcessStep() {
     if (!oapiDeleteVessel(arriving))
         return StepResult::kNoArrival;  // still outside; tried again later
     if (byTransfer) transit::Received(*link, arriving);
-    text::Copy(crew.lastArrivalName, who.name);
+    crew.NoteArrival(who.name);
     // The seat and the name were checked before the vessel was deleted.
-    (void)crew.AddMember(who.name, link->boarderAge, link->boarderPulse, link->boarderWeight,
-                         who.function);
+    (void)crew.AddMember(who.name, link->boarderFigures.age, link->boarderFigures.pulse,
+                         link->boarderFigures.weight, who.function);
     return byTransfer ? StepResult::kArrivedByTransfer : StepResult::kEnteredAirlock;
 }

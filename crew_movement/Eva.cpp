@@ -1,9 +1,7 @@
 // EVA: sending a member out as a crew vessel, and the creation steps shared with transfers.
 #include <cmath>
 
-#include "crew_movement/CrewMovement.h"
-
-CrewHandoverRecord handoverRecord = {};
+#include "crew_movement/Internal.h"
 
 namespace {
 
@@ -74,7 +72,7 @@ EvaResult CrewMovement::EvaOrTransfer(const char* name) {
         return EvaResult::kNoSuchMember;
     }
     if (crew.memberCount < 1) return EvaResult::kNobodyAboard;
-    crew.lastDepartureName[0] = '\0';
+    crew.ClearDeparture();
     if (crew.doorState == 0)
         return EvaResult::kAirlockClosed;  // -1 (nothing published) lets it go on
 
@@ -98,7 +96,7 @@ EvaResult CrewMovement::EvaOrTransfer(const char* name) {
     if (r == SpawnResult::kSpawnedEva || r == SpawnResult::kSpawnedTransfer) {
         char leaving[sizeof member.name];
         text::Copy(leaving, member.name);  // RemoveMember moves another member into the entry
-        text::Copy(crew.lastDepartureName, leaving);
+        crew.NoteDeparture(leaving);
         (void)crew.RemoveMember(leaving);  // the member was just found aboard
         return r == SpawnResult::kSpawnedEva ? EvaResult::kEvaDone : EvaResult::kTransferDone;
     }
@@ -117,17 +115,20 @@ EvaResult CrewMovement::EvaOrTransfer(const char* name) {
 // Creates the vessel that carries the member out: kSpawnedEva, kSpawnedTransfer, one of the
 // docked vessel's refusals, kSpawnNoInterface, or kSpawnNothingMade (the host made none, no
 // free name, or the handover file could not be written).
+// NOLINTBEGIN(bugprone-easily-swappable-parameters): the crew add-on's call, as it is
 SpawnResult CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParameter, int pulse,
                                       int weight, const char* meshName, const VECTOR3& evaPosition,
                                       const VECTOR3& evaRotation) {
+    // NOLINTEND(bugprone-easily-swappable-parameters)
     age = HeldOr(age, kMaxCrewVesselAge, kUsualAge);
     evaParameter = HeldOr(evaParameter, kMaxEvaParameter, kUsualEvaParameter);
     pulse = HeldOr(pulse, kMaxCrewVesselPulse, kUsualPulse);
+    const Figures figures = {age, pulse, weight};
     if (vesselInterface == nullptr) return SpawnResult::kSpawnNoInterface;
     if (vesselInterface->DockCount() >= 1 && DockedAt(*vesselInterface, dockIndex)) {
         // No room to keep the member in flight: no transfer.
         if (transitRecords.Full()) return SpawnResult::kSpawnNothingMade;
-        return SpawnTransferVessel(*this, crewTag, age, evaParameter, pulse, weight, evaRotation);
+        return SpawnTransferVessel(*this, crewTag, figures, evaParameter, evaRotation);
     }
 
     const VESSELSTATUS status = EvaStatus(*vesselInterface, evaPosition);
@@ -144,8 +145,7 @@ SpawnResult CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParam
 
     // The record keeps the tag's blanks and carries no number.
     const CrewHandoverRecord record =
-        handover::DepartureRecord(name, meshName, age, pulse, evaParameter, weight);
-    handoverRecord = record;  // the module-wide record of the latest departure
+        handover::DepartureRecord(name, meshName, figures, evaParameter);
     // The crew vessel takes its identity from this file when it is created; without it the
     // vessel would carry whatever member left before, so the member stays aboard instead.
     if (!handover::WriteFile(crewaddon::kEvaHandoverFile, record)) {
@@ -159,8 +159,7 @@ SpawnResult CrewLink::SpawnCrewVessel(const char* crewTag, int age, int evaParam
     // back with other figures: it is taken back at once and the member stays aboard. Should the
     // host keep it, the member is outside in it.
     VESSEL* made = oapiGetVesselInterface(h);
-    if ((made == nullptr || !transit::CarriesFigures(*made, age, pulse, weight)) &&
-        oapiDeleteVessel(h)) {
+    if ((made == nullptr || !transit::CarriesFigures(*made, figures)) && oapiDeleteVessel(h)) {
         return SpawnResult::kSpawnNothingMade;
     }
     OrientCrewVessel(evaRotation, h);

@@ -2,19 +2,19 @@
 // written where the crew vessel made for the member reads it, and read back by receivers.
 #include <cstring>
 
-#include "crew_movement/CrewMovement.h"
+#include "crew_movement/Internal.h"
 
 namespace handover {
 
-CrewHandoverRecord DepartureRecord(const char* crewVesselName, const char* meshName, int age,
-                                   int pulse, int evaParameter, int weight) {
+CrewHandoverRecord DepartureRecord(const char* crewVesselName, const char* meshName,
+                                   const Figures& figures, int evaParameter) {
     CrewHandoverRecord record = {};
     text::Copy(record.crewVesselName, crewVesselName);
     text::Copy(record.meshName, meshName);
-    record.age = age;
-    record.pulse = pulse;
+    record.age = figures.age;
+    record.pulse = figures.pulse;
     record.evaParameter = evaParameter;
-    record.weight = weight;
+    record.weight = figures.weight;
     record.reserved1 = 0;
     record.reserved2 = 0;
     return record;
@@ -54,13 +54,13 @@ bool Present(const char* path) {
     return found;
 }
 
-void DeleteTransferFileOf(const char* crewTag, int age, int pulse, int weight) {
+void DeleteTransferFileOf(const char* crewTag, const Figures& figures) {
     CrewHandoverRecord onDisk = {};
     if (!ReadFile(crewaddon::kTransferHandoverFile, onDisk)) return;
     char expected[kCrewVesselNameSize];
     CrewVesselName(crewTag, expected);
     if (std::strncmp(onDisk.crewVesselName, expected, sizeof onDisk.crewVesselName) != 0) return;
-    if (onDisk.age != age || onDisk.pulse != pulse || onDisk.weight != weight) return;
+    if (FiguresOf(onDisk) != figures) return;
     (void)platform::FileDelete(crewaddon::kTransferHandoverFile);
 }
 

@@ -1,20 +1,8 @@
-// Binding a roster to its vessel and its own entry of crewLinks, and giving the entry back
+// Binding a roster to its vessel and its own entry of the link table, and giving the entry back
 // when the vessel is destroyed.
-#include "crew_movement/CrewMovement.h"
+#include "crew_movement/Internal.h"
 
 std::int32_t nextLinkIndex = 0;
-
-namespace {
-
-// The lowest crewLinks entry that no manager holds, or kCrewLinkCapacity when all are held.
-std::int32_t FirstFreeLink() {
-    for (int i = 0; i < kCrewLinkCapacity; ++i) {
-        if (crewLinks[i].inUse != 1) return i;
-    }
-    return kCrewLinkCapacity;
-}
-
-}  // namespace
 
 CrewMovement::CrewMovement(CrewManager& roster) : crew(roster) {
     crew.SetObserver(this);
@@ -45,18 +33,18 @@ InitResult CrewMovement::InitForVessel(OBJHANDLE handle) {
 }
 
 CrewLink* CrewMovement::Link() const {
-    if (crewLinkIndex < 0 || crewLinkIndex >= kCrewLinkCapacity) return nullptr;
-    return &crewLinks[crewLinkIndex];
+    return links::At(crewLinkIndex);
 }
 
 // A manager that already holds an entry keeps it, so that no two managers ever share one; the
 // entry is reset and bound whatever the result. An entry is marked held only once it is bound.
 InitResult CrewMovement::BindLink(OBJHANDLE handle) {
     const bool ownEntry = Link() != nullptr;
-    nextLinkIndex = FirstFreeLink();
+    nextLinkIndex = links::FirstFree();
     if (!ownEntry && nextLinkIndex >= kCrewLinkCapacity) return InitResult::kInitNoLinkLeft;
     const int index = ownEntry ? crewLinkIndex : nextLinkIndex;
-    const LinkResult r = crewLinks[index].InitLink(handle);
+    CrewLink& link = *links::At(index);  // index is below kCrewLinkCapacity
+    const LinkResult r = link.InitLink(handle);
     if (r != LinkResult::kLinked) {
         // The entry stays free for the next vessel; this movement must not keep it as well.
         if (!ownEntry) crewLinkIndex = kNoLink;
@@ -64,13 +52,13 @@ InitResult CrewMovement::BindLink(OBJHANDLE handle) {
                                               : InitResult::kInitNoVessel;
     }
     crewLinkIndex = index;
-    crewLinks[index].inUse = 1;
-    crewLinks[index].owner = &crew;
-    nextLinkIndex = FirstFreeLink();
+    link.inUse = 1;
+    link.owner = &crew;
+    nextLinkIndex = links::FirstFree();
     return InitResult::kInitDone;
 }
 
-// Gives the manager's crewLinks entry back, all zero, for the next vessel. Members still in
+// Gives the manager's link table entry back, all zero, for the next vessel. Members still in
 // flight from this vessel belong to their transfer vessels, not to it: their records go to
 // another ship of this library first, so that they are kept, saved and delivered or brought
 // back there.
@@ -81,5 +69,5 @@ void CrewMovement::ReleaseLink() {
     *link = CrewLink{};
     crewLinkIndex = kNoLink;
     crew.LinkReleased();
-    nextLinkIndex = FirstFreeLink();
+    nextLinkIndex = links::FirstFree();
 }

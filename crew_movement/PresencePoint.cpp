@@ -4,9 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "crew_movement/CrewMovement.h"
-
-CrewLink crewLinks[kCrewLinkCapacity] = {};
+#include "crew_movement/Internal.h"
 
 namespace {
 
@@ -73,9 +71,7 @@ LinkResult CrewLink::InitLink(OBJHANDLE handle) {
     publishedDoorState = 0;
     std::fill(std::begin(airlockBox), std::end(airlockBox), 0.0f);
     boarderName[0] = '\0';
-    boarderAge = 0;
-    boarderPulse = 0;
-    boarderWeight = kFirstBoarderWeight;
+    boarderFigures = {0, 0, kFirstBoarderWeight};
     secondFigure = kFirstFigure;
     freeSeats = kFirstFigure;
     recentLeavers.Clear();
@@ -92,6 +88,7 @@ LinkResult CrewLink::InitLink(OBJHANDLE handle) {
 // Refuses an inverted box or a door other than 0/1. Equal bounds pass, and so does a bound
 // that is not a number (no comparison with it is "less than"). Creates the point on the first
 // call; a point the host did not hand back is created on the next call.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the crew add-on's box, as it is
 PublishResult CrewLink::PublishAirlock(int door, float xMin, float xMax, float yMin, float yMax,
                                        float zMin, float zMax) {
     if (xMax < xMin || yMax < yMin || zMax < zMin) return PublishResult::kRefused;
@@ -190,14 +187,14 @@ DoorResult CrewMovement::SetDoorState(int door) {
     CrewLink* link = Link();
     if (!crew.IsReady() || link == nullptr) return DoorResult::kNotReady;
     (void)link->PublishDoorState(door);  // the read-back below tells what holds
-    crew.doorState = link->PublishedDoorState();
+    crew.NoteDoorState(link->PublishedDoorState());
     return DoorResult::kSet;
 }
 
 int CrewMovement::RefreshDoorState() {
     CrewLink* link = Link();
     if (!crew.IsReady() || link == nullptr) return -1;
-    crew.doorState = link->PublishedDoorState();
+    crew.NoteDoorState(link->PublishedDoorState());
     return crew.doorState;
 }
 
@@ -209,8 +206,7 @@ RosterResult CrewMovement::DefineAirlock(int door, float xMin, float xMax, float
     if (link == nullptr) return RosterResult::kNotDone;
     if (link->PublishAirlock(door, xMin, xMax, yMin, yMax, zMin, zMax) != PublishResult::kPublished)
         return RosterResult::kNotDone;
-    crew.stateBits |= kStateAirlockDefined;
-    crew.doorState = door;
+    crew.AirlockDefined(door);
     (void)link->PublishFreeSeats(crew.FreeSeats());  // the point exists now
     return RosterResult::kDone;
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "crew_movement/CrewMovement.h"
+#include "crew_movement/Internal.h"
 
 namespace {
 
@@ -26,8 +26,9 @@ bool CarriesIdentityPoint(const VESSEL& t, ATTACHMENTHANDLE identity) {
 // Files the member in flight with the transfer vessel that carries them: their name and
 // function from the crew tag ("function-name", or the name alone), which splits exactly at its
 // first hyphen because neither a stored function code nor a stored name holds one.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the record's texts in its field order
 void FileSent(int keeper, OBJHANDLE vessel, const char* vesselName, const char* addressee,
-              const char* crewTag, int age, int pulse, int weight) {
+              const char* crewTag, const Figures& figures) {
     SentTransfer sent = {};
     text::Copy(sent.vesselName, vesselName);
     text::Copy(sent.addressee, addressee);
@@ -39,9 +40,7 @@ void FileSent(int keeper, OBJHANDLE vessel, const char* vesselName, const char* 
     } else {
         text::Copy(sent.name, crewTag);
     }
-    sent.age = age;
-    sent.pulse = pulse;
-    sent.weight = weight;
+    sent.figures = figures;
     sent.keeper = keeper;
     (void)transit::File(sent);  // room was checked before the transfer
 }
@@ -120,13 +119,13 @@ VESSELSTATUS TransferStatus(const VESSEL& mate, const DockedPoint& point) {
 // points no scan can ever take the vessel: the transfer is then undone (false). If the host
 // keeps the vessel, the member is in flight with it (true), and the sender takes them back once
 // the transfer is found undeliverable.
-bool GiveIdentity(OBJHANDLE h, int age, int pulse, int weight, bool fileWritten) {
+bool GiveIdentity(OBJHANDLE h, const Figures& figures, bool fileWritten) {
     VESSEL* t = oapiGetVesselInterface(h);
     ATTACHMENTHANDLE identity = nullptr;
     if (t != nullptr) {
-        identity = t->CreateAttachment(true, VECTOR3{double(age), double(pulse), double(weight)},
-                                       VECTOR3{0.0, 0.0, 0.0}, VECTOR3{0.0, 0.0, 0.0},
-                                       crewaddon::kIdentityPointId, false);
+        identity = t->CreateAttachment(
+            true, VECTOR3{double(figures.age), double(figures.pulse), double(figures.weight)},
+            VECTOR3{0.0, 0.0, 0.0}, VECTOR3{0.0, 0.0, 0.0}, crewaddon::kIdentityPointId, false);
     }
     if (t != nullptr && CarriesIdentityPoint(*t, identity)) return true;
     if (!oapiDeleteVessel(h)) return true;
@@ -146,8 +145,8 @@ bool GiveIdentity(OBJHANDLE h, int age, int pulse, int weight, bool fileWritten)
 // earlier transfer vessels are still in flight, the new one takes the next numbered name. A
 // transfer vessel that did not get its identity point is taken back at once. On
 // kSpawnedTransfer the member in flight is filed in transitRecords, kept by this vessel.
-SpawnResult SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, int evaParameter,
-                                int pulse, int weight, const VECTOR3& evaRotation) {
+SpawnResult SpawnTransferVessel(CrewLink& link, const char* crewTag, const Figures& figures,
+                                int evaParameter, const VECTOR3& evaRotation) {
     VESSEL& own = *link.vesselInterface;
     OBJHANDLE mate = own.GetDockStatus(own.GetDockHandle(static_cast<UINT>(link.dockIndex)));
     VESSEL* mi = oapiGetVesselInterface(mate);
@@ -173,8 +172,7 @@ SpawnResult SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, in
     char crewVesselName[kCrewVesselNameSize];
     CrewVesselName(crewTag, crewVesselName);
     const CrewHandoverRecord record =
-        handover::DepartureRecord(crewVesselName, "", age, pulse, evaParameter, weight);
-    handoverRecord = record;  // the module-wide record of the latest departure
+        handover::DepartureRecord(crewVesselName, "", figures, evaParameter);
     const bool fileWritten =
         fileFree && handover::WriteFile(crewaddon::kTransferHandoverFile, record);
     if (!fileWritten && !ofThisLibrary) return SpawnResult::kSpawnNothingMade;
@@ -185,8 +183,7 @@ SpawnResult SpawnTransferVessel(CrewLink& link, const char* crewTag, int age, in
         return SpawnResult::kSpawnNothingMade;
     }
     OrientCrewVessel(evaRotation, h);
-    if (!GiveIdentity(h, age, pulse, weight, fileWritten)) return SpawnResult::kSpawnNothingMade;
-    FileSent(static_cast<int>(&link - crewLinks), h, name, mateNameCopy, crewTag, age, pulse,
-             weight);
+    if (!GiveIdentity(h, figures, fileWritten)) return SpawnResult::kSpawnNothingMade;
+    FileSent(links::IndexOf(link), h, name, mateNameCopy, crewTag, figures);
     return SpawnResult::kSpawnedTransfer;
 }

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <limits>
 
-#include "crew_movement/CrewMovement.h"
+#include "crew_movement/Internal.h"
 
 FixedVector<SentTransfer, kTransitRecordCapacity> transitRecords;
 
@@ -83,7 +83,7 @@ bool RecordOf(const SentTransfer& sent, const CrewHandoverRecord& record) {
     char name[kCrewVesselNameSize];
     CrewVesselNameOf(sent, name);
     return std::strncmp(record.crewVesselName, name, sizeof record.crewVesselName) == 0 &&
-           record.age == sent.age && record.pulse == sent.pulse && record.weight == sent.weight;
+           FiguresOf(record) == sent.figures;
 }
 
 // The record bound to the vessel v, or -1.
@@ -145,7 +145,7 @@ bool AtAirlockOf(OBJHANDLE v, OBJHANDLE ah) {
 // shows of the record: 2 when its identity point carries the member's figures, 1 when it stands
 // at the airlock of the record's addressee, else 0 (the name alone).
 int Marks(const SentTransfer& sent, const VESSEL& vi, OBJHANDLE v) {
-    if (transit::CarriesFigures(vi, sent.age, sent.pulse, sent.weight)) return 2;
+    if (transit::CarriesFigures(vi, sent.figures)) return 2;
     return AtAirlockOf(v, oapiGetObjectByName(sent.addressee)) ? 1 : 0;
 }
 
@@ -189,11 +189,12 @@ bool Listed(OBJHANDLE h) {
 void DeleteFileOf(const SentTransfer& sent) {
     char tag[kNameFieldSize];
     CrewTag(sent.function, sent.name, tag);
-    handover::DeleteTransferFileOf(tag, sent.age, sent.pulse, sent.weight);
+    handover::DeleteTransferFileOf(tag, sent.figures);
 }
 
 // The next word of p (at most maxChars characters) into word; p moves past it and the
 // blanks after it. False when there is no word or it is longer.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the field's size, then the chars it takes
 bool NextWord(const char*& p, char* word, std::size_t wordSize, std::size_t maxChars) {
     std::size_t n = 0;
     while (p[n] != '\0' && !crewlines::IsBlank(p[n])) ++n;
@@ -217,6 +218,7 @@ bool IsNameNumber(const char* text) {
 
 // Whether a transfer vessel's name is one that a sender gives a vessel addressed to the ship
 // named addressee: "UMmuT", the name with blanks as underscores, and perhaps a number.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a vessel's name, then the name it carries
 bool NamesAddressee(const char* vesselName, const char* addressee) {
     char own[kObjectNameSize];
     text::Copy(own, addressee);
@@ -247,47 +249,15 @@ bool ReadTransitValue(const char* p, SentTransfer& sent) {
     if (!NamesAddressee(sent.vesselName, sent.addressee)) return false;
     text::Copy(sent.name, m.name);
     text::Copy(sent.function, m.function);
-    sent.age = m.age;
-    sent.pulse = m.pulse;
-    sent.weight = text::TruncToInt32(m.weight);
+    sent.figures = {m.age, m.pulse, text::TruncToInt32(m.weight)};
     return true;
-}
-
-// Whether the entry is held by a ship that keeps members in flight: a bound manager's entry with
-// its vessel (such a manager is ready from its class setup on).
-bool Keeper(const CrewLink& link) {
-    return link.inUse == 1 && link.vesselInterface != nullptr && link.vesselHandle != nullptr;
-}
-
-// Whether the entry's ship is still in the host's vessel list. A ship that is deleted and waits
-// to be destroyed (or one the host does not answer for) still keeps what it is given: it hands
-// it on in turn when it goes.
-bool Live(const CrewLink& link) {
-    return oapiGetVesselInterface(link.vesselHandle) == link.vesselInterface;
-}
-
-bool NamedAs(const CrewLink& link, const char* name) {
-    const char* own = link.vesselInterface->GetName();
-    return own != nullptr && std::strcmp(own, name) == 0;
-}
-
-// The live ship of this library named name that can take members in, or null: a receiver that
-// finds its members by their records, not by the transfer file.
-CrewLink* ReceiverNamed(const char* name) {
-    for (CrewLink& link : crewLinks) {
-        if (Keeper(link) && Live(link) && link.presenceAttachment != nullptr &&
-            NamedAs(link, name)) {
-            return &link;
-        }
-    }
-    return nullptr;
 }
 
 // Whether a record's addressee is a ship of another library that is there: such a receiver knows
 // the member only by the transfer file.
 bool AddresseeOfAnotherLibrary(const SentTransfer& sent) {
     return oapiGetObjectByName(sent.addressee) != nullptr &&
-           ReceiverNamed(sent.addressee) == nullptr;
+           links::ReceiverNamed(sent.addressee) == nullptr;
 }
 
 // Whether the ship h publishes a presence point: it runs a crew system, whose scan takes transfer
@@ -316,31 +286,6 @@ bool AddresseeWaiting(const SentTransfer& sent) {
         if (rot.x != 0.0) return true;
     }
     return false;
-}
-
-int IndexOf(const CrewLink& link) {
-    return static_cast<int>(&link - crewLinks);
-}
-
-// The ship that takes over a record from the ship of entry leaving (-1: none, as for a ship with
-// its crew features off): the addressee while it is in the host's list, else another ship in
-// the list, else a ship that is going too (the addressee first). kNoKeeper when no other ship of
-// this library keeps records.
-std::int32_t Successor(int leaving, const SentTransfer& sent) {
-    constexpr int kNone = 4;
-    std::int32_t best = kNoKeeper;
-    int bestRank = kNone;
-    for (const CrewLink& link : crewLinks) {
-        if (IndexOf(link) == leaving || !Keeper(link)) continue;
-        const bool addressee = NamedAs(link, sent.addressee);
-        const int rank = (Live(link) ? 0 : 2) + (addressee ? 0 : 1);
-        if (rank < bestRank) {
-            best = IndexOf(link);
-            bestRank = rank;
-        }
-        if (bestRank == 0) break;
-    }
-    return best;
 }
 
 // Whether some vessel of the host bears the name that a transfer vessel's name carries after its
@@ -444,6 +389,7 @@ enum class Check {
 // deleted, the one token of the flight (the file goes too when it holds the member); nothing is
 // deleted while no seat is free. A vessel missing for kMissingChecksForGone checks in a row
 // drops the record.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a slot, seats and seconds: distinct units
 Check CheckRecord(std::size_t slot, int room, double elapsed) {
     const Sighting sighting = Look(slot);
     SentTransfer& sent = RecordAt(slot);
@@ -480,9 +426,7 @@ bool MemberOfRecord(const CrewHandoverRecord& record, SentTransfer& sent) {
     if (name[0] == '\0') return false;
     text::Copy(sent.name, name, kMemberNameChars);
     text::Copy(sent.function, function, kMemberFunctionChars);
-    sent.age = record.age;
-    sent.pulse = record.pulse;
-    sent.weight = record.weight;
+    sent.figures = FiguresOf(record);
     return true;
 }
 
@@ -514,7 +458,7 @@ void SplitCrewVesselName(const char* crewVesselName, char (&function)[kNameField
 }
 
 bool ReceiverOfThisLibrary(const char* name) {
-    return name != nullptr && ReceiverNamed(name) != nullptr;
+    return name != nullptr && links::ReceiverNamed(name) != nullptr;
 }
 
 bool KeptLineNamesItsVessel(const char* value) {
@@ -526,8 +470,7 @@ bool KeptLineNamesItsVessel(const char* value) {
     if (bound < 0) return true;
     const SentTransfer& holder = RecordAt(static_cast<std::size_t>(bound));
     return std::strcmp(holder.name, sent.name) == 0 &&
-           std::strcmp(holder.function, sent.function) == 0 && holder.age == sent.age &&
-           holder.pulse == sent.pulse && holder.weight == sent.weight;
+           std::strcmp(holder.function, sent.function) == 0 && holder.figures == sent.figures;
 }
 
 bool File(const SentTransfer& sent) {
@@ -546,7 +489,7 @@ void HandOver(int leaving) {
             OBJHANDLE named = oapiGetObjectByName(sent.vesselName);
             if (named != nullptr) (void)FindSent(named, sent.vesselName);
         }
-        sent.keeper = Successor(leaving, sent);
+        sent.keeper = links::Successor(leaving, sent.addressee);
         // With no ship of this library left, nobody keeps the record: the transfer vessel holds
         // the member, named by the transfer file when it holds their record. A record kept for
         // a later ship could outlive the simulation session, whose vessel handles may name other
@@ -565,7 +508,7 @@ void FileKeptLines(const CrewManager& roster) {
         if (!crewlines::ItemIs(kept.item, kTransitItem, rest)) continue;
         SentTransfer sent = {};
         if (!ReadTransitValue(kept.value, sent)) continue;
-        sent.keeper = Successor(-1, sent);
+        sent.keeper = links::Successor(-1, sent.addressee);
         if (sent.keeper == kNoKeeper) continue;  // no ship of this library to keep it
         // Beyond the table's capacity the line names nobody it can keep.
         if (!File(sent)) return;
@@ -660,11 +603,11 @@ bool FreeTransferName(char* name, std::size_t nameSize) {
     return false;
 }
 
-bool IdentityFiguresOf(const VESSEL& crewVessel, int& age, int& pulse, int& weight) {
-    return IdentityFiguresAt(crewVessel, crewVessel.AttachmentCount(true), age, pulse, weight);
+bool IdentityFiguresOf(const VESSEL& crewVessel, Figures& figures) {
+    return IdentityFiguresAt(crewVessel, crewVessel.AttachmentCount(true), figures);
 }
 
-bool IdentityFiguresAt(const VESSEL& crewVessel, DWORD k, int& age, int& pulse, int& weight) {
+bool IdentityFiguresAt(const VESSEL& crewVessel, DWORD k, Figures& figures) {
     if (k < 2) return false;
     ATTACHMENTHANDLE point = crewVessel.GetAttachmentHandle(true, k - 1);
     if (point == nullptr) return false;
@@ -676,19 +619,17 @@ bool IdentityFiguresAt(const VESSEL& crewVessel, DWORD k, int& age, int& pulse, 
     crewVessel.GetAttachmentParams(point, pos, dir, rot);
     if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z)) return false;
     if (pos.x == 0.0 && pos.y == 0.0 && pos.z == 0.0) return false;
-    age = text::TruncToInt32(pos.x);
-    pulse = text::TruncToInt32(pos.y);
-    weight = text::TruncToInt32(pos.z);
+    figures = {text::TruncToInt32(pos.x), text::TruncToInt32(pos.y), text::TruncToInt32(pos.z)};
     return true;
 }
 
-bool CarriesFigures(const VESSEL& crewVessel, int age, int pulse, int weight) {
-    int a = 0, p = 0, w = 0;
-    return IdentityFiguresOf(crewVessel, a, p, w) && a == age && p == pulse && w == weight;
+bool CarriesFigures(const VESSEL& crewVessel, const Figures& figures) {
+    Figures carried = {};
+    return IdentityFiguresOf(crewVessel, carried) && carried == figures;
 }
 
 bool CarriesFigures(const VESSEL& crewVessel, const CrewHandoverRecord& record) {
-    return CarriesFigures(crewVessel, record.age, record.pulse, record.weight);
+    return CarriesFigures(crewVessel, FiguresOf(record));
 }
 
 bool InFlightElsewhere(const char* crewVesselName) {
@@ -798,18 +739,15 @@ void KeepTransferFile() {
     if (TransferFileInUse()) return;
     char crewVesselName[kCrewVesselNameSize];
     CrewVesselNameOf(*want, crewVesselName);
-    const CrewHandoverRecord record = handover::DepartureRecord(
-        crewVesselName, "", want->age, want->pulse, kRecordEvaParameter, want->weight);
+    const CrewHandoverRecord record =
+        handover::DepartureRecord(crewVesselName, "", want->figures, kRecordEvaParameter);
     (void)handover::WriteFile(crewaddon::kTransferHandoverFile, record);  // tried again next step
 }
 
 void AdoptOrphans(int keeper) {
     // One ship looks, the first that keeps records; the others would find the same.
-    for (const CrewLink& link : crewLinks) {
-        if (!Keeper(link) || !Live(link)) continue;
-        if (IndexOf(link) != keeper) return;
-        break;
-    }
+    const int first = links::FirstLiveKeeper();
+    if (first != kNoKeeper && first != keeper) return;
     if (transitRecords.Full()) return;
     CrewHandoverRecord record = {};
     if (!handover::ReadFile(crewaddon::kTransferHandoverFile, record)) return;
@@ -827,7 +765,7 @@ void AdoptOrphans(int keeper) {
     if (addressed && to == nullptr) return;  // the list was not seen whole
     char toName[kObjectNameSize] = {};
     if (to != nullptr) ObjectName(to, toName);
-    const CrewLink* receiver = to != nullptr ? ReceiverNamed(toName) : nullptr;
+    const CrewLink* receiver = to != nullptr ? links::ReceiverNamed(toName) : nullptr;
     if (to != nullptr && receiver == nullptr && ShowsPresence(to)) return;
     if (std::strlen(name) >= sizeof sent.vesselName) return;
     text::Copy(sent.vesselName, name);
@@ -837,7 +775,7 @@ void AdoptOrphans(int keeper) {
         text::Copy(sent.addressee, name + kTransferNamePrefixChars);
     }
     sent.vessel = orphan;
-    sent.keeper = receiver != nullptr ? IndexOf(*receiver) : keeper;
+    sent.keeper = receiver != nullptr ? links::IndexOf(*receiver) : keeper;
     (void)File(sent);  // not full
 }
 
@@ -890,12 +828,13 @@ TendResult CrewMovement::TendTransfers() {
         (void)transitRecords.EraseAt(i);
         if (check == Check::kDrop) continue;
         DeleteFileOf(back);
-        (void)crew.AddMember(back.name, back.age, back.pulse, back.weight, back.function);  // free
+        (void)crew.AddMember(back.name, back.figures.age, back.figures.pulse, back.figures.weight,
+                             back.function);  // free
         // A member handed over to their addressee by a sender that has gone is delivered.
         const char* own =
             link->vesselInterface != nullptr ? link->vesselInterface->GetName() : nullptr;
         if (own != nullptr && std::strcmp(own, back.addressee) == 0) {
-            text::Copy(crew.lastArrivalName, back.name);
+            crew.NoteArrival(back.name);
             return TendResult::kMemberDelivered;
         }
         text::Copy(lastReturnName, back.name);
@@ -936,8 +875,7 @@ int CrewMovement::SaveTransitLines(FILEHANDLE scenario) const {
             continue;
         }
         char member[crewlines::kCrewValueSize];
-        crewlines::BuildCrewValue(sent.function, sent.name, sent.age, sent.pulse, sent.weight,
-                                  member);
+        crewlines::BuildCrewValue(sent.function, sent.name, sent.figures, member);
         char value[kCrewVesselNameSize + crewlines::kCrewValueSize + kAddresseeNameSize + 2];
         text::Copy(value, sent.vesselName);
         text::Append(value, " ");

@@ -2,8 +2,9 @@
 // host holds yet.
 #include <cstdio>
 
-#include "crew_movement/CrewMovement.h"
+#include "crew_movement/Internal.h"
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): function, then name, as the tag reads
 void CrewTag(const char* function, const char* name, char (&tag)[kNameFieldSize]) {
     tag[0] = '\0';
     if (function != nullptr && function[0] != '\0') {

@@ -125,6 +125,7 @@ struct MGROUP_TRANSFORM {
 };
 
 struct MGROUP_ROTATE : MGROUP_TRANSFORM {
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the host's constructor, as it is
     MGROUP_ROTATE(UINT meshIndex, UINT* groups, UINT groupCount, const VECTOR3& reference,
                   const VECTOR3& rotationAxis, float rotationAngle)
         : MGROUP_TRANSFORM{ROTATE, meshIndex, groups, groupCount},

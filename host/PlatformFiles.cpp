@@ -93,6 +93,7 @@ bool VisitComponent(void* context, const char* name) {
 
 // Finds the entry of folder whose name equals component ignoring letter case; the exact name
 // wins over other spellings. Writes the entry's name; false when there is none.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the folder, then the component sought
 bool MatchComponent(const char* folder, const char* component, char* out, std::size_t outSize) {
     ComponentMatch m{component, out, outSize, false};
     (void)CallListFolder(folder, VisitComponent, &m);  // an unreadable folder matches nothing
@@ -144,6 +145,7 @@ bool MapPath(const char* path, char* out, std::size_t outSize) {
 }
 
 // Reads a mode text into the open bits; false for a mode fopen would not take.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the mode text, then what it reads into
 bool ParseMode(const char* mode, unsigned& how, bool& binary) {
     binary = false;
     bool plus = false;

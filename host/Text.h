@@ -95,6 +95,7 @@ inline bool PrefixEqualsIgnoreCase(const char* a, const char* b, std::size_t n) 
 
 // Truncates a 64-bit float toward zero into a 32-bit signed integer with a defined result for
 // every input: NaN gives nanResult, values beyond the range (infinities included) saturate.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the value, then what a NaN gives instead
 inline std::int32_t TruncToInt32(double v, std::int32_t nanResult = 0) {
     if (std::isnan(v)) return nanResult;
     if (v >= 2147483647.0) return INT32_MAX;

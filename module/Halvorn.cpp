@@ -19,6 +19,7 @@ void Halvorn::clbkSaveState(FILEHANDLE scn) {
 }
 
 // Crew lines go to the crew manager, every other line to the host's standard parser.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the host's callback, as it is
 void Halvorn::clbkLoadStateEx(FILEHANDLE scn, void* status) {
     char* line = nullptr;
     while (oapiReadScenario_nextline(scn, line)) {
@@ -37,12 +38,14 @@ void Halvorn::clbkPostCreation() {
     ConnectSound();
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the host's callback, as it is
 void Halvorn::clbkPreStep(double simt, double simdt, double mjd) {
     (void)simt;
     (void)simdt;
     (void)mjd;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the host's callback, as it is
 void Halvorn::clbkPostStep(double simt, double simdt, double mjd) {
     (void)simt;  // the wheel asks the host for the step length itself
     (void)simdt;

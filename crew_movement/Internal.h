@@ -230,9 +230,11 @@ constexpr int kNameSuffixLimit = 399;  // numbers tried after a taken crew vesse
 constexpr std::size_t kMaxAddresseeChars = 33;
 
 // Makes name (held in a field of nameSize bytes) a name that no object of the host holds:
-// kept when free, else followed by the first of 1..399 that is free. False when the name and
-// all 399 numbered names are taken; name is then unchanged.
-bool MakeFreeName(char* name, std::size_t nameSize);
+// kept when free, else followed by the first of 1..399 that is free and that usable (when
+// given) takes. False when the name and all 399 numbered names are taken or refused; name is
+// then unchanged.
+bool MakeFreeName(char* name, std::size_t nameSize,
+                  bool (*usable)(const char* candidate) = nullptr);
 
 }  // namespace vesselnames
 

@@ -583,24 +583,10 @@ bool AddressedTo(const char* transferName, const char* ownName) {
 }
 
 bool FreeTransferName(char* name, std::size_t nameSize) {
-    if (name == nullptr || nameSize == 0) return false;
-    if (oapiGetObjectByName(name) == nullptr) return true;
-    char candidate[kCrewVesselNameSize + 8];
-    for (int n = 1; n <= vesselnames::kNameSuffixLimit; ++n) {
-        char digits[8];
-        const int len = std::snprintf(digits, sizeof digits, "%d", n);
-        if (len <= 0 || static_cast<std::size_t>(len) >= sizeof digits) return false;
-        text::Copy(candidate, name);
-        text::Append(candidate, digits);
-        if (text::BoundedLength(candidate, sizeof candidate) + 1 > nameSize) return false;
-        // A number whose name a vessel bears would address that vessel.
-        if (oapiGetObjectByName(candidate) == nullptr &&
-            !Borne(candidate + kTransferNamePrefixChars)) {
-            text::Copy(name, nameSize, candidate);
-            return true;
-        }
-    }
-    return false;
+    // A number whose name a vessel bears would address that vessel.
+    return vesselnames::MakeFreeName(name, nameSize, [](const char* candidate) {
+        return !Borne(candidate + kTransferNamePrefixChars);
+    });
 }
 
 bool IdentityFiguresOf(const VESSEL& crewVessel, Figures& figures) {

@@ -23,7 +23,7 @@ void CrewVesselName(const char* crewTag, char* name, std::size_t nameSize) {
 
 namespace vesselnames {
 
-bool MakeFreeName(char* name, std::size_t nameSize) {
+bool MakeFreeName(char* name, std::size_t nameSize, bool (*usable)(const char* candidate)) {
     if (name == nullptr || nameSize == 0) return false;
     if (oapiGetObjectByName(name) == nullptr) return true;
     char candidate[kCrewVesselNameSize + 8];
@@ -35,7 +35,7 @@ bool MakeFreeName(char* name, std::size_t nameSize) {
         text::Append(candidate, digits);
         // A candidate that does not fit the caller's field whole cannot be used.
         if (text::BoundedLength(candidate, sizeof candidate) + 1 > nameSize) return false;
-        if (oapiGetObjectByName(candidate) == nullptr) {
+        if (oapiGetObjectByName(candidate) == nullptr && (usable == nullptr || usable(candidate))) {
             text::Copy(name, nameSize, candidate);
             return true;
         }

@@ -122,10 +122,10 @@ int Session::Run(LineSource& source, const std::string& sourceName) {
             std::cerr.flush();
             notes.clear();
         }
-        const std::vector<std::string> notices = TakeNotices();
-        if (!notices.empty()) {
+        const std::vector<std::string> toldOnce = TakeNotices();
+        if (!toldOnce.empty()) {
             std::cout.flush();
-            for (const std::string& notice : notices) std::cerr << notice << '\n';
+            for (const std::string& notice : toldOnce) std::cerr << notice << '\n';
             std::cerr.flush();
         }
         if (!error.empty()) {

@@ -239,22 +239,19 @@ std::vector<const hostsim::VesselRecord*> AddresseesOf(hostsim::World& world,
 }
 
 // Whether the vessel stands in an airlock box that the ship publishes on a presence point, as a
-// transfer vessel stands where its sender placed it; for a ship that publishes none, within its
-// size.
+// transfer vessel stands where its sender placed it, or within the ship's size.
 bool AtAirlockOf(hostsim::World& world, const hostsim::VesselRecord& v,
                  const hostsim::VesselRecord& ship) {
     VECTOR3 d = {};
     if (!world.Where(v.name, d, ship.name)) return false;
-    bool boxShown = false;
     for (const auto& p : ship.childPoints) {
         if (p->id != crewaddon::kPresencePointId) continue;
-        boxShown = true;
         if (p->pos.x <= d.x && d.x <= p->pos.y && p->pos.z <= d.y && d.y <= p->dir.x &&
             p->dir.y <= d.z && d.z <= p->dir.z) {
             return true;
         }
     }
-    return !boxShown && std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) <= ship.caps.size;
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) <= ship.caps.size;
 }
 
 // The one of the unclaimed transfer vessels whose member the transfer file's record names, as

@@ -302,8 +302,9 @@ bool CarriesFigures(const VESSEL& crewVessel, const CrewHandoverRecord& record);
 // this library names, while no record names the file's member: the one whose identity point
 // carries the record's figures; when none
 // does (one loaded from a scenario carries its class's points only), the one that stands at the
-// airlock of a ship its name addresses, as the conventions read the name (within the size of one
-// that publishes no presence point). Null when there is none, or more than one; also, with
+// airlock of a ship its name addresses, as the conventions read the name, or within that ship's
+// size (its selected airlock may be another since). Null when there is none, or more than one;
+// also, with
 // unsure set, when the vessel list cannot be read in full.
 OBJHANDLE VesselTheFileNames(const CrewHandoverRecord& record, bool& unsure);
 // Whether the transfer file holds a record that a vessel in the world still needs: the record

@@ -109,8 +109,8 @@ bool OffsetIn(const VESSEL& a, OBJHANDLE ah, OBJHANDLE v, VECTOR3& d) {
 
 // Where the vessel v stands for the airlock of the ship ah: in an airlock box that ah publishes
 // (as a transfer vessel stands where its sender placed it, at the centre of its addressee's
-// box), elsewhere, or unknown when the host does not say where they are. A ship that publishes
-// no presence point (its crew system cannot act) shows no box: then within its size.
+// box) or within the ship's size (its selected airlock may be another now, or it shows no box),
+// elsewhere, or unknown when the host does not say where they are.
 enum class Placed { kAtAirlock, kElsewhere, kUnknown };
 
 Placed PlaceAt(OBJHANDLE v, OBJHANDLE ah) {
@@ -119,11 +119,9 @@ Placed PlaceAt(OBJHANDLE v, OBJHANDLE ah) {
     VECTOR3 d = {};
     if (!OffsetIn(*a, ah, v, d)) return Placed::kUnknown;
     const DWORD n = a->AttachmentCount(false);
-    bool boxShown = false;
     for (DWORD i = 0; i < n; ++i) {
         ATTACHMENTHANDLE point = a->GetAttachmentHandle(false, i);
         if (!CrewLink::IsPresencePoint(*a, point)) continue;
-        boxShown = true;
         const double unknown = std::numeric_limits<double>::quiet_NaN();
         VECTOR3 pos = {unknown, unknown, unknown}, dir = pos, rot = pos;
         a->GetAttachmentParams(point, pos, dir, rot);
@@ -132,7 +130,8 @@ Placed PlaceAt(OBJHANDLE v, OBJHANDLE ah) {
             return Placed::kAtAirlock;
         }
     }
-    if (boxShown) return Placed::kElsewhere;
+    // The ship's airlock may have changed since (a Halvorn's selection is not saved), or the
+    // ship may show no box at all: within its size the vessel still stands at it.
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) <= a->GetSize() ? Placed::kAtAirlock
                                                                         : Placed::kElsewhere;
 }

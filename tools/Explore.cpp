@@ -508,11 +508,16 @@ void Explorer::Line(State& state, const std::string& line, bool judged) {
     if (!state.collect) return;
     // A kind of violation is told apart by the kind of action that showed it: one loss at a
     // delete and another at a step are two faults more often than one.
+    // The Courier's own send runs none of our code: what it loses it loses by writing its
+    // member's record over the one the transfer file held (as the conventions have it), and
+    // that is the peer's doing.
+    const bool peersSend =
+        words[0] == "key" && words.size() > 2 && words[1] == kCourier && words[2] == "E";
     for (Violation v : found) {
         // A member still in transit after the settling steps is told once, by those steps.
         if (state.pairStage && v.kind == "a member in transit too long") continue;
         v.kind += " (at " + state.actionKind + ")";
-        Record(state, v, state.tainted);
+        Record(state, v, state.tainted || peersSend);
     }
 }
 

@@ -73,7 +73,10 @@ void Compare(const std::vector<census::Entry>& expected, const std::vector<censu
     const Counts want = CountMembers(expected);
     Counts have = CountMembers(after);
     // A member who may stay or go (the one a deleted transfer vessel carried) is not counted.
-    if (optional != nullptr && have[*optional] > 0) --have[*optional];
+    if (optional != nullptr) {
+        const auto w = want.find(*optional);
+        if (have[*optional] > (w == want.end() ? 0 : w->second)) --have[*optional];
+    }
     for (const census::Member& m : Missing(want, have)) {
         out.push_back({kind + " lost a member", what + " lost " + census::Describe(m), {}});
     }
@@ -89,21 +92,18 @@ void Compare(const std::vector<census::Entry>& expected, const std::vector<censu
     }
 }
 
-// A story's expectation that the census reads as lines: `census`, then the lines.
+// A story's expectation that the census reads so, figures and all: `census figures`, then the
+// lines.
 std::vector<std::string> CensusProof(const std::vector<census::Entry>& entries) {
     std::string text;
-    for (const std::string& line : CensusLines(entries)) text += (text.empty() ? "" : "\\n") + line;
+    for (const census::Entry& e : entries) {
+        text += (text.empty() ? "" : "\\n") + census::FiguresLine(e);
+    }
     if (entries.empty()) text = "nobody";
-    return {"census", "expect \"" + text + "\""};
+    return {"census figures", "expect \"" + text + "\""};
 }
 
 }  // namespace
-
-std::vector<std::string> CensusLines(const std::vector<census::Entry>& entries) {
-    std::vector<std::string> lines;
-    for (const census::Entry& e : entries) lines.push_back(census::Line(e));
-    return lines;
-}
 
 void CrewJudge::Start(hostsim::World& world) {
     check = census::Check();

@@ -46,7 +46,4 @@ class CrewJudge {
     std::map<std::string, std::vector<census::Entry>> saved;
 };
 
-// The census lines of entries, one each, as `census` prints them.
-std::vector<std::string> CensusLines(const std::vector<census::Entry>& entries);
-
 }  // namespace hsim

@@ -195,16 +195,7 @@ int IndexOf(const char* name) {
 
 // Counts a call of op; true when an armed fault makes it fail.
 bool Fails(FileCall op) {
-    FileFaultState& f = Hub().faults[static_cast<int>(op)];
-    if (f.calls < INT32_MAX) ++f.calls;
-    if (f.remaining == 0) return false;
-    if (f.skip > 0) {
-        --f.skip;
-        return false;
-    }
-    if (f.remaining > 0) --f.remaining;
-    if (f.fired < INT32_MAX) ++f.fired;
-    return true;
+    return CountCall(Hub().faults[static_cast<int>(op)]);
 }
 
 template <typename Fn>

@@ -110,6 +110,20 @@ struct FileFaultState {
     std::int32_t fired;      // failures since armed
     std::int32_t calls;      // calls since cleared
 };
+// Counts one call against its fault state; true when the armed fault makes this call fail (after
+// the calls it lets pass, for as many calls as it is armed for). The one rule for every copy of
+// the file layer and for the host's own file writes.
+inline bool CountCall(FileFaultState& f) {
+    if (f.calls < INT32_MAX) ++f.calls;
+    if (f.remaining == 0) return false;
+    if (f.skip > 0) {
+        --f.skip;
+        return false;
+    }
+    if (f.remaining > 0) --f.remaining;
+    if (f.fired < INT32_MAX) ++f.fired;
+    return true;
+}
 struct FileCallHub {
     std::uint32_t size;  // sizeof(FileCallHub) of the host that made it
     FileSystemCalls replaced;

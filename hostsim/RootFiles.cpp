@@ -386,16 +386,7 @@ bool WriteInFolder(int dir, const std::string& name, const struct stat* old,
 }  // namespace
 
 bool FileCallFails(platform::FileCall op) {
-    platform::FileFaultState& f = HostFileCallHub()->faults[static_cast<int>(op)];
-    if (f.calls < INT32_MAX) ++f.calls;
-    if (f.remaining == 0) return false;
-    if (f.skip > 0) {
-        --f.skip;
-        return false;
-    }
-    if (f.remaining > 0) --f.remaining;
-    if (f.fired < INT32_MAX) ++f.fired;
-    return true;
+    return platform::CountCall(HostFileCallHub()->faults[static_cast<int>(op)]);
 }
 
 std::string FileErrorText(int error) {
